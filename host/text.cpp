@@ -1,0 +1,127 @@
+#include "host/text.h"
+
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace kestgagv {
+
+namespace {
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t want = 1;
+  if (lead >= 0xF0 && lead < 0xF8) {
+    want = 4;
+  } else if (lead >= 0xE0) {
+    want = lead < 0xF0 ? 3 : 1;
+  } else if (lead >= 0xC0) {
+    want = 2;
+  }
+  std::size_t n = 1;
+  while (n < want && pos + n < text.size() &&
+         IsContinuation(static_cast<unsigned char>(text[pos + n]))) {
+    ++n;
+  }
+  return n;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += Utf8SequenceLength(text, pos)) ++count;
+  return count;
+}
+
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxChars) {
+  std::size_t pos = 0;
+  for (std::size_t chars = 0; chars < maxChars && pos < text.size(); ++chars) {
+    pos += Utf8SequenceLength(text, pos);
+  }
+  return pos;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
+    const auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+std::string FormatShortest(double value) {
+  char buf[64];
+  // std::to_chars never consults the locale and gives the shortest exact round trip.
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  if (res.ec != std::errc()) return "0";
+  return std::string(buf, res.ptr);
+}
+
+std::string FormatFixed(double value, int decimals) {
+  char buf[400];
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return "0";
+  return std::string(buf, res.ptr);
+}
+
+namespace {
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+}  // namespace
+
+bool ParseDouble(std::string_view text, double* out) {
+  std::string t(Trim(text));
+  if (t.empty()) return false;
+  // Users under a decimal-comma locale type "12,5"; one comma is read as the decimal point.
+  if (t.find('.') == std::string::npos) {
+    const auto comma = t.find(',');
+    if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos) t[comma] = '.';
+  }
+  const char* first = t.data();
+  if (*first == '+') ++first;
+  double v = 0;
+  const auto res = std::from_chars(first, t.data() + t.size(), v);
+  if (res.ec != std::errc() || res.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseLong(std::string_view text, long* out) {
+  const std::string_view t = Trim(text);
+  if (t.empty()) return false;
+  const char* first = t.data();
+  if (*first == '+') ++first;
+  long v = 0;
+  const auto res = std::from_chars(first, t.data() + t.size(), v);
+  if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace kestgagv

@@ -1,0 +1,38 @@
+// Small text helpers shared by the host layer and the dialogs: UTF-8 aware counting and
+// cutting, ASCII case folding, and number formatting that ignores the process locale.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kestgagv {
+
+// Number of code points in a UTF-8 text; a stray continuation byte counts as one.
+std::size_t Utf8Length(std::string_view text);
+
+// Byte length of the longest prefix holding at most `maxChars` code points, never splitting one.
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxChars);
+
+// Byte length of the UTF-8 sequence that starts at text[pos] (1 for invalid bytes), clipped
+// to the text so that a truncated sequence is never read past its end.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
+
+// Case-insensitive comparison of ASCII letters; other bytes compare as they are.
+int CompareNoCase(std::string_view a, std::string_view b);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string ToLowerAscii(std::string_view text);
+
+// Shortest decimal form of a double that reads back exactly, with "." as decimal point and
+// without trailing zeros ("50", "2.5", "1e+300").
+std::string FormatShortest(double value);
+
+// printf-style "%.Nf" with "." as decimal point whatever the locale.
+std::string FormatFixed(double value, int decimals);
+
+// Parses a whole decimal number (optionally signed, surrounding blanks allowed) with "." or the
+// locale's separator; returns false when the text is no number.
+bool ParseDouble(std::string_view text, double* out);
+bool ParseLong(std::string_view text, long* out);
+
+}  // namespace kestgagv

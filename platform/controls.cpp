@@ -1,0 +1,561 @@
+#include "platform/controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/text.h"
+#include "platform/prompt.h"
+
+namespace kestgagv::ui {
+
+// [SECTION] Static texts and buttons
+
+StaticText::StaticText(Window* parent, int id, std::string_view text)
+    : Window(ControlKind::kStatic, parent, id) {
+  SetText(text);
+}
+
+GroupBox::GroupBox(Window* parent, int id, std::string_view text)
+    : Window(ControlKind::kGroupBox, parent, id) {
+  SetText(text);
+}
+
+Button::Button(ControlKind kind, Window* parent, int id, std::string_view text)
+    : Window(kind, parent, id) {
+  SetText(text);
+}
+
+void Button::SetCheck(int check) {
+  if (kind() == ControlKind::kPushButton || kind() == ControlKind::kPictureButton) return;
+  check_ = check;
+  if (IsRadio() && check != 0 && parent() != nullptr) {
+    for (Window* sibling : parent()->children()) {
+      auto* other = dynamic_cast<Button*>(sibling);
+      if (other != nullptr && other != this && other->IsRadio() &&
+          other->radioGroup_ == radioGroup_) {
+        other->check_ = 0;
+      }
+    }
+  }
+}
+
+bool Button::Click() {
+  if (!IsWindowVisible() || !IsWindowEnabled()) return false;
+  if (kind() == ControlKind::kCheckBox) {
+    SetCheck(check_ == 1 ? 0 : 1);
+  } else if (IsRadio()) {
+    SetCheck(1);
+  }
+  NotifyParent(kNotifyClicked);
+  return true;
+}
+
+std::string Button::StateText() const {
+  switch (kind()) {
+    case ControlKind::kCheckBox:
+      return std::string(check_ == 1 ? "[x] " : check_ == 2 ? "[-] " : "[ ] ") + text();
+    case ControlKind::kRadioButton:
+    case ControlKind::kPictureRadio:
+      return std::string(check_ ? "(o) " : "( ) ") + text();
+    default:
+      return "<" + text() + ">";
+  }
+}
+
+// [SECTION] Edit fields
+
+Edit::Edit(Window* parent, int id, bool multiLine)
+    : Window(ControlKind::kEdit, parent, id), multiLine_(multiLine) {}
+
+bool Edit::Type(std::string_view typed) {
+  if (!IsWindowVisible() || !IsWindowEnabled()) return false;
+  std::string out;
+  std::size_t chars = 0;
+  bool refused = false;
+  auto room = [&](std::size_t n) { return limit_ == 0 || chars + n <= limit_; };
+  for (std::size_t pos = 0; pos < typed.size();) {
+    const std::size_t len = Utf8SequenceLength(typed, pos);
+    const std::string_view ch = typed.substr(pos, len);
+    pos += len;
+    if (ch == "\r") continue;  // a typed line break arrives as "\n" alone
+    if (ch == "\n") {
+      if (!multiLine_) continue;  // Enter in a one-line field presses the default button
+      if (!room(2)) {
+        refused = true;
+        continue;
+      }
+      out += "\r\n";
+      chars += 2;
+      continue;
+    }
+    if (!room(1)) {
+      refused = true;
+      continue;
+    }
+    out += ch;
+    ++chars;
+  }
+  SetText(out);
+  NotifyParent(kNotifyEditChange);
+  return !refused;
+}
+
+std::string Edit::StateText() const {
+  std::string shown;
+  for (const char c : text()) {
+    if (c == '\r') continue;
+    shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  return "[" + shown + "]";
+}
+
+// [SECTION] Combo boxes
+
+ComboBox::ComboBox(ControlKind kind, Window* parent, int id) : Window(kind, parent, id) {}
+
+int ComboBox::AddString(std::string_view text, long data, int image) {
+  items_.push_back(Item{std::string(text), data, image});
+  return static_cast<int>(items_.size()) - 1;
+}
+
+int ComboBox::InsertString(int index, std::string_view text, long data, int image) {
+  if (index < 0 || index > GetCount()) index = GetCount();
+  items_.insert(items_.begin() + index, Item{std::string(text), data, image});
+  if (cur_ >= index) ++cur_;
+  return index;
+}
+
+bool ComboBox::DeleteString(int index) {
+  if (index < 0 || index >= GetCount()) return false;
+  items_.erase(items_.begin() + index);
+  if (cur_ == index) {
+    cur_ = -1;
+  } else if (cur_ > index) {
+    --cur_;
+  }
+  return true;
+}
+
+void ComboBox::ResetContent() {
+  items_.clear();
+  cur_ = -1;
+}
+
+int ComboBox::FindStringExact(std::string_view text) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (EqualsNoCase(items_[i].text, text)) return i;
+  }
+  return -1;
+}
+
+int ComboBox::FindItemData(long data) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (items_[i].data == data) return i;
+  }
+  return -1;
+}
+
+const ComboBox::Item* ComboBox::GetItem(int index) const {
+  return index >= 0 && index < GetCount() ? &items_[index] : nullptr;
+}
+
+std::string ComboBox::GetLBText(int index) const {
+  const Item* item = GetItem(index);
+  return item ? item->text : std::string();
+}
+
+long ComboBox::GetItemData(int index) const {
+  const Item* item = GetItem(index);
+  return item ? item->data : -1;
+}
+
+void ComboBox::SetItemData(int index, long data) {
+  if (index >= 0 && index < GetCount()) items_[index].data = data;
+}
+
+bool ComboBox::SetCurSel(int index) {
+  if (index < -1 || index >= GetCount()) return false;
+  cur_ = index;
+  if (kind() != ControlKind::kComboBox || index >= 0) SetText(index >= 0 ? items_[index].text : "");
+  return true;
+}
+
+bool ComboBox::Select(int index) {
+  if (!IsWindowVisible() || !IsWindowEnabled() || index < 0 || !SetCurSel(index)) return false;
+  NotifyParent(kNotifySelChange);
+  return true;
+}
+
+std::string ComboBox::StateText() const {
+  std::string out = "[" + (cur_ >= 0 ? items_[cur_].text : text()) + " v]";
+  return out;
+}
+
+// [SECTION] List boxes
+
+ListBox::ListBox(ControlKind kind, Window* parent, int id, bool sorted, bool extendedSelection)
+    : Window(kind, parent, id), sorted_(sorted), extended_(extendedSelection) {}
+
+void ListBox::SetSorted(bool sorted) {
+  sorted_ = sorted;
+  if (sorted_) ReSort();
+}
+
+bool ListBox::ItemLess(const Item& a, const Item& b) const {
+  return CompareNoCase(a.text, b.text) < 0;
+}
+
+int ListBox::SortedPosition(const Item& item) const {
+  // After equal items, so that equal keys keep their order of arrival.
+  auto it = std::upper_bound(items_.begin(), items_.end(), item,
+                             [this](const Item& v, const std::unique_ptr<Item>& e) {
+                               return ItemLess(v, *e);
+                             });
+  return static_cast<int>(it - items_.begin());
+}
+
+int ListBox::AddItem(std::string_view text, long data, std::unique_ptr<ListItemData> payload) {
+  auto item = std::make_unique<Item>(Item{std::string(text), data, std::move(payload)});
+  const int index = (sorted_ && updating_ == 0) ? SortedPosition(*item) : GetCount();
+  items_.insert(items_.begin() + index, std::move(item));
+  return index;
+}
+
+int ListBox::InsertItem(int index, std::string_view text, long data,
+                        std::unique_ptr<ListItemData> payload) {
+  if (index < 0 || index > GetCount()) index = GetCount();
+  items_.insert(items_.begin() + index,
+                std::make_unique<Item>(Item{std::string(text), data, std::move(payload)}));
+  return index;
+}
+
+bool ListBox::DeleteItem(int index) {
+  if (index < 0 || index >= GetCount()) return false;
+  items_.erase(items_.begin() + index);
+  return true;
+}
+
+void ListBox::ResetContent() { items_.clear(); }
+
+void ListBox::EndUpdate() {
+  if (updating_ > 0 && --updating_ == 0 && sorted_) ReSort();
+}
+
+void ListBox::ReSort() {
+  std::stable_sort(items_.begin(), items_.end(),
+                   [this](const std::unique_ptr<Item>& a, const std::unique_ptr<Item>& b) {
+                     return ItemLess(*a, *b);
+                   });
+}
+
+const ListBox::Item* ListBox::GetItem(int index) const {
+  return index >= 0 && index < GetCount() ? items_[index].get() : nullptr;
+}
+
+ListBox::Item* ListBox::GetItem(int index) {
+  return index >= 0 && index < GetCount() ? items_[index].get() : nullptr;
+}
+
+std::string ListBox::GetText(int index) const {
+  const Item* item = GetItem(index);
+  return item ? item->text : std::string();
+}
+
+void ListBox::SetItemText(int index, std::string_view text) {
+  if (Item* item = GetItem(index)) item->text = text;
+}
+
+int ListBox::FindStringExact(std::string_view text) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (EqualsNoCase(items_[i]->text, text)) return i;
+  }
+  return -1;
+}
+
+void ListBox::SetSel(int index, bool selected) {
+  Item* item = GetItem(index);
+  if (item == nullptr) return;
+  if (selected && !extended_) ClearSelection();
+  item->selected = selected;
+}
+
+void ListBox::ClearSelection() {
+  for (auto& item : items_) item->selected = false;
+}
+
+std::vector<int> ListBox::GetSelItems() const {
+  std::vector<int> out;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (items_[i]->selected) out.push_back(i);
+  }
+  return out;
+}
+
+int ListBox::GetSelCount() const { return static_cast<int>(GetSelItems().size()); }
+
+int ListBox::GetCurSel() const {
+  const auto sel = GetSelItems();
+  return sel.empty() ? -1 : sel.front();
+}
+
+void ListBox::SetCheck(int index, bool checked) {
+  if (Item* item = GetItem(index)) item->checked = checked;
+}
+
+bool ListBox::GetCheck(int index) const {
+  const Item* item = GetItem(index);
+  return item != nullptr && item->checked;
+}
+
+bool ListBox::SelectItems(const std::vector<int>& indexes) {
+  if (!IsWindowVisible() || !IsWindowEnabled()) return false;
+  if (indexes.size() > 1 && !extended_) return false;
+  for (int index : indexes) {
+    if (GetItem(index) == nullptr) return false;
+  }
+  ClearSelection();
+  for (int index : indexes) items_[index]->selected = true;
+  NotifyParent(kNotifySelChange);
+  return true;
+}
+
+bool ListBox::ToggleCheck(int index) {
+  Item* item = GetItem(index);
+  if (item == nullptr || !IsWindowVisible() || !IsWindowEnabled()) return false;
+  item->checked = !item->checked;
+  NotifyParent(kNotifySelChange);
+  return true;
+}
+
+std::string ListBox::StateText() const {
+  std::string out = "{";
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i > 0) out += ", ";
+    if (kind() == ControlKind::kCheckListBox) out += items_[i]->checked ? "[x] " : "[ ] ";
+    if (items_[i]->selected) out += "*";
+    out += items_[i]->text;
+  }
+  return out + "}";
+}
+
+// [SECTION] Sliders, spins, measurement fields, pictures
+
+Slider::Slider(Window* parent, int id) : Window(ControlKind::kSlider, parent, id) {}
+
+void Slider::SetRange(int min, int max) {
+  min_ = min;
+  max_ = std::max(min, max);
+  SetPos(pos_);
+}
+
+void Slider::SetPos(int pos) { pos_ = std::clamp(pos, min_, max_); }
+
+bool Slider::Slide(int pos) {
+  if (!IsWindowVisible() || !IsWindowEnabled() || pos < min_ || pos > max_) return false;
+  pos_ = pos;
+  NotifyParent(kNotifyScroll);
+  return true;
+}
+
+std::string Slider::StateText() const {
+  return "[" + std::to_string(min_) + " .. " + std::to_string(pos_) + " .. " +
+         std::to_string(max_) + "]";
+}
+
+Spin::Spin(Window* parent, int id) : Window(ControlKind::kSpin, parent, id) {}
+
+void Spin::SetRange(int min, int max) {
+  min_ = min;
+  max_ = std::max(min, max);
+  pos_ = std::clamp(pos_, min_, max_);
+}
+
+void Spin::SetPos(int pos) {
+  pos_ = std::clamp(pos, min_, max_);
+  if (buddy_ != nullptr) buddy_->SetText(std::to_string(pos_));
+}
+
+bool Spin::Spun(int pos) {
+  if (!IsWindowVisible() || !IsWindowEnabled() || pos < min_ || pos > max_) return false;
+  SetPos(pos);
+  NotifyParent(kNotifyScroll);
+  return true;
+}
+
+std::string Spin::StateText() const { return "[" + std::to_string(pos_) + " ^v]"; }
+
+MeasureField::MeasureField(Window* parent, int id) : Window(ControlKind::kMeasure, parent, id) {
+  Refresh();
+}
+
+namespace {
+// Hundredths of an inch per shown unit.
+double PerUnit(MeasureField::Unit unit) {
+  switch (unit) {
+    case MeasureField::Unit::kPoints: return 100.0 / 72.0;
+    case MeasureField::Unit::kInches: return 100.0;
+    case MeasureField::Unit::kCentimeters: return 100.0 / 2.54;
+  }
+  return 100.0;
+}
+}  // namespace
+
+const char* MeasureField::UnitSuffix(Unit unit) {
+  switch (unit) {
+    case Unit::kPoints: return "pt";
+    case Unit::kInches: return "in";
+    case Unit::kCentimeters: return "cm";
+  }
+  return "";
+}
+
+void MeasureField::SetUnit(Unit unit) {
+  unit_ = unit;
+  Refresh();
+}
+
+void MeasureField::SetHundredths(double value) {
+  hundredths_ = value;
+  Refresh();
+}
+
+bool MeasureField::Type(std::string_view text) {
+  if (!IsWindowVisible() || !IsWindowEnabled()) return false;
+  double v = 0;
+  if (!ParseDouble(text, &v)) return false;
+  hundredths_ = v * PerUnit(unit_);
+  Refresh();
+  NotifyParent(kNotifyEditChange);
+  return true;
+}
+
+void MeasureField::Refresh() {
+  const double shown = std::round(hundredths_ / PerUnit(unit_) * 100.0) / 100.0;
+  SetText(FormatShortest(shown));
+}
+
+std::string MeasureField::StateText() const {
+  return "[" + text() + " " + UnitSuffix(unit_) + "]";
+}
+
+Picture::Picture(Window* parent, int id) : Window(ControlKind::kPicture, parent, id) {}
+
+std::string Picture::StateText() const { return "picture " + std::to_string(bitmap_); }
+
+}  // namespace kestgagv::ui
+
+// [SECTION] Setting controls as a person does
+
+namespace kestgagv::ui {
+
+namespace {
+bool Fail(std::string* error, std::string what) {
+  if (error) *error = std::move(what);
+  return false;
+}
+bool Usable(const Window& w, std::string* error) {
+  if (!w.IsWindowVisible()) return Fail(error, "the control is hidden");
+  if (!w.IsWindowEnabled()) return Fail(error, "the control is disabled");
+  return true;
+}
+bool ParseInt(std::string_view text, int* out) {
+  long v = 0;
+  if (!ParseLong(text, &v) || v < -2147483647L || v > 2147483647L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+}  // namespace
+
+bool Button::UserSet(std::string_view value, std::string* error) {
+  if (!Usable(*this, error)) return false;
+  const bool on = EqualsNoCase(value, "on") || value == "1";
+  const bool off = EqualsNoCase(value, "off") || value == "0";
+  if (kind() == ControlKind::kCheckBox) {
+    if (!on && !off) return Fail(error, "a check box takes on or off");
+    if ((check_ == 1) != on) Click();
+    return true;
+  }
+  if (IsRadio()) {
+    if (!on) return Fail(error, "a radio button takes on");
+    return Click();
+  }
+  return Fail(error, "a push button is clicked, not set");
+}
+
+bool Edit::UserSet(std::string_view value, std::string* error) {
+  if (!Usable(*this, error)) return false;
+  if (!Type(value)) return Fail(error, "the field refused part of the text (limit " +
+                                           std::to_string(limit_) + " characters)");
+  return true;
+}
+
+bool ComboBox::UserSet(std::string_view value, std::string* error) {
+  if (!Usable(*this, error)) return false;
+  int index = -1;
+  if (value.size() > 1 && value.front() == '#') {
+    if (!ParseInt(value.substr(1), &index) || index < 0 || index >= GetCount()) {
+      return Fail(error, "no item " + std::string(value));
+    }
+  } else {
+    index = FindStringExact(value);
+    for (int i = 0; index < 0 && i < GetCount(); ++i) {
+      if (LabelMatches(items_[i].text, value)) index = i;
+    }
+    if (index < 0) return Fail(error, "no item \"" + std::string(value) + "\"");
+  }
+  return Select(index);
+}
+
+bool ListBox::UserSet(std::string_view value, std::string* error) {
+  if (!Usable(*this, error)) return false;
+  if (kind() == ControlKind::kCheckListBox) {
+    const auto eq = value.rfind('=');
+    if (eq == std::string_view::npos) return Fail(error, "a check list takes ITEM=on|off");
+    const int index = FindStringExact(value.substr(0, eq));
+    if (index < 0) return Fail(error, "no item \"" + std::string(value.substr(0, eq)) + "\"");
+    const bool on = EqualsNoCase(value.substr(eq + 1), "on");
+    if (GetCheck(index) != on) ToggleCheck(index);
+    return true;
+  }
+  std::vector<int> indexes;
+  std::size_t pos = 0;
+  while (pos <= value.size()) {
+    std::size_t end = value.find(',', pos);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string_view text = value.substr(pos, end - pos);
+    const int index = FindStringExact(text);
+    if (index < 0) return Fail(error, "no item \"" + std::string(text) + "\"");
+    indexes.push_back(index);
+    pos = end + 1;
+  }
+  if (!SelectItems(indexes)) return Fail(error, "the list cannot select these items");
+  return true;
+}
+
+bool Slider::UserSet(std::string_view value, std::string* error) {
+  if (!Usable(*this, error)) return false;
+  int pos = 0;
+  if (!ParseInt(value, &pos) || !Slide(pos)) {
+    return Fail(error, "a slider takes a whole number from " + std::to_string(min_) + " to " +
+                           std::to_string(max_));
+  }
+  return true;
+}
+
+bool Spin::UserSet(std::string_view value, std::string* error) {
+  if (!Usable(*this, error)) return false;
+  int pos = 0;
+  if (!ParseInt(value, &pos) || !Spun(pos)) {
+    return Fail(error, "a spin takes a whole number from " + std::to_string(min_) + " to " +
+                           std::to_string(max_));
+  }
+  return true;
+}
+
+bool MeasureField::UserSet(std::string_view value, std::string* error) {
+  if (!Usable(*this, error)) return false;
+  if (!Type(value)) return Fail(error, "a length takes a number");
+  return true;
+}
+
+}  // namespace kestgagv::ui

@@ -1,0 +1,301 @@
+#include "platform/driver.h"
+
+#include <functional>
+
+#include "host/text.h"
+#include "platform/desktop.h"
+
+namespace kestgagv::ui {
+
+namespace {
+
+bool IsLabelled(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kPushButton:
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton:
+    case ControlKind::kPictureButton:
+    case ControlKind::kPictureRadio:
+    case ControlKind::kGroupBox:
+    case ControlKind::kStatic:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Collect(Window* w, std::vector<Window*>& out) {
+  for (Window* child : w->children()) {
+    out.push_back(child);
+    Collect(child, out);
+  }
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ",") + n;
+  return out;
+}
+
+}  // namespace
+
+Driver::Driver(PropertySheet& sheet) : sheet_(sheet) {}
+
+bool Driver::Fail(std::string message) {
+  if (error_.empty()) error_ = std::move(message);
+  return false;
+}
+
+bool Driver::Ready() {
+  if (!error_.empty()) return false;
+  if (!sheet_.IsOpen()) return Fail("the dialog has ended");
+  return true;
+}
+
+ScriptedResponder* Driver::responder() { return Desktop::Current().scripted(); }
+
+KestUIDragDropHandler* Driver::handler() const {
+  const auto* dd = dynamic_cast<const DragDropSheet*>(&sheet_);
+  return dd ? dd->dragDropHandler() : nullptr;
+}
+
+bool Driver::ActivatePage(int position) {
+  if (!Ready()) return false;
+  if (position < 1 || position > sheet_.GetPageCount()) {
+    return Fail("no page " + std::to_string(position));
+  }
+  if (!sheet_.SetActivePage(position - 1)) return Fail("page " + std::to_string(position) + " cannot be shown now");
+  return true;
+}
+
+bool Driver::ActivatePage(std::string_view title) {
+  if (!Ready()) return false;
+  long position = 0;
+  if (ParseLong(title, &position)) return ActivatePage(static_cast<int>(position));
+  for (int i = 0; i < sheet_.GetPageCount(); ++i) {
+    if (LabelMatches(sheet_.GetPage(i)->title(), title)) return ActivatePage(i + 1);
+  }
+  return Fail("no page \"" + std::string(title) + "\"");
+}
+
+std::vector<std::pair<std::string, Window*>> Driver::ControlNames() const {
+  std::vector<std::pair<std::string, Window*>> out;
+  PropertyPage* page = sheet_.GetActivePage();
+  std::vector<Window*> all;
+  if (page != nullptr) Collect(page, all);
+  // Count labels first, so that a label used twice is written with its group.
+  std::map<std::string, int> uses;
+  std::vector<std::string> labels(all.size());
+  const Window* pendingLabel = nullptr;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Window* w = all[i];
+    if (IsLabelled(w->kind())) {
+      labels[i] = PlainLabel(w->text());
+      pendingLabel = w->kind() == ControlKind::kStatic ? w : nullptr;
+    } else {
+      // A control without a label of its own answers to the text just before it.
+      if (pendingLabel != nullptr && pendingLabel->parent() == w->parent()) {
+        labels[i] = PlainLabel(pendingLabel->text());
+      }
+      pendingLabel = nullptr;
+    }
+    if (!labels[i].empty() && w->kind() != ControlKind::kStatic) ++uses[labels[i]];
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Window* w = all[i];
+    if (!w->name().empty()) out.emplace_back(w->name(), w);
+    if (labels[i].empty()) continue;
+    if (uses[labels[i]] > 1 && !w->group().empty()) {
+      out.emplace_back(PlainLabel(w->group()) + "/" + labels[i], w);
+    } else {
+      out.emplace_back(labels[i], w);
+    }
+  }
+  return out;
+}
+
+Window* Driver::FindControl(std::string_view name, std::string* why) const {
+  std::vector<Window*> matches;
+  for (const auto& [label, w] : ControlNames()) {
+    if (EqualsNoCase(label, name) || EqualsNoCase(label, PlainLabel(name))) {
+      if (std::find(matches.begin(), matches.end(), w) == matches.end()) matches.push_back(w);
+    }
+  }
+  // The control a label names wins over the label's own text.
+  if (matches.size() > 1) {
+    std::erase_if(matches, [](Window* w) { return w->kind() == ControlKind::kStatic; });
+  }
+  if (matches.size() == 1) return matches.front();
+  if (matches.size() > 1) {
+    if (why) *why = "\"" + std::string(name) + "\" names several controls; write GROUP/LABEL";
+    return nullptr;
+  }
+  for (int id : {kIdButtonOk, kIdButtonCancel, kIdButtonHelp}) {
+    Button* b = sheet_.GetButton(id);
+    if (b != nullptr && LabelMatches(b->text(), name)) return b;
+  }
+  if (why) *why = "no control \"" + std::string(name) + "\" on this page";
+  return nullptr;
+}
+
+DropWindow* Driver::FindDropWindow(std::string_view name) {
+  std::string why;
+  Window* w = FindControl(name, &why);
+  if (w == nullptr) {
+    Fail(why);
+    return nullptr;
+  }
+  auto* drop = dynamic_cast<DropWindow*>(w);
+  if (drop == nullptr || handler() == nullptr || !handler()->IsRegistered(drop)) {
+    Fail("\"" + std::string(name) + "\" is no drop target");
+    return nullptr;
+  }
+  return drop;
+}
+
+bool Driver::Drag(const std::vector<std::string>& names, std::string_view target,
+                  MouseButton button) {
+  if (!Ready()) return false;
+  if (names.empty()) return Fail("nothing to drag");
+  DropWindow* to = FindDropWindow(target);
+  if (to == nullptr) return false;
+  PropertyPage* page = sheet_.GetActivePage();
+  DropWindow* from = nullptr;
+  for (DropWindow* w : handler()->windows()) {
+    if (w == to || page == nullptr || !w->window().IsDescendantOf(page)) continue;
+    if (!w->window().IsWindowVisible()) continue;
+    if (w->SelectForDrag(names)) {
+      from = w;
+      break;
+    }
+  }
+  if (from == nullptr) {
+    return Fail("\"" + JoinNames(names) + "\" stands in no list or target of this page");
+  }
+  if (!handler()->Drag(*from, *to, button)) {
+    return Fail("\"" + std::string(target) + "\" takes no drop now");
+  }
+  return true;
+}
+
+bool Driver::RightDrag(const std::vector<std::string>& names, std::string_view target,
+                       std::string_view item) {
+  if (!Ready()) return false;
+  ScriptedResponder* r = responder();
+  if (r == nullptr) return Fail("no scripted responder");
+  const std::size_t pending = r->Pending();
+  r->QueueFirst(std::string(item));
+  if (!Drag(names, target, MouseButton::kRight)) return false;
+  if (r->Pending() > pending) {
+    r->ClearQueue();
+    return Fail("no drop menu was shown");
+  }
+  if (!r->error().empty()) return Fail(r->error());
+  return true;
+}
+
+bool Driver::ContextMenu(std::string_view where, const std::vector<std::string>& names,
+                         std::string_view item) {
+  if (!Ready()) return false;
+  std::string why;
+  Window* w = FindControl(where, &why);
+  if (w == nullptr) return Fail(why);
+  if (!names.empty()) {
+    auto* drop = dynamic_cast<DropWindow*>(w);
+    if (drop == nullptr || !drop->SelectForDrag(names)) {
+      return Fail("\"" + JoinNames(names) + "\" is not in \"" + std::string(where) + "\"");
+    }
+  }
+  ScriptedResponder* r = responder();
+  if (r == nullptr) return Fail("no scripted responder");
+  const std::size_t pending = r->Pending();
+  const int beeps = Desktop::Current().beepCount();
+  r->QueueFirst(std::string(item));
+  w->OnContextMenu();
+  if (r->Pending() > pending) {
+    r->ClearQueue();
+    return Fail(Desktop::Current().beepCount() > beeps
+                    ? "the menu has nothing enabled (beep)"
+                    : "\"" + std::string(where) + "\" has no context menu");
+  }
+  if (!r->error().empty()) return Fail(r->error());
+  return true;
+}
+
+bool Driver::Set(std::string_view control, std::string_view value) {
+  if (!Ready()) return false;
+  std::string why;
+  Window* w = FindControl(control, &why);
+  if (w == nullptr) return Fail(why);
+  if (!w->UserSet(value, &why)) return Fail("set " + std::string(control) + ": " + why);
+  return true;
+}
+
+bool Driver::Click(std::string_view control) {
+  if (!Ready()) return false;
+  std::string why;
+  Window* w = FindControl(control, &why);
+  if (w == nullptr) return Fail(why);
+  auto* b = dynamic_cast<Button*>(w);
+  if (b == nullptr) return Fail("\"" + std::string(control) + "\" is no button");
+  if (!b->Click()) return Fail("\"" + std::string(control) + "\" is hidden or disabled");
+  return true;
+}
+
+void Driver::Answer(std::string button, std::map<std::string, std::string> fields) {
+  if (!error_.empty()) return;
+  if (ScriptedResponder* r = responder()) {
+    r->Queue(ScriptedResponder::Queued{std::move(button), std::move(fields)});
+  }
+}
+
+bool Driver::Press(int buttonId) {
+  if (!Ready()) return false;
+  if (!sheet_.PressButton(buttonId)) {
+    return Fail("button " + std::to_string(buttonId) + " cannot be pressed");
+  }
+  if (ScriptedResponder* r = responder(); r != nullptr && !r->error().empty()) {
+    return Fail(r->error());
+  }
+  return true;
+}
+
+std::optional<std::string> Driver::Read(std::string_view control) {
+  Window* w = FindControl(control);
+  if (w == nullptr) return std::nullopt;
+  return w->StateText();
+}
+
+std::string Driver::Describe() const {
+  std::string out;
+  for (int i = 0; i < sheet_.GetPageCount(); ++i) {
+    const bool active = i == sheet_.GetActiveIndex();
+    out += active ? "[*" : "[ ";
+    out += sheet_.GetPage(i)->title() + (active ? "*] " : " ] ");
+  }
+  out += "\n";
+  std::map<const Window*, std::string> names;
+  for (const auto& [label, w] : ControlNames()) {
+    if (!names.count(w)) names[w] = label;
+  }
+  PropertyPage* page = sheet_.GetActivePage();
+  std::vector<Window*> all;
+  if (page != nullptr) Collect(page, all);
+  for (Window* w : all) {
+    if (!w->IsWindowVisible()) continue;
+    std::string line = "  ";
+    line += KindName(w->kind());
+    if (w->kind() == ControlKind::kStatic || w->kind() == ControlKind::kGroupBox) {
+      line += " \"" + w->text() + "\"";
+    } else {
+      auto it = names.find(w);
+      line += " " + (it != names.end() ? it->second : std::string("#") + std::to_string(w->id()));
+      line += ": " + w->StateText();
+    }
+    if (!w->IsWindowEnabled()) line += " (disabled)";
+    out += line + "\n";
+  }
+  return out;
+}
+
+}  // namespace kestgagv::ui

@@ -1,0 +1,73 @@
+// The driver acts as a person on an open sheet: activates pages, drags variables onto targets,
+// chooses from menus, sets controls, presses buttons and answers prompts. Tests and the
+// command-line host's scripts both use it. After the first failure every further step does
+// nothing, so a script reports its first mistake only.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dragdrop.h"
+#include "platform/prompt.h"
+#include "platform/sheet.h"
+
+namespace kestgagv::ui {
+
+// Sheets with drop targets let the driver reach their drag-and-drop handler.
+class DragDropSheet {
+ public:
+  virtual ~DragDropSheet() = default;
+  virtual KestUIDragDropHandler* dragDropHandler() const = 0;
+};
+
+class Driver {
+ public:
+  explicit Driver(PropertySheet& sheet);
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  void ClearError() { error_.clear(); }
+
+  // Page by 1-based tab position or by its title.
+  bool ActivatePage(int position);
+  bool ActivatePage(std::string_view titleOrPosition);
+  // Drags the named variables from wherever they stand on the active page onto the target.
+  bool Drag(const std::vector<std::string>& names, std::string_view target,
+            MouseButton button = MouseButton::kLeft);
+  // Right-button drag, then `item` is chosen from the drop menu.
+  bool RightDrag(const std::vector<std::string>& names, std::string_view target,
+                 std::string_view item);
+  // Right-click on a list or target (with `names` selected in a list), then choose `item`.
+  bool ContextMenu(std::string_view where, const std::vector<std::string>& names,
+                   std::string_view item);
+  bool Set(std::string_view control, std::string_view value);
+  bool Click(std::string_view control);
+  // Queues answers for the next prompts, in order.
+  void Answer(std::string button, std::map<std::string, std::string> fields = {});
+  // The sheet's buttons: 1 OK, 2 Cancel, 9 Help, or the ids a sheet adds.
+  bool Press(int buttonId);
+  // What the control shows, or nothing when there is no such control.
+  std::optional<std::string> Read(std::string_view control);
+
+  // The control a person would mean by that name on the active page (or the sheet's buttons).
+  Window* FindControl(std::string_view name, std::string* why = nullptr) const;
+  // The active page as text: tabs, then every visible control with its state.
+  std::string Describe() const;
+  // Names a script may use for the active page's controls, in page order.
+  std::vector<std::pair<std::string, Window*>> ControlNames() const;
+
+ private:
+  bool Fail(std::string message);
+  bool Ready();
+  DropWindow* FindDropWindow(std::string_view name);
+  KestUIDragDropHandler* handler() const;
+  ScriptedResponder* responder();
+
+  PropertySheet& sheet_;
+  std::string error_;
+};
+
+}  // namespace kestgagv::ui

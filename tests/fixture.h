@@ -1,0 +1,56 @@
+// Shared test fixture: a fresh desktop (scripted responder) and fresh host services per test,
+// and a check that every window made during the test was destroyed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "host/services.h"
+#include "platform/desktop.h"
+#include "platform/window.h"
+
+namespace kestgagv::testing {
+
+class HostTest : public ::testing::Test {
+ protected:
+  // Counted after the desktop exists, checked before it goes: its main window is not a leak.
+  HostTest() { windowsBefore_ = ui::Window::LiveWindowCount(); }
+  ~HostTest() override {
+    EXPECT_EQ(ui::Window::LiveWindowCount(), windowsBefore_) << "a window outlived its test";
+  }
+
+  ui::ScriptedResponder& responder() { return *desktop_->scripted(); }
+  SettingsStore& settings() { return services_->settings(); }
+
+ private:
+  int windowsBefore_ = 0;
+
+ protected:
+  ui::ScopedDesktop desktop_;
+  ScopedHostServices services_;
+};
+
+// Switches LC_NUMERIC to a decimal-comma locale for its lifetime.
+class DecimalCommaLocale {
+ public:
+  DecimalCommaLocale() {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    previous_ = old ? old : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+      if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+        active_ = true;
+        break;
+      }
+    }
+  }
+  ~DecimalCommaLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+  bool active() const { return active_; }
+
+ private:
+  std::string previous_;
+  bool active_ = false;
+};
+
+}  // namespace kestgagv::testing
