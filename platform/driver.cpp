@@ -130,6 +130,13 @@ Window* Driver::FindControl(std::string_view name, std::string* why) const {
     if (why) *why = "\"" + std::string(name) + "\" names several controls; write GROUP/LABEL";
     return nullptr;
   }
+  for (const auto& [label, w] : ControlNames()) {
+    const auto slash = label.rfind('/');
+    if (slash != std::string::npos && EqualsNoCase(label.substr(slash + 1), PlainLabel(name))) {
+      if (why) *why = "\"" + std::string(name) + "\" names several controls; write GROUP/LABEL";
+      return nullptr;
+    }
+  }
   for (int id : {kIdButtonOk, kIdButtonCancel, kIdButtonHelp}) {
     Button* b = sheet_.GetButton(id);
     if (b != nullptr && LabelMatches(b->text(), name)) return b;
