@@ -15,7 +15,7 @@ namespace kestgagv {
 // does not build.
 struct StrId {
   consteval StrId(int id) : value(id) {  // NOLINT: literals convert implicitly
-    if (res::FindString(id) == nullptr) throw "string id missing from the string table";
+    if (res::FindStringIndex(id) < 0) throw "string id missing from the string table";
   }
   int value;
 };

@@ -2,6 +2,7 @@
 // Kept in a header so that string ids used in code are checked at compile time (StrId).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace kestgagv::res {
@@ -196,18 +197,24 @@ inline constexpr StringEntry kStrings[] = {
     {513, "无效值"},
 };
 
-constexpr const StringEntry* FindString(int id) {
+// Position of the id in the table, or -1.
+constexpr int FindStringIndex(int id) {
   std::size_t lo = 0, hi = sizeof(kStrings) / sizeof(kStrings[0]);
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    if (kStrings[mid].id == id) return &kStrings[mid];
+    if (kStrings[mid].id == id) return static_cast<int>(mid);
     if (kStrings[mid].id < id) {
       lo = mid + 1;
     } else {
       hi = mid;
     }
   }
-  return nullptr;
+  return -1;
+}
+
+constexpr const StringEntry* FindString(int id) {
+  const int index = FindStringIndex(id);
+  return index < 0 ? nullptr : &kStrings[index];
 }
 
 }  // namespace kestgagv::res

@@ -1,0 +1,128 @@
+// CtCreateData: the chart definition of the creation dialogs. It owns every variable record it
+// holds, keeps the source list in the dictionary's order and naming, writes the combined-set
+// clauses, and persists itself under a settings key.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/graph_data.h"
+#include "host/dictionary.h"
+#include "host/registry.h"
+
+namespace kestgagv {
+
+class CtCreateData : public CtGraphData {
+ public:
+  struct CombinedVariables {
+    VarSpec group;
+    VarSpec response;
+    TCoListV<VarSpec> vars;
+    TCoListV<PString> labels;
+  };
+
+  CtCreateData(CtChartAttribute primary, DsKestDictionary* dictionary, int builtinMask);
+  ~CtCreateData() override;
+  CtCreateData(const CtCreateData&) = delete;
+  CtCreateData& operator=(const CtCreateData&) = delete;
+
+  void Reset() override;
+  void Refresh() override;
+  const VarSpec* GetVariable(CtChartAttribute attr) const override;
+  const VarSpec* GetVariable(const char* name) const override;
+  void SetVariableType(const char* name, VarType type) override;
+  void SetVariable(const VarSpec& var, CtChartAttribute attr) override;
+  int SwapVariables(CtChartAttribute a, CtChartAttribute b) override;
+  void AddSourceVariable(const VarSpec& var) override;
+  void AddVariable(const VarSpec& var, CtChartAttribute attr) override;
+  void RemoveAllSourceVariables() override;
+  void RemoveAllVariables(CtChartAttribute attr) override;
+  VarIterator GetVariableIterator() const override;
+  VarIterator GetVariableIterator(CtChartAttribute attr) const override;
+  int IsPrimaryAttribute(CtChartAttribute attr) override { return attr == primary_ ? 1 : 0; }
+  int GetCoordinateSystem() const override { return coordinate_; }
+  void SetCoordinateSystem(int coordinate) override { coordinate_ = coordinate; }
+  int GetEffect() const override { return effect_; }
+  void SetEffect(int effect) override { effect_ = effect; }
+  int GetColorCluster() const override { return colorCluster_; }
+  void SetColorCluster(int cluster) override { colorCluster_ = cluster; }
+  int GetStyleCluster() const override { return styleCluster_; }
+  void SetStyleCluster(int cluster) override { styleCluster_ = cluster; }
+  int GetPercentStacked() const override { return percentStacked_; }
+  void SetPercentStacked(int percent) override { percentStacked_ = percent; }
+  void AddCombinedVariables(const VarSpec& group, const VarSpec& response,
+                            const TCoListV<VarSpec>& vars, const TCoListV<PString>& labels, int,
+                            int) override;
+  int IsCombinedVariable(const VarSpec& var) override;
+  int GetCombinedVariables(const VarSpec& var, VarSpec& group, VarSpec& response,
+                           TCoListV<VarSpec>& vars, TCoListV<PString>& labels) override;
+  void RemoveCombinedVariables(const VarSpec& var, int keepVariables) override;
+  void AppendCombineSyntax(std::string& syntax) override;
+  int IsSavedStateStale() override;
+  void RemoveVariable(const VarSpec& var, CtChartAttribute attr) override;
+  VarSpec* FindVariable(const char* name) override;
+
+  // Replaces the settings key (null: nothing is persisted).
+  void SetRegistryKey(const char* key);
+  const KestRegRef* registryKey() const { return key_.get(); }
+  void SaveToRegistry();
+  void LoadFromRegistry();
+  void PopulateFromDictionary();
+  // Every variable of the source list and the roles, sorted by name (case-sensitive); the list
+  // does not own them and is valid until the next call, Refresh or Reset.
+  TCoList<VarSpec*>* GetSortedVariables(int includeBuiltins);
+
+  int builtinMask() const { return builtinMask_; }
+  DsKestDictionary* dictionary() const { return dictionary_; }
+  const TCoList<std::unique_ptr<CombinedVariables>>& combinedSets() const { return combined_; }
+
+  // The stored encodings, shared by saving and loading.
+  static std::string EncodeVariable(const VarSpec& var);
+  static std::string EncodeCombined(const TCoList<std::unique_ptr<CombinedVariables>>& sets);
+  // Decodes what is intact of a stored "Combined" value; damaged parts are left out.
+  static std::vector<CombinedVariables> DecodeCombined(const std::string& text);
+
+ private:
+  // Source list with a name index, so that lookups by name stay cheap on wide datasets.
+  void SourceAppend(std::unique_ptr<VarSpec> var);
+  std::unique_ptr<VarSpec> SourceTake(const std::string& name);
+  VarSpec* SourceFind(const std::string& name) const;
+  void SourceClear();
+
+  // Empties everything but the settings (the registry is not touched).
+  void ClearAll();
+  void RebuildReserved();
+  bool IsReserved(const std::string& name) const;
+  // Whether a role other than `except` holds a variable of that name.
+  bool OtherRoleHolds(const std::string& name, CtChartAttribute except) const;
+  VarList* RoleList(CtChartAttribute attr) const;
+  CombinedVariables* FindCombined(const std::string& name) const;
+  void DetachCombined(CombinedVariables* set);
+  // Removes and deletes every record of that name in the source list and the roles.
+  void DeleteEverywhere(const std::string& name);
+  std::unique_ptr<VarSpec> Resolve(const std::string& entry,
+                                   const std::vector<CombinedVariables>& stored) const;
+  bool InDictionary(const std::string& name) const;
+
+  CtChartAttribute primary_;
+  VarList source_;
+  std::unordered_map<std::string, VarList::iterator> sourceIndex_;
+  TCoList<VarSpec*> sorted_;  // not owning
+  VarList reserved_;
+  TCoMap<int, std::unique_ptr<VarSpec>> singles_;
+  TCoMap<int, std::unique_ptr<VarList>> lists_;
+  int coordinate_ = kCoordVertical;
+  std::unique_ptr<KestRegRef> key_;
+  int builtinMask_;
+  DsKestDictionary* dictionary_;  // not owned
+  int effect_ = kEffectNone;
+  int styleCluster_ = 1;
+  int colorCluster_ = 1;
+  int percentStacked_ = 0;
+  TCoList<std::unique_ptr<CombinedVariables>> combined_;
+  TCoMapV<PString, CombinedVariables*> combinedByName_;  // not owning
+};
+
+}  // namespace kestgagv
