@@ -121,7 +121,9 @@ VarSpec* CtCreateData::FindVariable(const char* name) {
   return nullptr;
 }
 
-void CtCreateData::SetVariable(const VarSpec& var, CtChartAttribute attr) {
+void CtCreateData::SetVariable(const VarSpec& given, CtChartAttribute attr) {
+  // The caller may hand in a record this definition holds; it may go below.
+  const VarSpec var = given;
   const std::string& name = NameOf(var);
   if (!name.empty() && IsReserved(name)) return;
   if (std::unique_ptr<VarSpec> old = singles_.Take(attr)) {
@@ -143,7 +145,8 @@ int CtCreateData::SwapVariables(CtChartAttribute a, CtChartAttribute b) {
   return 1;
 }
 
-void CtCreateData::AddVariable(const VarSpec& var, CtChartAttribute attr) {
+void CtCreateData::AddVariable(const VarSpec& given, CtChartAttribute attr) {
+  const VarSpec var = given;  // may be a record of the source list, which goes below
   if (IsReserved(NameOf(var))) return;
   auto* slot = lists_.Find(attr);
   if (slot == nullptr) slot = &lists_.Set(attr, std::make_unique<VarList>());
@@ -192,11 +195,17 @@ CtCreateData::CombinedVariables* CtCreateData::FindCombined(const std::string& n
   return set ? *set : nullptr;
 }
 
-void CtCreateData::DetachCombined(CombinedVariables* set) {
+std::unique_ptr<CtCreateData::CombinedVariables> CtCreateData::DetachCombined(
+    CombinedVariables* set) {
   combinedByName_.Remove(set->group.Name());
   combinedByName_.Remove(set->response.Name());
+  std::unique_ptr<CombinedVariables> out;
   auto it = combined_.FindIf([set](const auto& s) { return s.get() == set; });
-  if (it != combined_.end()) combined_.Erase(it);
+  if (it != combined_.end()) {
+    out = std::move(*it);
+    combined_.Erase(it);
+  }
+  return out;
 }
 
 void CtCreateData::DeleteEverywhere(const std::string& name) {
@@ -214,9 +223,14 @@ void CtCreateData::DeleteEverywhere(const std::string& name) {
   sorted_.RemoveAll();
 }
 
-void CtCreateData::AddCombinedVariables(const VarSpec& group, const VarSpec& response,
-                                        const TCoListV<VarSpec>& vars,
-                                        const TCoListV<PString>& labels, int, int) {
+void CtCreateData::AddCombinedVariables(const VarSpec& groupIn, const VarSpec& responseIn,
+                                        const TCoListV<VarSpec>& varsIn,
+                                        const TCoListV<PString>& labelsIn, int, int) {
+  // Copies first: the arguments may be parts of the set that is replaced below.
+  const VarSpec group = groupIn;
+  const VarSpec response = responseIn;
+  const TCoListV<VarSpec> vars = varsIn;
+  const TCoListV<PString> labels = labelsIn;
   // Records that carry the names of an earlier set take the new records' content.
   auto overwrite = [this](const VarSpec& with) {
     const std::string& name = NameOf(with);
@@ -270,20 +284,10 @@ int CtCreateData::GetCombinedVariables(const VarSpec& var, VarSpec& group, VarSp
 void CtCreateData::RemoveCombinedVariables(const VarSpec& var, int keepVariables) {
   CombinedVariables* set = FindCombined(NameOf(var));
   if (set == nullptr) return;
-  const std::string groupName = NameOf(set->group);
-  const std::string responseName = NameOf(set->response);
-  // Keep the set alive until its names are no longer needed.
-  std::unique_ptr<CombinedVariables> owned;
-  for (auto it = combined_.begin(); it != combined_.end(); ++it) {
-    if (it->get() == set) {
-      owned = std::move(*it);
-      break;
-    }
-  }
-  DetachCombined(set);
-  if (keepVariables == 0) {
-    DeleteEverywhere(groupName);
-    DeleteEverywhere(responseName);
+  const std::unique_ptr<CombinedVariables> removed = DetachCombined(set);
+  if (keepVariables == 0 && removed) {
+    DeleteEverywhere(NameOf(removed->group));
+    DeleteEverywhere(NameOf(removed->response));
   }
 }
 

@@ -99,7 +99,8 @@ class CtCreateData : public CtGraphData {
   bool OtherRoleHolds(const std::string& name, CtChartAttribute except) const;
   VarList* RoleList(CtChartAttribute attr) const;
   CombinedVariables* FindCombined(const std::string& name) const;
-  void DetachCombined(CombinedVariables* set);
+  // Takes the set out of the list and the name map and hands it to the caller.
+  std::unique_ptr<CombinedVariables> DetachCombined(CombinedVariables* set);
   // Removes and deletes every record of that name in the source list and the roles.
   void DeleteEverywhere(const std::string& name);
   std::unique_ptr<VarSpec> Resolve(const std::string& entry,
