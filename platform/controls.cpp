@@ -173,6 +173,10 @@ void ComboBox::SetItemData(int index, long data) {
   if (index >= 0 && index < GetCount()) items_[index].data = data;
 }
 
+void ComboBox::SetItemKey(int index, std::string_view key) {
+  if (index >= 0 && index < GetCount()) items_[index].key = key;
+}
+
 bool ComboBox::SetCurSel(int index) {
   if (index < -1 || index >= GetCount()) return false;
   cur_ = index;
@@ -499,7 +503,10 @@ bool ComboBox::UserSet(std::string_view value, std::string* error) {
   } else {
     index = FindStringExact(value);
     for (int i = 0; index < 0 && i < GetCount(); ++i) {
-      if (LabelMatches(items_[i].text, value)) index = i;
+      if (LabelMatches(items_[i].text, value) ||
+          (!items_[i].key.empty() && EqualsNoCase(items_[i].key, value))) {
+        index = i;
+      }
     }
     if (index < 0) return Fail(error, "no item \"" + std::string(value) + "\"");
   }

@@ -84,6 +84,7 @@ class ComboBox : public Window {
     std::string text;
     long data = 0;
     int image = 0;
+    std::string key;  // another name a script may choose the item by (a keyword, a variable)
   };
 
   ComboBox(ControlKind kind, Window* parent, int id);
@@ -100,6 +101,7 @@ class ComboBox : public Window {
   std::string GetLBText(int index) const;
   long GetItemData(int index) const;
   void SetItemData(int index, long data);
+  void SetItemKey(int index, std::string_view key);
   int GetCurSel() const { return cur_; }
   // Selects silently; -1 clears. False for an index out of range.
   bool SetCurSel(int index);

@@ -93,6 +93,7 @@ bool Window::IsDescendantOf(const Window* ancestor) const {
 }
 
 void Window::NotifyParent(int code) {
+  if (notifyHook_) notifyHook_(code);
   if (parent_ != nullptr) parent_->OnControlNotify(*this, code);
 }
 

@@ -3,6 +3,7 @@
 // toolkit; nothing is drawn, but everything a person could see or do is there to read and drive.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,8 +113,10 @@ class Window {
   const std::string& group() const { return group_; }
   void SetGroup(std::string group) { group_ = std::move(group); }
 
-  // Sends a control notification to the parent.
+  // Sends a control notification to the parent, after the control's own hook (a helper object
+  // that manages the control, as a picker does its combo box, hears it first).
   void NotifyParent(int code);
+  void SetNotifyHook(std::function<void(int code)> hook) { notifyHook_ = std::move(hook); }
   virtual void OnControlNotify(Window& control, int code);
   // Registered and private window messages.
   virtual long OnMessage(unsigned message, long wparam, long lparam);
@@ -140,6 +143,7 @@ class Window {
   bool visible_ = true;
   bool enabled_ = true;
   Rect rect_;
+  std::function<void(int)> notifyHook_;
 };
 
 }  // namespace kestgagv::ui
