@@ -44,9 +44,14 @@ std::string GruiString(int id) {
 KestGRUISumFuncCombo::KestGRUISumFuncCombo(int argFields) : argFields_(argFields) {}
 
 KestGRUISumFuncCombo::~KestGRUISumFuncCombo() {
-  for (ui::Window* w : std::initializer_list<ui::Window*>{combo_, edits_[0], edits_[1]}) {
+  // The controls may outlive the picker; they must not call into it afterwards.
+  for (ui::Window* w : std::initializer_list<ui::Window*>{combo(), edit(0), edit(1)}) {
     if (w != nullptr) w->SetNotifyHook(nullptr);
   }
+}
+
+ui::Window* KestGRUISumFuncCombo::Find(int id) const {
+  return (page_ != nullptr && id != -1) ? page_->GetDlgItem(id) : nullptr;
 }
 
 const KestGRUISumFuncEntry* KestGRUISumFuncCombo::Row(SummaryFunctionId id) const {
@@ -61,36 +66,35 @@ bool KestGRUISumFuncCombo::Attach(ui::Window* page, int comboId, const KestGRUIS
                                   int coverId, int label1Id, int edit1Id, int label2Id,
                                   int edit2Id) {
   table_ = table;
-  auto find = [page](int id) -> ui::Window* {
-    return (page != nullptr && id != -1) ? page->GetDlgItem(id) : nullptr;
-  };
-  combo_ = dynamic_cast<ui::ComboBox*>(find(comboId));
-  cover_ = find(coverId);
-  if (argFields_ > 0) {
-    labels_ = {find(label1Id), find(label2Id)};
-    edits_ = {dynamic_cast<ui::Edit*>(find(edit1Id)), dynamic_cast<ui::Edit*>(find(edit2Id))};
-  }
-  if (combo_ == nullptr || table_ == nullptr) return false;
-  combo_->ResetContent();
+  page_ = page;
+  comboId_ = comboId;
+  coverId_ = coverId;
+  labelIds_ = {label1Id, label2Id};
+  editIds_ = {edit1Id, edit2Id};
+  ui::ComboBox* box = combo();
+  if (box == nullptr || table_ == nullptr) return false;
+  box->ResetContent();
   for (const KestGRUISumFuncEntry* row = table_; row->id != kSumEndOfTable; ++row) {
-    const int index = combo_->AddString(GruiString(row->nameId), row->id);
-    combo_->SetItemKey(index, row->keyword);
+    const int index = box->AddString(GruiString(row->nameId), row->id);
+    box->SetItemKey(index, row->keyword);
   }
-  combo_->SetNotifyHook([this](int code) {
-    if (code == ui::kNotifySelChange && combo_->GetCurSel() >= 0) {
+  box->SetNotifyHook([this](int code) {
+    ui::ComboBox* box = combo();
+    if (code == ui::kNotifySelChange && box != nullptr && box->GetCurSel() >= 0) {
       UpdateArgs();
-      current_ = static_cast<int>(combo_->GetItemData(combo_->GetCurSel()));
+      current_ = static_cast<int>(box->GetItemData(box->GetCurSel()));
+      parsed_ = {true, true};
       ShowCurrent();
     }
   });
   for (int i = 0; i < 2; ++i) {
-    if (edits_[i] != nullptr) {
-      edits_[i]->SetNotifyHook([this](int code) {
+    if (ui::Edit* e = edit(i)) {
+      e->SetNotifyHook([this](int code) {
         if (code == ui::kNotifyEditChange) UpdateArgs();
       });
     }
   }
-  if (cover_ != nullptr) cover_->Show(false);
+  if (ui::Window* cover = Find(coverId_)) cover->Show(false);
   ShowCurrent();
   return true;
 }
@@ -98,7 +102,7 @@ bool KestGRUISumFuncCombo::Attach(ui::Window* page, int comboId, const KestGRUIS
 void KestGRUISumFuncCombo::SetCurrentSelection(SummaryFunctionId id) {
   current_ = id;
   parsed_ = {true, true};
-  if (combo_ != nullptr) combo_->SetCurSel(combo_->FindItemData(id));
+  if (ui::ComboBox* box = combo()) box->SetCurSel(box->FindItemData(id));
   ShowCurrent();
 }
 
@@ -133,9 +137,10 @@ int KestGRUISumFuncCombo::UpdateArgs() {
   if (current_ < 0) return 0;
   const int count = NumberOfArgs(static_cast<SummaryFunctionId>(current_));
   for (int i = 0; i < count && i < 2; ++i) {
-    if (edits_[i] == nullptr) continue;
+    ui::Edit* e = edit(i);
+    if (e == nullptr) continue;
     double value = 0;
-    parsed_[i] = ParseDouble(edits_[i]->text(), &value);
+    parsed_[i] = ParseDouble(e->text(), &value);
     if (parsed_[i]) args_[current_][i] = value;
   }
   return count;
@@ -164,24 +169,24 @@ std::string KestGRUISumFuncCombo::FormatArg(double value) const {
 void KestGRUISumFuncCombo::ShowCurrent() {
   const KestGRUISumFuncEntry* row = Row(static_cast<SummaryFunctionId>(current_));
   const int count = row ? row->argCount : 0;
-  if (combo_ != nullptr) combo_->Show(!covered_);
-  if (cover_ != nullptr) cover_->Show(covered_);
+  if (ui::ComboBox* box = combo()) box->Show(!covered_);
+  if (ui::Window* cover = Find(coverId_)) cover->Show(covered_);
   for (int i = 0; i < 2; ++i) {
     const bool shown = !covered_ && i < count;
-    if (labels_[i] != nullptr) {
-      labels_[i]->Show(shown);
-      if (shown) labels_[i]->SetText(row->args[i].labelId >= 0 ? GruiString(row->args[i].labelId) : "");
+    if (ui::Window* l = label(i)) {
+      l->Show(shown);
+      if (shown) l->SetText(row->args[i].labelId >= 0 ? GruiString(row->args[i].labelId) : "");
     }
-    if (edits_[i] != nullptr) {
-      edits_[i]->Show(shown);
-      if (shown && parsed_[i]) edits_[i]->SetText(FormatArg(args_[current_][i]));
+    if (ui::Edit* e = edit(i)) {
+      e->Show(shown);
+      if (shown && parsed_[i]) e->SetText(FormatArg(args_[current_][i]));
     }
   }
 }
 
 void KestGRUISumFuncCombo::CoverSummaryCtrls(const std::string& text) {
   covered_ = true;
-  if (cover_ != nullptr) cover_->SetText(text);
+  if (ui::Window* cover = Find(coverId_)) cover->SetText(text);
   ShowCurrent();
 }
 

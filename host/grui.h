@@ -117,13 +117,22 @@ class KestGRUISumFuncCombo {
  private:
   void ShowCurrent();
   std::string FormatArg(double value) const;
+  // The page's controls are looked up each time: they go when the page window closes, while
+  // the picker lives on with the page object.
+  ui::Window* Find(int id) const;
+  ui::ComboBox* combo() const { return dynamic_cast<ui::ComboBox*>(Find(comboId_)); }
+  ui::Window* label(int i) const { return argFields_ > 0 ? Find(labelIds_[i]) : nullptr; }
+  ui::Edit* edit(int i) const {
+    return argFields_ > 0 ? dynamic_cast<ui::Edit*>(Find(editIds_[i])) : nullptr;
+  }
 
   int argFields_;
   const KestGRUISumFuncEntry* table_ = nullptr;  // not owned: constant data
-  ui::ComboBox* combo_ = nullptr;                // not owned: controls of the page
-  ui::Window* cover_ = nullptr;
-  std::array<ui::Window*, 2> labels_{};
-  std::array<ui::Edit*, 2> edits_{};
+  ui::Window* page_ = nullptr;                   // not owned
+  int comboId_ = -1;
+  int coverId_ = -1;
+  std::array<int, 2> labelIds_{-1, -1};
+  std::array<int, 2> editIds_{-1, -1};
   std::map<int, std::array<double, 2>> args_;
   std::array<bool, 2> parsed_{true, true};
   int current_ = -1;

@@ -139,3 +139,12 @@ class KestUIDragDropBitmapTextWnd : public KestUIDragDropTextWnd {
 };
 
 }  // namespace kestgagv::ui
+
+namespace kestgagv {
+// The control library's names, as the dialogs use them.
+using ui::KestUIDragDropBitmapTextWnd;
+using ui::KestUIDragDropHandler;
+using ui::KestUIDragDropListBox;
+using ui::KestUIDragDropListItemData;
+using ui::KestUIDragDropTextWnd;
+}  // namespace kestgagv

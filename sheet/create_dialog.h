@@ -1,0 +1,83 @@
+// CtCreateDialog: the modeless sheet every chart-creation dialog derives from. It owns the
+// button row, the Reset confirmation, help, the answer to dictionary changes, the two settings
+// keys, and the composition of the IGRAPH command it hands to the host on OK or Paste.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "core/create_data.h"
+#include "host/procedure.h"
+#include "host/registry.h"
+#include "host/strings.h"
+#include "platform/dragdrop.h"
+#include "platform/driver.h"
+#include "platform/sheet.h"
+#include "sheet/create_page.h"
+
+namespace kestgagv {
+
+enum CreateDialogButton : int { kIdPaste = 0x3021, kIdReset = 0x3022 };
+
+class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
+ public:
+  ~CtCreateDialog() override;
+
+  // Opens the sheet over the host's procedure dialog; called once. Nonzero on success.
+  int Create(ui::Window* parent, KestProcedureDialog* procedureDialog);
+
+  virtual void AddPages() = 0;
+  virtual int Validate() { return 1; }
+  virtual void AppendSyntax(std::string& syntax) = 0;
+  virtual void Reset() = 0;
+  virtual void OnDictionaryChanged() = 0;
+
+  KestUIDragDropHandler* dragDropHandler() const override { return handler_.get(); }
+  CtCreateData* chartData() const { return data_; }
+  KestRegRef* dialogKey() const { return dialogKey_.get(); }
+  KestRegRef* variablesKey() const { return variablesKey_.get(); }
+  KestProcedureDialog* procedureDialog() const { return procedure_; }
+  unsigned captionId() const { return captionId_; }
+
+  long OnMessage(unsigned message, long wparam, long lparam) override;
+
+ protected:
+  // `name` is joined to "kestwin\Dialogs\IGRAPH" without a separator.
+  CtCreateDialog(StrId captionId, CtCreateData* data, const char* name);
+
+  // Adds a page in tab order; the sheet owns it and hands it the two keys.
+  template <class Page>
+  Page* AddPage(std::unique_ptr<Page> page) {
+    Page* raw = page.get();
+    raw->SetRegistryKeys(dialogKey_.get(), variablesKey_.get());
+    ui::PropertySheet::AddPage(std::move(page));
+    return raw;
+  }
+
+  // The chart's page order for validation and for both passes of the command.
+  int ValidatePages(std::initializer_list<CtCreatePage*> pages);
+  void AppendPagesSyntax(std::string& syntax, std::initializer_list<CtCreatePage*> pages);
+
+  bool OnInitDialog() override;
+  void OnCommand(int id) override;
+  void OnOK() override;
+  void OnCancel() override;
+  void OnHelp() override;
+  void OnDestroy() override;
+
+ private:
+  void Finish(bool run);
+  void OnReset();
+
+  unsigned captionId_;
+  KestProcedureDialog* procedure_ = nullptr;  // not owned: the host's
+  CtCreateData* data_;                        // not owned: the host's
+  std::unique_ptr<KestUIDragDropHandler> handler_;
+  std::unique_ptr<KestRegRef> dialogKey_;
+  std::unique_ptr<KestRegRef> variablesKey_;
+  const char* name_;  // not owned
+  unsigned fluxMessage_;
+};
+
+}  // namespace kestgagv
