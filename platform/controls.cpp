@@ -434,8 +434,8 @@ bool MeasureField::Type(std::string_view text) {
 }
 
 void MeasureField::Refresh() {
-  const double shown = std::round(hundredths_ / PerUnit(unit_) * 100.0) / 100.0;
-  SetText(FormatShortest(shown));
+  // Points are shown whole, inches and centimetres with two decimals.
+  SetText(FormatFixed(hundredths_ / PerUnit(unit_), unit_ == Unit::kPoints ? 0 : 2));
 }
 
 std::string MeasureField::StateText() const {
