@@ -103,6 +103,8 @@ std::vector<std::pair<std::string, Window*>> Driver::ControlNames() const {
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     Window* w = all[i];
+    // Hidden controls (placeholders, covered fields) cannot be reached by a person.
+    if (!w->IsWindowVisible()) continue;
     if (!w->name().empty()) out.emplace_back(w->name(), w);
     if (labels[i].empty()) continue;
     if (uses[labels[i]] > 1 && !w->group().empty()) {

@@ -92,6 +92,17 @@ bool PropertyPage::EnsureCreated() {
   return true;
 }
 
+std::unique_ptr<Window> PropertyPage::TakeControl(int id) {
+  for (auto it = owned_.begin(); it != owned_.end(); ++it) {
+    if ((*it)->id() == id) {
+      std::unique_ptr<Window> out = std::move(*it);
+      owned_.erase(it);
+      return out;
+    }
+  }
+  return nullptr;
+}
+
 void PropertyPage::DestroyControls() {
   // Latest first: controls made in code may look at template controls while they go.
   while (!owned_.empty()) owned_.pop_back();
@@ -184,6 +195,11 @@ void PropertySheet::Teardown() {
   active_ = -1;
   buttons_.clear();
   Show(false);
+}
+
+void PropertySheet::DestroyPages() {
+  Teardown();
+  while (!pages_.empty()) pages_.pop_back();
 }
 
 void PropertySheet::DestroyWindow() {

@@ -70,6 +70,8 @@ class PropertyPage : public Window {
   T* Control(int id) const {
     return dynamic_cast<T*>(GetDlgItem(id));
   }
+  // Hands a control of the page to the caller (a control that another replaces).
+  std::unique_ptr<Window> TakeControl(int id);
   // Takes ownership of a control made in code.
   template <class T>
   T* Adopt(std::unique_ptr<T> control) {
@@ -136,6 +138,8 @@ class PropertySheet : public Window {
   virtual void OnHelp() {}
   virtual void OnClose() { OnCancel(); }
   virtual void OnDestroy() {}
+  // Destroys the pages now (a derived sheet whose pages lean on its members calls this first).
+  void DestroyPages();
 
  private:
   void Teardown();

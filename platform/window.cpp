@@ -56,6 +56,15 @@ void Window::SetParent(Window* parent) {
   if (parent_ != nullptr) parent_->children_.push_back(this);
 }
 
+void Window::MoveBefore(Window* sibling) {
+  if (parent_ == nullptr || sibling == nullptr || sibling == this || sibling->parent_ != parent_) {
+    return;
+  }
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  siblings.insert(std::find(siblings.begin(), siblings.end(), sibling), this);
+}
+
 Window::~Window() {
   SetParent(nullptr);
   for (Window* child : children_) child->parent_ = nullptr;

@@ -87,6 +87,8 @@ class Window {
   Window* parent() const { return parent_; }
   // Moves the window under another parent (null detaches it).
   void SetParent(Window* parent);
+  // Puts the window right before a sibling in its parent's order (the tab order).
+  void MoveBefore(Window* sibling);
   const std::vector<Window*>& children() const { return children_; }
   // Direct child with that control id, or null.
   Window* GetDlgItem(int id) const;

@@ -12,6 +12,19 @@ enum TemplateId : int {
   kTemplateChartLook = 2003,
 };
 
+// The axis area of every assign page: a frame and one placeholder per axis target; the targets
+// themselves take ids of their own.
+enum AxisControl : int {
+  kIdcAxisFrame = 1500,
+  kIdcAxisX1 = 1501,
+  kIdcAxisY = 1502,
+  kIdcAxisX2 = 1503,
+  kIdcAxisTargetX1 = 1511,
+  kIdcAxisTargetY = 1512,
+  kIdcAxisTargetX2 = 1513,
+  kIdcAxisCaption = 1514,
+};
+
 // Titles page.
 enum TitlesControl : int {
   kIdcTitleLabel = 1001,

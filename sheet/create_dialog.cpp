@@ -29,7 +29,11 @@ CtCreateDialog::CtCreateDialog(StrId captionId, CtCreateData* data, const char* 
   }
 }
 
-CtCreateDialog::~CtCreateDialog() { DestroyWindow(); }
+CtCreateDialog::~CtCreateDialog() {
+  DestroyWindow();
+  // The pages' targets unregister from the handler, which goes with this object.
+  DestroyPages();
+}
 
 int CtCreateDialog::Create(ui::Window* parent, KestProcedureDialog* procedureDialog) {
   handler_ = std::make_unique<KestUIDragDropHandler>();

@@ -1,0 +1,99 @@
+// The variable list of the assign pages: the source list and the list targets of list roles.
+// It shows each variable by name or by "label [name]", sorts in one of three orders, converts
+// measurement types and combines variables from its context menu.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/graph_data.h"
+#include "platform/dragdrop.h"
+
+namespace kestgagv {
+
+// Control notifications the lists and targets send their page.
+enum VarNotify : int {
+  kNotifyConverted = 0x403,         // a target's variable changed its measurement type
+  kNotifyCombinedChanged = 0x404,   // variables were replaced by (or removed with) a combined set
+  kNotifyListConverted = 0x406,     // variables of a list changed their measurement type
+};
+
+// What the lists and targets share: the role they stand for on the chart definition.
+class RoleWindow {
+ public:
+  virtual ~RoleWindow() = default;
+  virtual CtChartAttribute role() const = 0;
+  virtual CtGraphData* chartData() const = 0;
+};
+
+// The item's own copy of the variable record.
+class CVariableDragDropListItemData : public KestUIDragDropListItemData {
+ public:
+  explicit CVariableDragDropListItemData(const VarSpec& var) : var_(var) {}
+  std::string GetName() const override { return var_.Name().str(); }
+  // "label [name]" while labels are shown (the name alone when that is empty), else the name.
+  std::string GetText() const override;
+  VarType GetType() const { return var_.GetType(); }
+  VarSpec& var() { return var_; }
+  const VarSpec& var() const { return var_; }
+
+ private:
+  VarSpec var_;
+};
+
+class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindow {
+ public:
+  enum SortOrder { kOrderFile = 0, kOrderName = 1, kOrderType = 2 };
+
+  // Reads the shared display mode and the list's order from the settings.
+  CtVariableDragDropListBox(KestUIDragDropHandler* handler, ui::Window* parent, int id,
+                            CtGraphData* data, int noContextMenu, CtChartAttribute role,
+                            bool sorted);
+
+  // The display mode shared by every list of the process (1 labels, 0 names).
+  static int ShowLabels();
+  void SetShowLabels(int on);
+  int sortOrder() const { return sortOrder_; }
+  void SetSortOrder(int order);
+  VarType requiredType() const { return requiredType_; }
+  void SetRequiredType(VarType type) { requiredType_ = type; }
+  void SetCombiningAllowed(bool allowed) { combiningAllowed_ = allowed; }
+
+  int AddVariable(const VarSpec& var);
+  const VarSpec* GetVariable(int index) const;
+  // Texts follow the display mode; after it changed every list shows it anew.
+  void RefreshTexts();
+
+  CtChartAttribute role() const override { return role_; }
+  CtGraphData* chartData() const override { return data_; }
+
+  void OnContextMenu() override;
+  bool CanDrop(const ui::DragObject& object, const ui::DragInfo& info) override;
+  bool CanDropMultiObjects(const std::vector<ui::DragObject>& objects,
+                           const ui::DragInfo& info) override;
+  void ApplySingleDropObject(const ui::DragObject& object, const ui::DragInfo& info) override;
+  void ApplyMultiDropObjects(const std::vector<ui::DragObject>& objects,
+                             const ui::DragInfo& info) override;
+  void OnReinitialize() override;
+
+ protected:
+  bool ItemLess(const Item& a, const Item& b) const override;
+
+ private:
+  bool CheckDrop(const std::vector<ui::DragObject>& objects);
+  void Convert(VarType type);
+
+  CtGraphData* data_;  // not owned
+  int noContextMenu_;
+  CtChartAttribute role_;
+  int sortOrder_ = kOrderName;
+  VarType requiredType_ = kVarAny;
+  bool combiningAllowed_ = true;
+};
+
+// Takes the dragged variable out of the role of the window it came from (a target or a list
+// target), so that it returns to the source list before it is placed elsewhere.
+void ReleaseFromDragSource(const ui::DragInfo& info, const VarSpec& var);
+
+}  // namespace kestgagv
