@@ -6,16 +6,19 @@
 
 namespace kestgagv::ui {
 
-void DropWindow::Drop(const std::vector<DragObject>& objects, const DragInfo& info) {
+bool DropWindow::Drop(const std::vector<DragObject>& objects, const DragInfo& info) {
   if (objects.size() == 1) {
-    if (CanDrop(objects.front(), info)) ApplySingleDropObject(objects.front(), info);
-  } else if (!objects.empty()) {
-    if (CanDropMultiObjects(objects, info)) ApplyMultiDropObjects(objects, info);
+    if (!CanDrop(objects.front(), info)) return false;
+    ApplySingleDropObject(objects.front(), info);
+    return true;
   }
+  if (objects.empty() || !CanDropMultiObjects(objects, info)) return false;
+  ApplyMultiDropObjects(objects, info);
+  return true;
 }
 
-void DropWindow::OnRightButtonDrop(const std::vector<DragObject>& objects, const DragInfo& info) {
-  Drop(objects, info);
+bool DropWindow::OnRightButtonDrop(const std::vector<DragObject>& objects, const DragInfo& info) {
+  return Drop(objects, info);
 }
 
 void KestUIDragDropHandler::RegisterDropWnd(DropWindow* window) {
@@ -46,13 +49,12 @@ bool KestUIDragDropHandler::Drag(DropWindow& source, DropWindow& target, MouseBu
   const std::vector<DragObject> objects = source.GetDragObjects();
   if (objects.empty()) return false;
   const DragInfo info{&source, source.IsListWindow(), button};
-  if (button == MouseButton::kRight) {
-    target.OnRightButtonDrop(objects, info);
-  } else {
-    target.Drop(objects, info);
-  }
+  const bool applied = button == MouseButton::kRight ? target.OnRightButtonDrop(objects, info)
+                                                     : target.Drop(objects, info);
   ReinitializeDropTargets();
   InvalidateAll();
+  // Told after every window shows the new state, so that the page reads a consistent picture.
+  if (applied && IsRegistered(&target)) target.window().NotifyParent(kNotifyDropped);
   return true;
 }
 

@@ -17,6 +17,10 @@ namespace kestgagv::ui {
 
 enum class MouseButton { kLeft, kRight };
 
+// Sent by a target to its parent once a drop on it was applied and every window of the sheet
+// shows the new state.
+constexpr int kNotifyDropped = 0x401;
+
 // One dragged item: the name it stands for and the text shown for it.
 struct DragObject {
   std::string name;
@@ -46,12 +50,13 @@ class DropWindow {
   virtual bool CanDropMultiObjects(const std::vector<DragObject>&, const DragInfo&) { return true; }
   virtual void ApplySingleDropObject(const DragObject&, const DragInfo&) {}
   virtual void ApplyMultiDropObjects(const std::vector<DragObject>&, const DragInfo&) {}
-  // A release with the right button: the default applies the drop as a left one would.
-  virtual void OnRightButtonDrop(const std::vector<DragObject>& objects, const DragInfo& info);
+  // A release with the right button: the default applies the drop as a left one would. True
+  // when something was dropped.
+  virtual bool OnRightButtonDrop(const std::vector<DragObject>& objects, const DragInfo& info);
   // Re-reads what the window shows after any drop on the sheet.
   virtual void OnReinitialize() {}
-  // The drop of a single or multiple drag, as a left release applies it.
-  void Drop(const std::vector<DragObject>& objects, const DragInfo& info);
+  // The drop of a single or multiple drag, as a left release applies it; true when applied.
+  bool Drop(const std::vector<DragObject>& objects, const DragInfo& info);
 };
 
 class KestUIDragDropHandler {

@@ -182,7 +182,8 @@ TEST_F(VarListsTest, SeveralVariablesOnOneTargetMakeACombinedSet) {
   EXPECT_EQ(box.fields.at("label3"), "income");
   EXPECT_EQ(Shown(*sheet.page->axes.GetZone(kAttrY)), "VAR(value_set1)");
   EXPECT_NE(sheet.page->source->GetListBox()->FindName("category_set1"), -1);
-  EXPECT_EQ(sheet.page->notified.back(), kNotifyCombinedChanged);
+  EXPECT_EQ(sheet.page->notified,
+            (std::vector<int>{kNotifyCombinedChanged, ui::kNotifyDropped}));
   std::string s;
   data.AppendCombineSyntax(s);
   EXPECT_EQ(s, " /COMBINE  GROUP=VAR(value_set1) TYPE=SCALE 'amount' RESPONSE=VAR(category_set1) "

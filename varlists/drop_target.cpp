@@ -136,14 +136,13 @@ void CtVariableDragDropWnd::ApplyMultiDropObjects(const std::vector<ui::DragObje
   NotifyParent(kNotifyCombinedChanged);
 }
 
-void CtVariableDragDropWnd::OnRightButtonDrop(const std::vector<ui::DragObject>& objects,
+bool CtVariableDragDropWnd::OnRightButtonDrop(const std::vector<ui::DragObject>& objects,
                                               const ui::DragInfo& info) {
   const bool pivot = variable_ != nullptr && objects.size() == 1;
   ui::Menu menu(res::kDropMenu, pivot ? 1 : 0);
   const int chosen = menu.Track(this, res::kDropMenu.name);
-  if (chosen == res::kCmdMoveHere) {
-    Drop(objects, info);
-  } else if (chosen == res::kCmdPivot) {
+  if (chosen == res::kCmdMoveHere) return Drop(objects, info);
+  if (chosen == res::kCmdPivot) {
     // Two targets of one page exchange their variables when each may take the other's.
     auto* from = dynamic_cast<CtVariableDragDropWnd*>(info.source);
     if (from != nullptr && from->parent() == parent() && from->variable_ && data_ != nullptr &&
@@ -152,10 +151,12 @@ void CtVariableDragDropWnd::OnRightButtonDrop(const std::vector<ui::DragObject>&
       data_->SwapVariables(from->role_, role_);
       from->OnReinitialize();
       OnReinitialize();
-    } else {
-      Drop(objects, info);
+      from->NotifyParent(ui::kNotifyDropped);
+      return true;
     }
+    return Drop(objects, info);
   }
+  return false;
 }
 
 void CtVariableDragDropWnd::ConvertVariable(VarType type) {

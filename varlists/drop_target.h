@@ -57,7 +57,7 @@ class CtVariableDragDropWnd : public KestUIDragDropBitmapTextWnd, public RoleWin
   void ApplySingleDropObject(const ui::DragObject& object, const ui::DragInfo& info) override;
   void ApplyMultiDropObjects(const std::vector<ui::DragObject>& objects,
                              const ui::DragInfo& info) override;
-  void OnRightButtonDrop(const std::vector<ui::DragObject>& objects,
+  bool OnRightButtonDrop(const std::vector<ui::DragObject>& objects,
                          const ui::DragInfo& info) override;
   void OnReinitialize() override;
 
