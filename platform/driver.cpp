@@ -107,11 +107,9 @@ std::vector<std::pair<std::string, Window*>> Driver::ControlNames() const {
     if (!w->IsWindowVisible()) continue;
     if (!w->name().empty()) out.emplace_back(w->name(), w);
     if (labels[i].empty()) continue;
-    if (uses[labels[i]] > 1 && !w->group().empty()) {
-      out.emplace_back(PlainLabel(w->group()) + "/" + labels[i], w);
-    } else {
-      out.emplace_back(labels[i], w);
-    }
+    // "GROUP/LABEL" always works; the label alone only while it names one control.
+    if (!w->group().empty()) out.emplace_back(PlainLabel(w->group()) + "/" + labels[i], w);
+    if (uses[labels[i]] <= 1 || w->group().empty()) out.emplace_back(labels[i], w);
   }
   return out;
 }
@@ -179,6 +177,8 @@ bool Driver::Drag(const std::vector<std::string>& names, std::string_view target
     }
   }
   if (from == nullptr) {
+    // Dragging a variable onto the target that already shows it changes nothing.
+    if (to->SelectForDrag(names)) return true;
     return Fail("\"" + JoinNames(names) + "\" stands in no list or target of this page");
   }
   if (!handler()->Drag(*from, *to, button)) {

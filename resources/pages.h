@@ -10,6 +10,12 @@ namespace kestgagv::res {
 enum TemplateId : int {
   kTemplateTitles = 2002,
   kTemplateChartLook = 2003,
+  kTemplateBarAssign = 2010,
+  kTemplateAreaAssignHelp = 2011,
+  kTemplateBarOptions = 2012,
+  kTemplateErrorBars = 2013,
+  kTemplateAreaOptions = 2014,
+  kTemplateDotLineOptions = 2015,
 };
 
 // The axis area of every assign page: a frame and one placeholder per axis target; the targets
@@ -85,5 +91,119 @@ enum ChartLookControl : int {
   kIdcX2Unit = 1153,
 };
 extern const ui::PageTemplate kChartLookPage;
+
+// Assign page of the bar family (bar, dot, line, drop-line, ribbon, area). Controls of one
+// family only are hidden by the page in the other.
+enum BarAssignControl : int {
+  kIdcSourcePlaceholder = 1601,
+  kIdcStacked100 = 1602,
+  kIdcVertical = 1603,
+  kIdcHorizontal = 1604,
+  kIdcCoordinate = 1605,
+  kIdcLegendGroup = 1606,
+  kIdcColorLabel = 1607,
+  kIdcColorPlaceholder = 1608,
+  kIdcColorMode = 1609,
+  kIdcStyleLabel = 1610,
+  kIdcStylePlaceholder = 1611,
+  kIdcStyleMode = 1612,
+  kIdcSizeLabel = 1613,
+  kIdcSizePlaceholder = 1614,
+  kIdcPanelLabel = 1615,
+  kIdcPanelPlaceholder = 1616,
+  kIdcCaseGroup = 1617,
+  kIdcCaseLabelLabel = 1618,
+  kIdcCaseLabelPlaceholder = 1619,
+  kIdcSummaryGroup = 1620,
+  kIdcSummary = 1621,
+  kIdcSummaryCover = 1622,
+  kIdcSummaryArg1Label = 1623,
+  kIdcSummaryArg1 = 1624,
+  kIdcSummaryArg2Label = 1625,
+  kIdcSummaryArg2 = 1626,
+  kIdcDisplayKey = 1627,
+  // The targets' own windows.
+  kIdcSourceList = 1631,
+  kIdcColorTarget = 1632,
+  kIdcStyleTarget = 1633,
+  kIdcSizeTarget = 1634,
+  kIdcPanelTarget = 1635,
+  kIdcCaseLabelTarget = 1636,
+};
+extern const ui::PageTemplate kBarAssignPage;
+
+enum BarOptionsControl : int {
+  kIdcShapeGroup = 1701,
+  kIdcRectangle = 1702,
+  kIdcPyramid = 1703,
+  kIdcObelisk = 1704,
+  kIdcSquareBase = 1705,
+  kIdcRoundBase = 1706,
+  kIdcBarLabelGroup = 1707,
+  kIdcLabelCounts = 1708,
+  kIdcLabelValues = 1709,
+  kIdcBaselineLabel = 1710,
+  kIdcBaselineAuto = 1711,
+  kIdcBaselineCustom = 1712,
+  kIdcBaselineValue = 1713,
+};
+extern const ui::PageTemplate kBarOptionsPage;
+
+enum ErrorBarsControl : int {
+  kIdcDisplayErrorBars = 1801,
+  kIdcIntervalGroup = 1802,
+  kIdcUnitsLabel = 1803,
+  kIdcStatistic = 1804,
+  kIdcLevelSlider = 1805,
+  kIdcLevelLabel = 1806,
+  kIdcLevel = 1807,
+  kIdcLevelSpin = 1808,
+  kIdcCapGroup = 1809,
+  kIdcCapSimple = 1810,
+  kIdcCapFancy = 1811,
+  kIdcCapNone = 1812,
+  kIdcCapWidthLabel = 1813,
+  kIdcCapWidth = 1814,
+  kIdcCapWidthSpin = 1815,
+  kIdcCapPercent = 1816,
+  kIdcDirectionGroup = 1817,
+  kIdcDirectionBoth = 1818,
+  kIdcDirectionUp = 1819,
+  kIdcDirectionDown = 1820,
+  kIdcDirectionSign = 1821,
+};
+extern const ui::PageTemplate kErrorBarsPage;
+
+enum AreaOptionsControl : int {
+  kIdcPointLabelGroup = 1901,
+  kIdcPointValue = 1902,
+  kIdcPointCount = 1903,
+  kIdcPointPercent = 1904,
+  kIdcAreaLabelGroup = 1905,
+  kIdcAreaCategory = 1906,
+  kIdcAreaCount = 1907,
+  kIdcAreaPercent = 1908,
+  kIdcAreaBreak = 1909,
+};
+extern const ui::PageTemplate kAreaOptionsPage;
+
+enum DotLineControl : int {
+  kIdcDisplayGroup = 1951,
+  kIdcShowDots = 1952,
+  kIdcShowLines = 1953,
+  kIdcShowDropLines = 1954,
+  kIdcDotLabelGroup = 1955,
+  kIdcDotValue = 1956,
+  kIdcDotPercent = 1957,
+  kIdcDotCount = 1958,
+  kIdcLineLabelGroup = 1959,
+  kIdcLineCategory = 1960,
+  kIdcLinePercent = 1961,
+  kIdcLineCount = 1962,
+  kIdcInterpolationGroup = 1963,
+  kIdcInterpolationFirst = 1964,  // ten picture radio buttons, in keyword order
+  kIdcLineBreak = 1974,
+};
+extern const ui::PageTemplate kDotLineOptionsPage;
 
 }  // namespace kestgagv::res

@@ -14,9 +14,9 @@ constexpr int kButtonHeightDu = 14;
 constexpr int kGapDu = 2;
 }  // namespace
 
-CtCreateDialog::CtCreateDialog(StrId captionId, CtCreateData* data, const char* name)
+CtCreateDialog::CtCreateDialog(int captionId, CtCreateData* data, const char* name)
     : ui::PropertySheet(""),
-      captionId_(static_cast<unsigned>(captionId.value)),
+      captionId_(static_cast<unsigned>(captionId)),
       data_(data),
       name_(name),
       fluxMessage_(ui::RegisterWindowMessage("KestDictionaryFlux")) {

@@ -44,7 +44,7 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
 
  protected:
   // `name` is joined to "kestwin\Dialogs\IGRAPH" without a separator.
-  CtCreateDialog(StrId captionId, CtCreateData* data, const char* name);
+  CtCreateDialog(int captionId, CtCreateData* data, const char* name);
 
   // Adds a page in tab order; the sheet owns it and hands it the two keys.
   template <class Page>

@@ -1,0 +1,608 @@
+#include "charts/bar/bar_dialog.h"
+
+#include "charts/bar/option_pages.h"
+#include "core/summary_tables.h"
+#include "host/strings.h"
+#include "host/text.h"
+#include "platform/desktop.h"
+#include "platform/prompt.h"
+#include "resources/pages.h"
+
+namespace kestgagv {
+
+// [SECTION] Index
+//   Per-type constants
+//   The sheet
+//   Assign page: set-up and reset
+//   Assign page: summary and cluster states
+//   Assign page: notifications
+//   Assign page: sync, validation, syntax
+
+// [SECTION] Per-type constants
+
+namespace {
+
+using namespace res;
+using Type = CtBarChartCreateDialog::ChartType;
+
+int CaptionId(Type type) {
+  switch (type) {
+    case Type::kBar: return StrId(200).value;
+    case Type::kDot: return StrId(201).value;
+    case Type::kLine: return StrId(202).value;
+    case Type::kDropLine: return StrId(203).value;
+    case Type::kRibbon: return StrId(204).value;
+    case Type::kArea: return StrId(234).value;
+  }
+  return StrId(200).value;
+}
+
+std::string ViewName(Type type) {
+  switch (type) {
+    case Type::kBar: return LoadStr(300);
+    case Type::kDot: return LoadStr(313);
+    case Type::kLine: return LoadStr(314);
+    case Type::kDropLine: return LoadStr(315);
+    case Type::kRibbon: return LoadStr(316);
+    case Type::kArea: return LoadStr(312);
+  }
+  return LoadStr(300);
+}
+
+// The summary group's title: plain, or naming the Y variable.
+std::string SummaryTitle(Type type, const std::string* yText) {
+  std::string_view y = yText ? std::string_view(*yText) : std::string_view();
+  switch (type) {
+    case Type::kBar: return yText ? KestLoadString(227, {y}) : LoadStr(226);
+    case Type::kRibbon: return yText ? KestLoadString(231, {y}) : LoadStr(230);
+    case Type::kArea: return yText ? KestLoadString(233, {y}) : LoadStr(232);
+    default: return yText ? KestLoadString(229, {y}) : LoadStr(228);
+  }
+}
+
+const char* ElementKeyword(Type type) {
+  switch (type) {
+    case Type::kBar: return " /BAR";
+    case Type::kArea: return " /AREA";
+    default: return " /LINE";
+  }
+}
+
+// Coordinate drop-down items, by meaning.
+enum CoordinateItem { kItem2D = 0, kItem3D = 1, kItemEffect = 2 };
+
+bool IsCase(const VarSpec* v) { return v != nullptr && EqualsNoCase(v->Name().str(), "$case"); }
+
+}  // namespace
+
+const char* CtBarChartCreateDialog::SettingsName(ChartType type) {
+  switch (type) {
+    case kBar: return "Bar";
+    case kDot: return "Dot";
+    case kLine: return "Line";
+    case kDropLine: return "Drop-Line";
+    case kRibbon: return "Ribbon";
+    case kArea: return "Area";
+  }
+  return "Bar";
+}
+
+// [SECTION] The sheet
+
+CtBarChartCreateDialog::CtBarChartCreateDialog(CtCreateData* data, ChartType type)
+    : CtCreateDialog(CaptionId(type), data, SettingsName(type)),
+      type_(type),
+      newRangeMessage_(ui::RegisterWindowMessage("WM_NEWRANGE_VARIABLE")) {}
+
+CtBarChartCreateDialog::~CtBarChartCreateDialog() = default;
+
+CtCreatePage* CtBarChartCreateDialog::AddOptionPage() {
+  switch (type_) {
+    case kBar: return AddPage(std::make_unique<CtBarChartBarOptionsPage>(this));
+    case kDot:
+    case kLine: return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(205).value));
+    case kDropLine:
+      return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(206).value));
+    case kRibbon:
+      return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(207).value));
+    case kArea: return nullptr;
+  }
+  return nullptr;
+}
+
+void CtBarChartCreateDialog::AddPages() {
+  assign_ = AddPage(std::make_unique<CtBarChartAssignVarPage>(type_, chartData(), this));
+  options_ = AddOptionPage();
+  if (type_ != kArea) errorBars_ = AddPage(std::make_unique<CtBarChartErrorBarsPage>(this));
+  titles_ = AddPage(std::make_unique<CtCreateTitlesPage>());
+  look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
+}
+
+int CtBarChartCreateDialog::Validate() {
+  return ValidatePages({assign_, options_, errorBars_, titles_, look_});
+}
+
+void CtBarChartCreateDialog::AppendSyntax(std::string& syntax) {
+  AppendPagesSyntax(syntax, {assign_, options_, errorBars_, titles_, look_});
+}
+
+void CtBarChartCreateDialog::Reset() {
+  for (CtCreatePage* page : {static_cast<CtCreatePage*>(assign_), options_,
+                             static_cast<CtCreatePage*>(errorBars_), static_cast<CtCreatePage*>(titles_),
+                             static_cast<CtCreatePage*>(look_)}) {
+    if (page != nullptr) page->Reset();
+  }
+}
+
+void CtBarChartCreateDialog::OnDictionaryChanged() {
+  if (assign_ != nullptr) assign_->RefreshVariables();
+}
+
+long CtBarChartCreateDialog::OnMessage(unsigned message, long wparam, long lparam) {
+  if (message == newRangeMessage_) {
+    // The assign page announces a new Y variable; its other pages hear it.
+    for (CtCreatePage* page : {options_, static_cast<CtCreatePage*>(errorBars_)}) {
+      if (page != nullptr) page->OnMessage(message, wparam, lparam);
+    }
+    return 0;
+  }
+  return CtCreateDialog::OnMessage(message, wparam, lparam);
+}
+
+int CtBarChartCreateDialog::GetCoordinate() const { return assign_ ? assign_->coordinate() : 0; }
+bool CtBarChartCreateDialog::IsEffectChosen() const { return assign_ && assign_->effectChosen(); }
+
+VarType CtBarChartCreateDialog::GetYType() const {
+  const VarSpec* y = assign_ ? assign_->yVariable() : nullptr;
+  return y ? y->GetType() : kVarAny;
+}
+
+VarFormat CtBarChartCreateDialog::GetYFormat() const {
+  const VarSpec* y = assign_ ? assign_->yVariable() : nullptr;
+  return y ? y->GetFormat() : VarFormat{};
+}
+
+SummaryFunctionId CtBarChartCreateDialog::GetSummaryFunction() const {
+  return assign_ ? assign_->summaryFunction() : kSumMean;
+}
+
+CtAreaChartCreateDialog::CtAreaChartCreateDialog(CtCreateData* data)
+    : CtBarChartCreateDialog(data, kArea) {}
+
+CtCreatePage* CtAreaChartCreateDialog::AddOptionPage() {
+  return AddPage(std::make_unique<CtAreaOptionsPage>(this));
+}
+
+// [SECTION] Assign page: set-up and reset
+
+CtBarChartAssignVarPage::CtBarChartAssignVarPage(Type type, CtCreateData* data,
+                                                 CtBarChartCreateDialog* sheet)
+    : CtCreatePage(&kBarAssignPage), type_(type), data_(data), sheet_(sheet), picker_(2) {
+  picker_.SetTable(kSumTableFull);
+}
+
+CtBarChartAssignVarPage::~CtBarChartAssignVarPage() = default;
+
+unsigned CtBarChartAssignVarPage::GetTemplateId() {
+  return type_ == Type::kArea ? static_cast<unsigned>(kTemplateAreaAssignHelp)
+                               : CtCreatePage::GetTemplateId();
+}
+
+CtDropZone* CtBarChartAssignVarPage::zone(CtChartAttribute role) const {
+  switch (role) {
+    case kAttrNone: return source_.get();
+    case kAttrColor: return color_.get();
+    case kAttrStyle: return style_.get();
+    case kAttrSize: return size_.get();
+    case kAttrPanel: return panel_.get();
+    case kAttrCaseLabel: return caseLabel_.get();
+    default: return axes_ ? axes_->GetZone(role) : nullptr;
+  }
+}
+
+void CtBarChartAssignVarPage::CreateZones() {
+  KestUIDragDropHandler* handler = sheet_->dragDropHandler();
+  auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
+    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
+    z->CreateAt(this, id, this, placeholder);
+    return z;
+  };
+  source_ = make(kAttrNone, kVarAny, kIdcSourcePlaceholder, kIdcSourceList);
+  color_ = make(kAttrColor, kVarAny, kIdcColorPlaceholder, kIdcColorTarget);
+  style_ = make(kAttrStyle, kVarCategorical, kIdcStylePlaceholder, kIdcStyleTarget);
+  panel_ = make(kAttrPanel, kVarAny, kIdcPanelPlaceholder, kIdcPanelTarget);
+  caseLabel_ = make(kAttrCaseLabel, kVarAny, kIdcCaseLabelPlaceholder, kIdcCaseLabelTarget);
+  if (!barFamily()) size_ = make(kAttrSize, kVarAny, kIdcSizePlaceholder, kIdcSizeTarget);
+  axes_ = std::make_unique<CtAxisGroup>(0);
+}
+
+bool CtBarChartAssignVarPage::OnInitDialog() {
+  CtCreatePage::OnInitDialog();
+  auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
+  if (type_ != Type::kRibbon) coord->AddString("二维坐标", kItem2D);
+  coord->AddString("三维坐标", kItem3D);
+  coord->AddString("三维效果", kItemEffect);
+  picker_.Attach(this, kIdcSummary, kSumTableFull, kIdcSummaryCover, kIdcSummaryArg1Label,
+                 kIdcSummaryArg1, kIdcSummaryArg2Label, kIdcSummaryArg2);
+  CreateZones();
+  Control<ui::Button>(kIdcVertical)->SetPicture({211, 212});
+  Control<ui::Button>(kIdcHorizontal)->SetPicture({211, 212});
+  if (barFamily()) {
+    for (int id : {kIdcColorMode, kIdcStyleMode}) {
+      auto* mode = Control<ui::ComboBox>(id);
+      mode->AddString("聚类", 0);
+      mode->AddString("堆栈", 1);
+    }
+    for (int id : {kIdcSizeLabel, kIdcSizePlaceholder}) GetDlgItem(id)->Show(false);
+  } else {
+    for (int id : {kIdcStacked100, kIdcColorMode, kIdcStyleMode}) GetDlgItem(id)->Show(false);
+  }
+  Reset();
+  return true;
+}
+
+void CtBarChartAssignVarPage::PopulateZones() {
+  for (CtDropZone* z : {source_.get(), color_.get(), style_.get(), size_.get(), panel_.get(),
+                        caseLabel_.get()}) {
+    if (z != nullptr) z->Populate(data_);
+  }
+}
+
+void CtBarChartAssignVarPage::LayOutAxes() {
+  auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
+  const int item = coord->GetCurSel() >= 0 ? static_cast<int>(coord->GetItemData(coord->GetCurSel())) : kItem2D;
+  axes_->Layout(coordinate_, this, kIdcAxisFrame, sheet_->dragDropHandler(), data_,
+                source_->GetListBox(), item == kItemEffect ? kEffectThree : kEffectNone);
+  for (CtChartAttribute role : {kAttrX1, kAttrY, kAttrX2}) {
+    if (CtDropZone* z = axes_->GetZone(role)) z->Populate(data_);
+  }
+}
+
+void CtBarChartAssignVarPage::ShowOrientation() {
+  const bool shown = coordinate_ != kCoordThree && type_ != Type::kRibbon;
+  for (int id : {kIdcVertical, kIdcHorizontal}) GetDlgItem(id)->Show(shown);
+  Control<ui::Button>(kIdcVertical)->SetCheck(coordinate_ == kCoordVertical ? 1 : 0);
+  Control<ui::Button>(kIdcHorizontal)->SetCheck(coordinate_ == kCoordHorizontal ? 1 : 0);
+}
+
+void CtBarChartAssignVarPage::Reset() {
+  long fn = kSumMean, axis = 0, key = 1;
+  GetRegLong("Sum Func", &fn, kSumMean);
+  GetRegFloat("Func Value", &funcValue1_, 0.0);
+  GetRegFloat("Func Value2", &funcValue2_, 0.0);
+  GetRegLong("2D Axis Type", &axis, 0);
+  GetRegLong("Display Key", &key, 1);
+  summaryFunction_ = picker_.Row(static_cast<SummaryFunctionId>(fn)) ? static_cast<SummaryFunctionId>(fn) : kSumMean;
+  axisType2D_ = axis == kCoordHorizontal ? kCoordHorizontal : kCoordVertical;
+  displayKey_ = key ? 1 : 0;
+
+  if (data_ != nullptr) {
+    data_->LoadFromRegistry();
+    if (data_->GetVariable(kAttrY) == nullptr) {
+      VarList count;
+      CtGraphData::GetBuiltins(2, count);
+      data_->SetVariable(*count.First(), kAttrY);
+    }
+  }
+  if (!IsInitialised()) return;
+
+  coordinate_ = data_ ? data_->GetCoordinateSystem() : kCoordVertical;
+  if (type_ == Type::kRibbon) {
+    coordinate_ = kCoordThree;
+    if (data_ != nullptr) data_->SetCoordinateSystem(kCoordThree);
+  }
+  if (coordinate_ != kCoordVertical && coordinate_ != kCoordHorizontal && coordinate_ != kCoordThree) {
+    coordinate_ = axisType2D_;
+  }
+  auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
+  const int item = coordinate_ != kCoordThree ? kItem2D
+                   : (data_ && data_->GetEffect() == kEffectThree) ? kItemEffect
+                                                                    : kItem3D;
+  coord->SetCurSel(coord->FindItemData(item));
+  PopulateZones();
+  LayOutAxes();
+  ShowOrientation();
+
+  picker_.CoverSummaryCtrls(LoadStr(138));
+  const int args = picker_.NumberOfArgs(summaryFunction_);
+  if (args > 0) picker_.SetSummaryArg(summaryFunction_, 0, KestGRUISummaryArg(funcValue1_));
+  if (args > 1) picker_.SetSummaryArg(summaryFunction_, 1, KestGRUISummaryArg(funcValue2_));
+  picker_.SetCurrentSelection(summaryFunction_);
+  if (const VarSpec* y = yVariable()) picker_.SetFormatCode(y->GetFormat().Packed());
+  Control<ui::Button>(kIdcDisplayKey)->SetCheck(displayKey_);
+
+  if (barFamily()) {
+    long stacked = 0, colorCluster = 0, styleCluster = 1;
+    GetRegLong("100% Stacked", &stacked, 0);
+    GetRegLong("Color Cluster", &colorCluster, 0);
+    GetRegLong("Style Cluster", &styleCluster, 1);
+    percentStacked_ = stacked ? 1 : 0;
+    colorCluster_ = colorCluster == 1 ? 1 : 0;  // a stored -1 reads as 0
+    styleCluster_ = styleCluster == 0 ? 0 : 1;
+    savedColorCluster_ = colorCluster_;
+    Control<ui::Button>(kIdcStacked100)->SetCheck(percentStacked_);
+    Control<ui::ComboBox>(kIdcColorMode)->SetCurSel(colorCluster_);
+    Control<ui::ComboBox>(kIdcStyleMode)->SetCurSel(styleCluster_);
+  } else if (size_) {
+    size_->Populate(data_);
+  }
+  UpdateSummaryState();
+  UpdateClusterState();
+}
+
+void CtBarChartAssignVarPage::RefreshVariables() {
+  if (data_ == nullptr) return;
+  if (IsInitialised()) {
+    for (CtDropZone* z : {source_.get(), color_.get(), style_.get(), size_.get(), panel_.get(),
+                          caseLabel_.get()}) {
+      if (z != nullptr) z->Commit(data_);
+    }
+    axes_->Store(data_);
+  }
+  data_->Refresh();
+  if (!IsInitialised()) return;
+  PopulateZones();
+  for (CtChartAttribute role : {kAttrX1, kAttrY, kAttrX2}) {
+    if (CtDropZone* z = axes_->GetZone(role)) z->Populate(data_);
+  }
+  UpdateSummaryState();
+  UpdateClusterState();
+}
+
+// [SECTION] Assign page: summary and cluster states
+
+bool CtBarChartAssignVarPage::effectChosen() const {
+  if (!IsInitialised()) return data_ && data_->GetEffect() == kEffectThree && coordinate_ == kCoordThree;
+  const auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
+  return coord->GetCurSel() >= 0 && coord->GetItemData(coord->GetCurSel()) == kItemEffect;
+}
+
+const VarSpec* CtBarChartAssignVarPage::yVariable() const {
+  if (axes_ != nullptr) {
+    if (CtDropZone* y = axes_->GetZone(kAttrY); y != nullptr && y->GetTextWindow() != nullptr) {
+      return y->GetTextWindow()->GetVarSpec();
+    }
+  }
+  return data_ ? data_->GetVariable(kAttrY) : nullptr;
+}
+
+SummaryFunctionId CtBarChartAssignVarPage::summaryFunction() const {
+  SummaryFunctionId fn = summaryFunction_;
+  picker_.GetCurrentSelection(fn);
+  return fn;
+}
+
+bool CtBarChartAssignVarPage::HasCaseOnAxis() const {
+  for (CtChartAttribute role : {kAttrX1, kAttrX2}) {
+    CtDropZone* z = axes_ ? axes_->GetZone(role) : nullptr;
+    if (z != nullptr && z->GetTextWindow() != nullptr && IsCase(z->GetTextWindow()->GetVarSpec())) return true;
+  }
+  return false;
+}
+
+void CtBarChartAssignVarPage::UpdateSummaryState() {
+  if (!IsInitialised()) return;
+  const VarSpec* y = yVariable();
+  auto* group = GetDlgItem(kIdcSummaryGroup);
+  const bool caseAxis = HasCaseOnAxis();
+  if (y == nullptr) {
+    group->SetText(SummaryTitle(type_, nullptr));
+    picker_.CoverSummaryCtrls(LoadStr(138));
+  } else if (y->GetType() == kVarBuiltin) {
+    group->SetText(SummaryTitle(type_, nullptr));
+    picker_.CoverSummaryCtrls(y->Name().str());
+  } else {
+    const std::string name = y->Name().str();
+    group->SetText(SummaryTitle(type_, &name));
+    if (caseAxis) {
+      picker_.CoverSummaryCtrls(LoadStr(143));
+    } else if (y->GetType() == kVarScale) {
+      picker_.UncoverSummaryCtrls();
+      picker_.SetFormatCode(y->GetFormat().Packed());
+    } else {
+      picker_.CoverSummaryCtrls(LoadStr(140));
+    }
+  }
+  for (int id : {kIdcCaseGroup, kIdcCaseLabelLabel}) GetDlgItem(id)->Show(caseAxis);
+  caseLabel_->GetWindow()->Show(caseAxis);
+  if (!caseAxis && caseLabel_->GetVariableCount() > 0) {
+    data_->SetVariable(VarSpec(), kAttrCaseLabel);
+    caseLabel_->Populate(data_);
+    source_->RefillList(data_);
+  }
+}
+
+void CtBarChartAssignVarPage::UpdateClusterState() {
+  if (!IsInitialised() || !barFamily()) return;
+  auto* colorMode = Control<ui::ComboBox>(kIdcColorMode);
+  auto* styleMode = Control<ui::ComboBox>(kIdcStyleMode);
+  const VarType colorType = color_->GetTextWindow()->GetVarType();
+  if (colorType != kVarAny && colorType != kVarCategorical) {
+    if (colorMode->IsWindowEnabled() && colorMode->GetCurSel() >= 0) savedColorCluster_ = colorMode->GetCurSel();
+    colorMode->SetCurSel(-1);
+    colorMode->Enable(false);
+  } else {
+    colorMode->Enable(true);
+    if (colorMode->GetCurSel() < 0 && savedColorCluster_ >= 0) colorMode->SetCurSel(savedColorCluster_);
+  }
+  const bool colorStacks = colorType == kVarCategorical && colorMode->GetCurSel() == 1;
+  const bool styleStacks = style_->GetTextWindow()->GetVarType() == kVarCategorical && styleMode->GetCurSel() == 1;
+  GetDlgItem(kIdcStacked100)->Enable(colorStacks || styleStacks);
+}
+
+// [SECTION] Assign page: notifications
+
+void CtBarChartAssignVarPage::OnControlNotify(ui::Window& control, int code) {
+  const int id = control.id();
+  if (id == kIdcCoordinate && code == ui::kNotifySelChange) {
+    auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
+    const int item = static_cast<int>(coord->GetItemData(coord->GetCurSel()));
+    coordinate_ = item == kItem2D ? axisType2D_ : kCoordThree;
+    LayOutAxes();
+    ShowOrientation();
+    UpdateSummaryState();
+    return;
+  }
+  if ((id == kIdcVertical || id == kIdcHorizontal) && code == ui::kNotifyClicked) {
+    coordinate_ = axisType2D_ = id == kIdcVertical ? kCoordVertical : kCoordHorizontal;
+    LayOutAxes();
+    ShowOrientation();
+    return;
+  }
+  if ((id == kIdcColorMode || id == kIdcStyleMode) && code == ui::kNotifySelChange) {
+    UpdateClusterState();
+    return;
+  }
+  const bool fromTarget = code == ui::kNotifyDropped || code == kNotifyConverted ||
+                          code == kNotifyCombinedChanged || code == kNotifyListConverted;
+  if (!fromTarget) return;
+  CtDropZone* y = axes_->GetZone(kAttrY);
+  if (code == ui::kNotifyDropped && y != nullptr && &control == y->GetWindow()) {
+    ui::Desktop::Current().SendMessage(*sheet_, ui::RegisterWindowMessage("WM_NEWRANGE_VARIABLE"));
+  }
+  if (code == kNotifyCombinedChanged) sheet_->dragDropHandler()->ReinitializeDropTargets();
+  UpdateSummaryState();
+  UpdateClusterState();
+}
+
+// [SECTION] Assign page: sync, validation, syntax
+
+void CtBarChartAssignVarPage::Sync() {
+  if (IsInitialised() && data_ != nullptr) {
+    axes_->Store(data_);
+    for (CtDropZone* z : {color_.get(), style_.get(), size_.get(), caseLabel_.get(), panel_.get(),
+                          source_.get()}) {
+      if (z != nullptr) z->Commit(data_);
+    }
+    picker_.UpdateArgs();
+    picker_.GetCurrentSelection(summaryFunction_);
+    KestGRUISummaryArg arg;
+    picker_.GetSummaryArg(summaryFunction_, 0, arg);
+    funcValue1_ = arg.Value();
+    picker_.GetSummaryArg(summaryFunction_, 1, arg);
+    funcValue2_ = arg.Value();
+    displayKey_ = Control<ui::Button>(kIdcDisplayKey)->GetCheck() ? 1 : 0;
+    if (barFamily()) {
+      percentStacked_ = Control<ui::Button>(kIdcStacked100)->GetCheck() ? 1 : 0;
+      const int colorSel = Control<ui::ComboBox>(kIdcColorMode)->GetCurSel();
+      colorCluster_ = colorSel >= 0 ? colorSel : savedColorCluster_;
+      styleCluster_ = Control<ui::ComboBox>(kIdcStyleMode)->GetCurSel();
+      data_->SetColorCluster(colorCluster_ == 0 ? 1 : 0);
+      data_->SetStyleCluster(styleCluster_ == 0 ? 1 : 0);
+      data_->SetPercentStacked(percentStacked_);
+    }
+  }
+  SetRegLong("Sum Func", summaryFunction_);
+  SetRegFloat("Func Value", funcValue1_);
+  SetRegFloat("Func Value2", funcValue2_);
+  SetRegLong("2D Axis Type", axisType2D_);
+  SetRegLong("Display Key", displayKey_);
+  if (barFamily()) {
+    SetRegLong("100% Stacked", percentStacked_);
+    SetRegLong("Color Cluster", colorCluster_);
+    SetRegLong("Style Cluster", styleCluster_);
+  }
+  if (data_ != nullptr) data_->SaveToRegistry();
+}
+
+int CtBarChartAssignVarPage::Validate() {
+  if (!IsInitialised()) return 1;
+  const VarSpec* y = yVariable();
+  if (y == nullptr) {
+    ui::MessageBox(this, LoadStr(130), LoadStr(128), ui::kMbOk | ui::kMbIconWarning);
+    return 0;
+  }
+  SummaryFunctionId fn{};
+  const auto* stacked = Control<ui::Button>(kIdcStacked100);
+  if (barFamily() && stacked->IsWindowEnabled() && stacked->GetCheck() &&
+      picker_.GetCurrentSelection(fn) && y->GetType() != kVarBuiltin) {
+    static constexpr SummaryFunctionId kStackable[] = {
+        kSumSum, kSumSumSq, kSumSumAv, kSumNlt, kSumPlt, kSumNle, kSumPeq, kSumNgt,
+        kSumPgt, kSumNge, kSumPge, kSumNin, kSumPin, kSumPtile, kSumNeq};
+    if (std::find(std::begin(kStackable), std::end(kStackable), fn) == std::end(kStackable)) {
+      return ui::MessageBox(this, LoadStr(197), LoadStr(128), ui::kMbOkCancel | ui::kMbIconWarning) ==
+                     ui::kIdOk
+                 ? 1
+                 : 0;
+    }
+  }
+  if (!picker_.IsValid()) {
+    ui::MessageBox(this, LoadStr(131), LoadStr(128), ui::kMbOk | ui::kMbIconWarning);
+    return 0;
+  }
+  return 1;
+}
+
+std::string CtBarChartAssignVarPage::ZoneText(CtChartAttribute role, int withType) const {
+  std::string text;
+  if (CtDropZone* z = zone(role)) z->GetSyntax(0, text, withType);
+  return text;
+}
+
+int CtBarChartAssignVarPage::AppendSyntax(std::string& s) {
+  Sync();
+  s += "IGRAPH /VIEWNAME=";
+  AppendSyntaxText(s, ViewName(type_));
+  if (!IsInitialised()) return 1;
+  const struct {
+    CtChartAttribute role;
+    const char* keyword;
+  } kAxes[] = {{kAttrX1, " /X1 = "}, {kAttrY, " /Y = "}, {kAttrX2, " /X2 = "}};
+  for (const auto& axis : kAxes) {
+    const std::string text = ZoneText(axis.role, 1);
+    if (!text.empty()) s += axis.keyword + text;
+  }
+  auto clusterWord = [&](int modeId) -> std::string {
+    if (!barFamily()) return "";
+    const int sel = Control<ui::ComboBox>(modeId)->GetCurSel();
+    return sel == 0 ? " CLUSTER" : sel == 1 ? " STACK" : "";
+  };
+  if (const std::string text = ZoneText(kAttrColor, 1); !text.empty()) {
+    s += " /COLOR = " + text + clusterWord(kIdcColorMode);
+  }
+  if (const std::string text = ZoneText(kAttrStyle, 1); !text.empty()) {
+    s += " /STYLE = " + text + clusterWord(kIdcStyleMode);
+  }
+  if (size_) {
+    if (const std::string text = ZoneText(kAttrSize, 1); !text.empty()) s += "  /SIZE = " + text;
+  }
+  if (panel_->GetVariableCount() > 0) {
+    s += " /PANEL =";
+    for (int i = 0; i < panel_->GetVariableCount(); ++i) {
+      std::string text;
+      panel_->GetSyntax(i, text, 0);
+      s += " " + text;
+    }
+  }
+  if (caseLabel_->GetWindow()->visible()) {
+    if (const std::string text = ZoneText(kAttrCaseLabel, 0); !text.empty()) s += " /CASELABEL = " + text;
+  }
+  s += " /COORDINATE = ";
+  s += coordinate_ == kCoordThree ? "THREE" : coordinate_ == kCoordHorizontal ? "HORIZONTAL" : "VERTICAL";
+  if (coordinate_ == kCoordThree) {
+    s += " /EFFECT = ";
+    s += effectChosen() ? "THREE" : "NONE";
+  }
+  if (barFamily()) {
+    const auto* stacked = Control<ui::Button>(kIdcStacked100);
+    if (stacked->GetCheck() && stacked->IsWindowEnabled()) s += " /NORMALIZE ";
+  }
+  if (data_ != nullptr) data_->AppendCombineSyntax(s);
+  return 1;
+}
+
+int CtBarChartAssignVarPage::AppendElementSyntax(std::string& s) {
+  Sync();
+  if (!IsInitialised()) return 1;
+  s += ElementKeyword(type_);
+  const VarSpec* y = yVariable();
+  if (picker_.AreSummaryCtrlsCovered() && y != nullptr && y->GetType() == kVarCategorical &&
+      !HasCaseOnAxis()) {
+    s += "(MODE)";
+  }
+  picker_.GetSyntax(s);
+  s += Control<ui::Button>(kIdcDisplayKey)->GetCheck() ? " KEY=ON" : " KEY=OFF";
+  return 1;
+}
+
+}  // namespace kestgagv
