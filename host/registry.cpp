@@ -1,6 +1,7 @@
 #include "host/registry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -119,18 +120,22 @@ void SettingsStore::ClearTree(std::string_view key) {
 
 // [SECTION] File format
 //
-//   kestgagv-settings 1
-//   key "Dialogs\\IGRAPHBar"
-//   long "CSys" 0
-//   float "Width" 3.05
-//   string "Title" "Sales\n2005"
-//
-// Texts are double-quoted with \\ \" \n \r \t and \xHH escapes; other bytes (UTF-8) stand as
-// they are. Floats are written in their shortest exact form, so they read back bit for bit.
+// A small JSON document; values keep their order within a key:
+//   {
+//     "kestgagv-settings": 1,
+//     "keys": {
+//       "Dialogs\\IGRAPHBar": {
+//         "CSys": {"long": 0},
+//         "Width": {"float": 3.05},
+//         "Title": {"string": "Sales\n2005"}
+//       }
+//     }
+//   }
+// Floats are written in their shortest exact form, so they read back bit for bit.
 
 namespace {
 
-constexpr std::string_view kHeader = "kestgagv-settings 1";
+constexpr std::string_view kFormatTag = "kestgagv-settings";
 
 std::string Quote(std::string_view text) {
   std::string out = "\"";
@@ -145,7 +150,7 @@ std::string Quote(std::string_view text) {
       default:
         if (u < 0x20 || u == 0x7F) {
           char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02X", u);
+          std::snprintf(buf, sizeof buf, "\\u%04X", u);
           out += buf;
         } else {
           out += c;
@@ -156,72 +161,91 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
-class LineParser {
+// Recursive-descent reader of the subset above; every error names file, line and column.
+class JsonReader {
  public:
-  LineParser(std::string_view line, const std::string& file, std::size_t lineNo)
-      : line_(line), file_(file), lineNo_(lineNo) {}
+  JsonReader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
 
   std::string Error(const std::string& what) const {
-    return file_ + ":" + std::to_string(lineNo_) + ":" + std::to_string(pos_ + 1) + ": " + what;
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < pos_ && i < text_.size(); ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    return file_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + what;
   }
-  void SkipBlanks() {
-    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+  void Blanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
+      ++pos_;
+    }
+  }
+  bool Expect(char c, std::string* error) {
+    Blanks();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    *error = Error(std::string("expected '") + c + "'");
+    return false;
+  }
+  bool Peek(char c) {
+    Blanks();
+    return pos_ < text_.size() && text_[pos_] == c;
   }
   bool AtEnd() {
-    SkipBlanks();
-    return pos_ >= line_.size();
+    Blanks();
+    return pos_ >= text_.size();
   }
-  std::string_view Word() {
-    SkipBlanks();
-    const std::size_t start = pos_;
-    while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != '\t') ++pos_;
-    return line_.substr(start, pos_ - start);
-  }
-  bool Quoted(std::string* out, std::string* error) {
-    SkipBlanks();
-    if (pos_ >= line_.size() || line_[pos_] != '"') {
-      *error = Error("expected a quoted text");
-      return false;
-    }
-    ++pos_;
+  bool String(std::string* out, std::string* error) {
+    if (!Expect('"', error)) return false;
     out->clear();
-    while (pos_ < line_.size()) {
-      const char c = line_[pos_++];
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_++];
       if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) {
+        --pos_;
+        *error = Error("control character in a text");
+        return false;
+      }
       if (c != '\\') {
         *out += c;
         continue;
       }
-      if (pos_ >= line_.size()) break;
-      const char e = line_[pos_++];
+      if (pos_ >= text_.size()) break;
+      const char e = text_[pos_++];
       switch (e) {
-        case '\\': *out += '\\'; break;
         case '"': *out += '"'; break;
+        case '\\': *out += '\\'; break;
+        case '/': *out += '/'; break;
+        case 'b': *out += '\b'; break;
+        case 'f': *out += '\f'; break;
         case 'n': *out += '\n'; break;
         case 'r': *out += '\r'; break;
         case 't': *out += '\t'; break;
-        case 'x': {
-          if (pos_ + 2 > line_.size()) {
-            *error = Error("incomplete \\x escape");
-            return false;
-          }
-          unsigned value = 0;
-          for (int i = 0; i < 2; ++i) {
-            const char h = line_[pos_++];
-            value <<= 4;
-            if (h >= '0' && h <= '9') {
-              value |= static_cast<unsigned>(h - '0');
-            } else if (h >= 'a' && h <= 'f') {
-              value |= static_cast<unsigned>(h - 'a' + 10);
-            } else if (h >= 'A' && h <= 'F') {
-              value |= static_cast<unsigned>(h - 'A' + 10);
-            } else {
-              --pos_;
-              *error = Error("bad hex digit in \\x escape");
+        case 'u': {
+          unsigned cp = 0;
+          if (!Hex4(&cp, error)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            unsigned low = 0;
+            if (pos_ + 1 < text_.size() && text_[pos_] == '\\' && text_[pos_ + 1] == 'u') {
+              pos_ += 2;
+              if (!Hex4(&low, error)) return false;
+            }
+            if (low < 0xDC00 || low > 0xDFFF) {
+              *error = Error("unpaired surrogate in a \\u escape");
               return false;
             }
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            *error = Error("unpaired surrogate in a \\u escape");
+            return false;
           }
-          *out += static_cast<char>(value);
+          AppendUtf8(out, cp);
           break;
         }
         default:
@@ -230,98 +254,169 @@ class LineParser {
           return false;
       }
     }
-    *error = Error("unterminated quoted text");
+    *error = Error("unterminated text");
     return false;
   }
+  bool Number(std::string* out, std::string* error) {
+    Blanks();
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) ||
+                                   text_[pos_] == '-' || text_[pos_] == '+' ||
+                                   text_[pos_] == '.' || text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      ++pos_;
+    }
+    if (start == pos_) {
+      *error = Error("expected a number");
+      return false;
+    }
+    out->assign(text_.substr(start, pos_ - start));
+    return true;
+  }
+  std::size_t pos() const { return pos_; }
+  void Seek(std::size_t pos) { pos_ = pos; }
 
  private:
-  std::string_view line_;
+  bool Hex4(unsigned* out, std::string* error) {
+    if (text_.size() - pos_ < 4) {
+      *error = Error("incomplete \\u escape");
+      return false;
+    }
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char h = text_[pos_ + i];
+      v <<= 4;
+      if (h >= '0' && h <= '9') {
+        v |= static_cast<unsigned>(h - '0');
+      } else if (h >= 'a' && h <= 'f') {
+        v |= static_cast<unsigned>(h - 'a' + 10);
+      } else if (h >= 'A' && h <= 'F') {
+        v |= static_cast<unsigned>(h - 'A' + 10);
+      } else {
+        pos_ += static_cast<std::size_t>(i);
+        *error = Error("bad hex digit in a \\u escape");
+        return false;
+      }
+    }
+    pos_ += 4;
+    *out = v;
+    return true;
+  }
+  static void AppendUtf8(std::string* out, unsigned cp) {
+    if (cp < 0x80) {
+      *out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *out += static_cast<char>(0xC0 | (cp >> 6));
+      *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *out += static_cast<char>(0xE0 | (cp >> 12));
+      *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *out += static_cast<char>(0xF0 | (cp >> 18));
+      *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  std::string_view text_;
   const std::string& file_;
-  std::size_t lineNo_;
   std::size_t pos_ = 0;
 };
 
 }  // namespace
 
 std::string SettingsStore::Serialize() const {
-  std::string out(kHeader);
-  out += '\n';
+  std::string out = "{\n  " + Quote(kFormatTag) + ": 1,\n  \"keys\": {";
+  bool firstKey = true;
   for (const auto& [lower, key] : keys_) {
-    out += "key " + Quote(key.path) + "\n";
+    out += firstKey ? "\n    " : ",\n    ";
+    firstKey = false;
+    out += Quote(key.path) + ": {";
+    bool firstValue = true;
     for (const RegValue& v : key.values) {
+      out += firstValue ? "\n      " : ",\n      ";
+      firstValue = false;
+      out += Quote(v.name) + ": {";
       switch (v.kind) {
-        case RegKind::kLong:
-          out += "long " + Quote(v.name) + " " + std::to_string(v.longValue) + "\n";
-          break;
+        case RegKind::kLong: out += "\"long\": " + std::to_string(v.longValue); break;
         case RegKind::kFloat:
-          out += "float " + Quote(v.name) + " " + FormatShortest(v.floatValue) + "\n";
+          out += "\"float\": " + FormatShortest(std::isfinite(v.floatValue) ? v.floatValue : 0.0);
           break;
-        case RegKind::kString:
-          out += "string " + Quote(v.name) + " " + Quote(v.stringValue) + "\n";
-          break;
+        case RegKind::kString: out += "\"string\": " + Quote(v.stringValue); break;
       }
+      out += "}";
     }
+    out += firstValue ? "}" : "\n    }";
   }
+  out += firstKey ? "}\n}\n" : "\n  }\n}\n";
   return out;
 }
 
 SettingsIoResult SettingsStore::Parse(std::string_view text, const std::string& fileName) {
   SettingsStore parsed;
-  std::string currentKey;
-  bool haveKey = false;
-  bool sawHeader = false;
-  std::size_t lineNo = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    LineParser p(line, fileName, lineNo);
-    if (p.AtEnd()) continue;
-    if (!sawHeader) {
-      if (line != kHeader) {
-        return {false, p.Error("not a settings file (expected \"" + std::string(kHeader) + "\")")};
-      }
-      sawHeader = true;
-      continue;
-    }
-    if (line.front() == '#') continue;
-    const std::string_view word = p.Word();
-    std::string name, error;
-    if (word == "key") {
-      if (!p.Quoted(&currentKey, &error)) return {false, error};
-      haveKey = true;
-    } else if (word == "long" || word == "float" || word == "string") {
-      if (!haveKey) return {false, p.Error("value before the first key")};
-      if (!p.Quoted(&name, &error)) return {false, error};
-      if (word == "string") {
-        std::string value;
-        if (!p.Quoted(&value, &error)) return {false, error};
-        parsed.SetString(currentKey, name, value);
-      } else {
-        const std::string_view number = p.Word();
-        long l = 0;
-        double d = 0;
-        if (word == "long" ? !ParseLong(number, &l) : !ParseDouble(number, &d)) {
-          return {false, p.Error("bad number")};
+  JsonReader in(text, fileName);
+  std::string error, name, number;
+  if (in.AtEnd()) return {};  // an empty file is an empty store
+  if (!in.Expect('{', &error)) return {false, in.Error("not a settings file")};
+  bool sawTag = false, sawKeys = false;
+  while (!in.Peek('}')) {
+    if (!in.String(&name, &error) || !in.Expect(':', &error)) return {false, error};
+    if (name == kFormatTag) {
+      if (!in.Number(&number, &error)) return {false, error};
+      if (number != "1") return {false, in.Error("unknown settings format " + number)};
+      sawTag = true;
+    } else if (name == "keys") {
+      sawKeys = true;
+      if (!in.Expect('{', &error)) return {false, error};
+      while (!in.Peek('}')) {
+        std::string key;
+        if (!in.String(&key, &error) || !in.Expect(':', &error) || !in.Expect('{', &error)) {
+          return {false, error};
         }
-        if (word == "long") {
-          parsed.SetLong(currentKey, name, l);
-        } else {
-          parsed.SetFloat(currentKey, name, d);
+        while (!in.Peek('}')) {
+          std::string valueName, kind;
+          if (!in.String(&valueName, &error) || !in.Expect(':', &error) || !in.Expect('{', &error) ||
+              !in.String(&kind, &error) || !in.Expect(':', &error)) {
+            return {false, error};
+          }
+          if (kind == "string") {
+            std::string value;
+            if (!in.String(&value, &error)) return {false, error};
+            parsed.SetString(key, valueName, value);
+          } else if (kind == "long" || kind == "float") {
+            in.Blanks();
+            const std::size_t at = in.pos();
+            if (!in.Number(&number, &error)) return {false, error};
+            long l = 0;
+            double d = 0;
+            if (kind == "long" ? !ParseLong(number, &l) : !ParseDouble(number, &d)) {
+              in.Seek(at);
+              return {false, in.Error("bad number")};
+            }
+            if (kind == "long") {
+              parsed.SetLong(key, valueName, l);
+            } else {
+              parsed.SetFloat(key, valueName, d);
+            }
+          } else {
+            return {false, in.Error("unknown value kind \"" + kind + "\"")};
+          }
+          if (!in.Expect('}', &error)) return {false, error};
+          if (!in.Peek('}') && !in.Expect(',', &error)) return {false, error};
         }
+        if (!in.Expect('}', &error)) return {false, error};
+        if (!in.Peek('}') && !in.Expect(',', &error)) return {false, error};
       }
+      if (!in.Expect('}', &error)) return {false, error};
     } else {
-      return {false, p.Error("unknown entry")};
+      return {false, in.Error("unknown entry \"" + name + "\"")};
     }
-    if (!p.AtEnd()) return {false, p.Error("unexpected text after the value")};
+    if (!in.Peek('}') && !in.Expect(',', &error)) return {false, error};
   }
-  if (!sawHeader && lineNo > 0) {
-    return {false, fileName + ":1:1: not a settings file"};
-  }
+  if (!in.Expect('}', &error)) return {false, error};
+  if (!in.AtEnd()) return {false, in.Error("unexpected text after the settings")};
+  if (!sawTag || !sawKeys) return {false, fileName + ":1:1: not a settings file"};
   keys_ = std::move(parsed.keys_);
   return {};
 }

@@ -159,15 +159,20 @@ TEST_F(SettingsTest, RoundTripThroughAFile) {
 }
 
 TEST_F(SettingsTest, ABrokenFileIsRefusedWithItsPositionAndNeverOverwritten) {
-  constexpr struct {
-    const char* text;
+  const std::string head = "{\"kestgagv-settings\": 1, \"keys\": {\"a\": {";
+  const struct {
+    std::string text;
     const char* error;
   } kCases[] = {
-      {"kestgagv-settings 1\nkey \"a\"\nlong \"x\" 12z\n", "f:3:"},
-      {"kestgagv-settings 1\nlong \"x\" 1\n", "f:2:5: value before the first key"},
-      {"kestgagv-settings 1\nkey \"a\nstring \"x\" \"y\"\n", "f:2:"},
-      {"{ \"json\": 1 }\n", "f:1:1: not a settings file"},
-      {"kestgagv-settings 1\nkey \"a\"\nstring \"x\" \"\\q\"\n", "unknown escape"},
+      {head + "\"x\": {\"long\": 12z}}}}", "f:1:57: expected '}'"},
+      {head + "\"x\": {\"long\": 1.5}}}}", "f:1:55: bad number"},
+      {head + "\"x\": {\"str\": \"y\"}}}}", "unknown value kind"},
+      {head + "\"x\": {\"string\": \"\\q\"}}}}", "unknown escape"},
+      {head + "\n\"x\": {\"string\": \"cut", "f:2:21: unterminated text"},
+      {"{ \"json\": 1 }\n", "f:1:10: unknown entry"},
+      {"kestgagv-settings 1\n", "f:1:1: not a settings file"},
+      {"{\"keys\": {}}", "f:1:1: not a settings file"},
+      {head + "\"x\": {\"string\": \"\\uD800\"}}}}", "unpaired surrogate"},
   };
   for (const auto& c : kCases) {
     SettingsStore store;
@@ -177,6 +182,9 @@ TEST_F(SettingsTest, ABrokenFileIsRefusedWithItsPositionAndNeverOverwritten) {
     EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     EXPECT_EQ(store.Find("k", "kept")->longValue, 1) << "a refused file leaves the store as it was";
   }
+  SettingsStore store;
+  EXPECT_TRUE(store.Parse(head + "\"t\": {\"string\": \"\\u56fe\\ud83d\\ude00\"}}}}", "f").ok);
+  EXPECT_EQ(store.Find("a", "t")->stringValue, "图\xF0\x9F\x98\x80");
 }
 
 TEST(MemoryDictionaryTest, NamesAreUniqueIgnoringCase) {
