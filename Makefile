@@ -4,7 +4,7 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev locales
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev locales
 # A decimal-comma locale for the number-formatting tests.
 TEST_LOCALE := de_DE.UTF-8
 

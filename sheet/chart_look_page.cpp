@@ -236,10 +236,14 @@ void CtCreateChartLookPage::FillControls() {
   auto* ofVars = Control<ui::ComboBox>(kIdcOfVariable);
   auto* rangeVars = Control<ui::ComboBox>(kIdcRangeVariable);
   for (ui::ComboBox* box : {catVars, ofVars, rangeVars}) box->ResetContent();
+  // Items show labels or names; scripts may always choose a variable by its name.
+  auto add = [](ui::ComboBox* box, const VarOrderRecord& r) {
+    box->SetItemKey(box->AddString(r.displayText, r.index), r.name);
+  };
   for (const VarOrderRecord& r : records_) {
-    if (r.type == kVarCategorical) catVars->AddString(r.displayText, r.index);
-    if (r.type != kVarBuiltin) ofVars->AddString(r.displayText, r.index);
-    if (r.type != kVarCategorical && r.name != "$case") rangeVars->AddString(r.displayText, r.index);
+    if (r.type == kVarCategorical) add(catVars, r);
+    if (r.type != kVarBuiltin) add(ofVars, r);
+    if (r.type != kVarCategorical && r.name != "$case") add(rangeVars, r);
   }
   if (catVars->FindItemData(currentCategory_) < 0) {
     currentCategory_ = catVars->GetCount() > 0 ? catVars->GetItemData(0) : 0;

@@ -1,0 +1,34 @@
+// Datasets of the command-line host: a JSON dictionary or a CSV file, and the bundled sample.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/dictionary.h"
+
+namespace kestgagv::cli {
+
+struct Dataset {
+  std::vector<DictionaryVariable> variables;
+  std::string weight, filter;
+  std::vector<std::string> reserved;
+  // Derived from the content: the same data give the same stamp, changed data another one.
+  std::string stamp;
+};
+
+struct DatasetResult {
+  bool ok = false;
+  std::string error;  // names the file and, where there is one, the line
+  Dataset dataset;
+};
+
+DatasetResult ParseJsonDataset(const std::string& text, const std::string& name);
+DatasetResult ParseCsvDataset(const std::string& text, const std::string& name);
+// By extension: ".json" or ".csv".
+DatasetResult LoadDataset(const std::string& path);
+DatasetResult SampleDataset();
+
+// Puts the dataset into a dictionary; false when a name occurs twice.
+bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary);
+
+}  // namespace kestgagv::cli

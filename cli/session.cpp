@@ -1,0 +1,278 @@
+#include "cli/session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "charts/bar/bar_dialog.h"
+#include "host/strings.h"
+
+namespace kestgagv::cli {
+
+namespace {
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Reports help requests on the error stream.
+class ReportingHelp : public HelpService {
+ public:
+  explicit ReportingHelp(std::ostream& err) : err_(err) {}
+  void ShowHelp(ui::Window*, const std::string& path, int, long id, long, int) override {
+    err_ << "help: " << path << " " << id << "\n";
+  }
+
+ private:
+  std::ostream& err_;
+};
+
+template <class Dialog, CtBarChartCreateDialog::ChartType... Type>
+std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> Make() {
+  return [](CtCreateData* data) -> std::unique_ptr<CtCreateDialog> {
+    if constexpr (sizeof...(Type) == 0) {
+      return std::make_unique<Dialog>(data);
+    } else {
+      return std::make_unique<Dialog>(data, Type...);
+    }
+  };
+}
+
+}  // namespace
+
+const std::vector<DialogInfo>& Dialogs() {
+  using B = CtBarChartCreateDialog;
+  static const std::vector<DialogInfo> kDialogs = {
+      {"bar", 200, Make<B, B::kBar>(),
+       "drag region x1\ndrag income y\ndrag gender color\nset color-mode 聚类\n"
+       "page 标题\nset 图表标题 \"Household income\\nby region\"\nok\n"},
+      {"dot", 201, Make<B, B::kDot>(), "drag year x1\ndrag sales y\nset summary MEDIAN\nok\n"},
+      {"line", 202, Make<B, B::kLine>(),
+       "drag quarter x1\ndrag profit y\ndrag product color\npage 2\nset 线 on\nset 点 on\nok\n"},
+      {"drop-line", 203, Make<B, B::kDropLine>(),
+       "drag dept x1\nanswer OK 值=Salary 类别=When\ndrag salbegin,salary y\nok\n"},
+      {"ribbon", 204, Make<B, B::kRibbon>(), "drag year x1\ndrag units y\ndrag channel x2\nok\n"},
+      {"area", 234, Make<CtAreaChartCreateDialog>(),
+       "drag year x1\ndrag sales y\ndrag region color\nset color-mode 堆栈\npage 面积图\nset 面积标签/百分比 on\nok\n"},
+      {"area-plain", 234, Make<B, B::kArea>(), "drag quarter x1\ndrag cost y\nok\n"},
+  };
+  return kDialogs;
+}
+
+const DialogInfo* FindDialog(const std::string& name) {
+  for (const DialogInfo& d : Dialogs()) {
+    if (d.name == name) return &d;
+  }
+  return nullptr;
+}
+
+std::string DefaultSettingsPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg != nullptr && *xdg != '\0') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home ? home : ".") + "/.config";
+  }
+  return base + "/kestgagv/settings.json";
+}
+
+std::string DefaultScratchDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+  return base + "/kestgagv-" + std::to_string(::getuid());
+}
+
+Session::Session(std::ostream& err) : err_(err) {
+  services_->setHelp(std::make_unique<ReportingHelp>(err_));
+  ui::ScriptedResponder* responder = desktop_->scripted();
+  responder->onRecord = [this](const ui::PromptRecord& r) {
+    const char* kind = r.prompt.kind == ui::PromptKind::kMenu ? "menu: " : "message: ";
+    err_ << kind << Escaped(r.prompt.caption) << " | " << Escaped(r.prompt.text) << " | "
+         << (r.answerLabel.empty() ? "(none)" : r.answerLabel) << "\n";
+  };
+  desktop_->onBeep = [this] { err_ << "beep:\n"; };
+}
+
+Session::~Session() {
+  // The dialog goes before the desktop and services it was made in.
+  driver_.reset();
+  dialog_.reset();
+}
+
+bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::string* error) {
+  options_ = options;
+  if (!options.settingsPath.empty()) {
+    const SettingsIoResult loaded = Settings().LoadFile(options.settingsPath);
+    if (!loaded.ok) {
+      *error = loaded.error;
+      return false;
+    }
+  }
+  std::error_code ec;
+  const std::string scratch = options.scratchDir.empty() ? DefaultScratchDir() : options.scratchDir;
+  std::filesystem::create_directories(scratch, ec);
+  services_->setTempDirectory(scratch);
+
+  const DatasetResult dataset = options.dataPath.empty() ? SampleDataset() : LoadDataset(options.dataPath);
+  if (!dataset.ok) {
+    *error = dataset.error;
+    return false;
+  }
+  FillDictionary(dataset.dataset, dictionary_);
+  RegString(KestRegRef("kestwin"), "DataLoadTime", "") = dataset.dataset.stamp;
+  RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
+
+  // Every creation dialog of this host offers "$count", "$pct" and "$case".
+  data_ = std::make_unique<CtCreateData>(kAttrY, &dictionary_, 7);
+  dialog_ = info.make(data_.get());
+  if (!dialog_->Create(nullptr, &host_)) {
+    *error = "the dialog could not be opened";
+    return false;
+  }
+  driver_ = std::make_unique<ui::Driver>(*dialog_);
+  return true;
+}
+
+bool Session::Flux(const std::string& path, std::string* error) {
+  if (!path.empty()) {
+    const DatasetResult dataset = LoadDataset(path);
+    if (!dataset.ok) {
+      *error = dataset.error;
+      return false;
+    }
+    FillDictionary(dataset.dataset, dictionary_);
+    RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
+  }
+  ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux"));
+  return true;
+}
+
+namespace {
+std::vector<std::string> SplitNames(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find(',', pos);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+}  // namespace
+
+bool Session::Step(const Action& a, std::string* error) {
+  ui::Driver& d = *driver_;
+  d.ClearError();
+  ui::ScriptedResponder* responder = desktop_->scripted();
+  responder->ClearError();
+  bool ok = true;
+  const std::string& v = a.verb;
+  if (v == "page") {
+    ok = d.ActivatePage(a.args[0]);
+  } else if (v == "drag") {
+    ok = d.Drag(SplitNames(a.args[0]), a.args[1]);
+  } else if (v == "rdrag") {
+    ok = d.RightDrag(SplitNames(a.args[0]), a.args[1], a.args[2]);
+  } else if (v == "menu") {
+    ok = a.args.size() == 3 ? d.ContextMenu(a.args[0], SplitNames(a.args[1]), a.args[2])
+                            : d.ContextMenu(a.args[0], {}, a.args[1]);
+  } else if (v == "set") {
+    ok = d.Set(a.args[0], a.args[1]);
+  } else if (v == "click") {
+    ok = d.Click(a.args[0]);
+  } else if (v == "answer") {
+    std::vector<ui::ScriptedResponder::Queued> answers;
+    for (const std::string& arg : a.args) {
+      const auto eq = arg.find('=');
+      if (eq == std::string::npos) {
+        answers.push_back({arg, {}});
+      } else {
+        answers.back().fields[arg.substr(0, eq)] = arg.substr(eq + 1);
+      }
+    }
+    if (Ended()) {
+      ok = false;
+      *error = "the dialog has ended";
+      return false;
+    }
+    for (auto& answer : answers) d.Answer(answer.button, answer.fields);
+  } else if (v == "ok") {
+    ok = d.Press(ui::kIdButtonOk);
+  } else if (v == "paste") {
+    ok = d.Press(kIdPaste);
+  } else if (v == "cancel") {
+    ok = d.Press(ui::kIdButtonCancel);
+  } else if (v == "reset") {
+    ok = d.Press(kIdReset);
+  } else if (v == "help") {
+    ok = d.Press(ui::kIdButtonHelp);
+  } else if (v == "flux") {
+    if (Ended()) {
+      *error = "the dialog has ended";
+      return false;
+    }
+    if (!Flux(a.args.empty() ? std::string() : a.args[0], error)) return false;
+  } else if (v == "print") {
+    err_ << Describe();
+  }
+  if (!ok) {
+    *error = d.error();
+    return false;
+  }
+  if (!responder->error().empty()) {
+    *error = responder->error();
+    return false;
+  }
+  return true;
+}
+
+std::string Session::Describe() const {
+  if (Ended()) return "(the dialog has ended)\n";
+  return driver_->Describe();
+}
+
+bool Session::SaveSettings(std::string* error) {
+  if (options_.settingsPath.empty()) return true;
+  const SettingsIoResult saved = Settings().SaveFile(options_.settingsPath);
+  if (!saved.ok) *error = saved.error;
+  return saved.ok;
+}
+
+int RunScript(const DialogInfo& dialog, const SessionOptions& options,
+              const std::vector<Action>& actions, const std::string& scriptName, std::ostream& out,
+              std::ostream& err) {
+  Session session(err);
+  std::string error;
+  if (!session.Open(dialog, options, &error)) {
+    err << "error: " << error << "\n";
+    return kExitBadInput;
+  }
+  for (const Action& action : actions) {
+    if (!session.Step(action, &error)) {
+      err << "error: " << scriptName << ":" << action.line << ": " << error << "\n";
+      return kExitBadInput;  // bad input never reaches the settings file
+    }
+  }
+  if (!session.SaveSettings(&error)) {
+    err << "error: " << error << "\n";
+    return kExitBadInput;
+  }
+  if (!session.Handed()) return kExitNoCommand;
+  out << session.command() << "\n";
+  return kExitHanded;
+}
+
+}  // namespace kestgagv::cli

@@ -1,0 +1,78 @@
+// One run of a dialog in the command-line host: services, dataset, settings, the dialog, and
+// the script played through the driver.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/dataset.h"
+#include "cli/script.h"
+#include "core/create_data.h"
+#include "host/procedure.h"
+#include "host/services.h"
+#include "platform/desktop.h"
+#include "platform/driver.h"
+#include "sheet/create_dialog.h"
+
+namespace kestgagv::cli {
+
+struct DialogInfo {
+  std::string name;
+  int captionId;
+  std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> make;
+  std::string demoScript;
+};
+
+const std::vector<DialogInfo>& Dialogs();
+const DialogInfo* FindDialog(const std::string& name);
+
+enum ExitCode : int { kExitHanded = 0, kExitNoCommand = 1, kExitBadInput = 2 };
+
+struct SessionOptions {
+  std::string dataPath;      // empty: the bundled sample
+  std::string settingsPath;  // empty: settings live in memory only
+  std::string scratchDir;
+};
+
+class Session {
+ public:
+  // `err` receives the reports of prompts, beeps and help requests.
+  explicit Session(std::ostream& err);
+  ~Session();
+
+  // Loads the settings and the dataset and opens the dialog; false with `error` set on bad input.
+  bool Open(const DialogInfo& dialog, const SessionOptions& options, std::string* error);
+  // Plays one action; false with `error` ("what") when the action is bad.
+  bool Step(const Action& action, std::string* error);
+  bool Handed() const { return host_.handCount > 0; }
+  const std::string& command() const { return host_.syntax; }
+  bool Ended() const { return !dialog_ || !dialog_->IsOpen(); }
+  std::string Describe() const;
+  bool SaveSettings(std::string* error);
+
+ private:
+  bool Flux(const std::string& path, std::string* error);
+
+  std::ostream& err_;
+  ui::ScopedDesktop desktop_;
+  ScopedHostServices services_;
+  SessionOptions options_;
+  MemoryDictionary dictionary_;
+  std::unique_ptr<CtCreateData> data_;
+  RecordingProcedureDialog host_;
+  std::unique_ptr<CtCreateDialog> dialog_;
+  std::unique_ptr<ui::Driver> driver_;
+};
+
+// Plays a whole script and returns the exit status; the command goes to `out`.
+int RunScript(const DialogInfo& dialog, const SessionOptions& options,
+              const std::vector<Action>& actions, const std::string& scriptName, std::ostream& out,
+              std::ostream& err);
+
+std::string DefaultSettingsPath();
+std::string DefaultScratchDir();
+
+}  // namespace kestgagv::cli

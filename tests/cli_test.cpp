@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/dataset.h"
+#include "cli/script.h"
+
+namespace kestgagv::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest()
+      : dir(fs::temp_directory_path() /
+            ("kestgagv-cli-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::create_directories(dir);
+  }
+  ~CliTest() override { fs::remove_all(dir); }
+
+  std::string File(const std::string& name, const std::string& content) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+  }
+  // Runs the executable with its own settings file and scratch folder.
+  Result Run(const std::string& args, const std::string& input = "") {
+    const std::string in = File("stdin.txt", input);
+    const std::string cmd = std::string("'") + KESTGAGV_CLI + "' " + args + " --settings '" +
+                            (dir / "settings.json").string() + "' --scratch '" +
+                            (dir / "scratch").string() + "' <'" + in + "' >'" +
+                            (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
+  }
+
+  fs::path dir;
+};
+
+constexpr const char* kWorkedBar =
+    "IGRAPH /VIEWNAME='条形图' /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
+    "/COORDINATE = VERTICAL  /X1LENGTH=3.0 /YLENGTH=3.0 /X2LENGTH=3.0 /CHARTLOOK='NONE' /CATORDER "
+    "VAR(region) (ASCENDING VALUES OMITEMPTY) /BAR(MEAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO.\n";
+
+TEST_F(CliTest, TheWorkedBarCommandFromTheSampleDataset) {
+  const Result r = Run("run bar -e 'drag region x1; drag income y; ok'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kWorkedBar);
+  // The same from a script on standard input, with a comment and a blank line.
+  const Result again = Run("run bar", "# the worked example\n\ndrag region x1\ndrag income y\nok\n");
+  EXPECT_EQ(again.out, kWorkedBar);
+}
+
+TEST_F(CliTest, BadInputIsRefusedWithItsFileAndLine) {
+  const std::string json = File("bad.json", "{\"variables\": [\n  {\"name\": \"a\"},\n  {\"name\": }\n]}");
+  const std::string dup = File("dup.json", "{\"variables\": [{\"name\": \"a\"}, {\"name\": \"A\"}]}");
+  const std::string csv = File("ragged.csv", "a,b\n1,2\n3\n");
+  const std::string script = File("s.txt", "drag region x1\n\nfrobnicate\n");
+  const struct {
+    std::string args;
+    std::string error;
+  } kCases[] = {
+      {"run bar --data '" + json + "' -e ok", json + ": line 3: not valid JSON"},
+      {"run bar --data '" + dup + "' -e ok", dup + ": variable \"A\" occurs twice"},
+      {"run bar --data '" + csv + "' -e ok", csv + ": line 3: 1 fields where the header has 2"},
+      {"run bar --script '" + script + "'", script + ":3: unknown action \"frobnicate\""},
+      {"run bar -e 'drag region x1; set nosuch on'", "-e:2: no control \"nosuch\" on this page"},
+      {"run bar -e 'drag nosuch x1'", "-e:1: \"nosuch\" stands in no list or target of this page"},
+      {"run bar -e 'ok; set 显示键 off'", "-e:2: the dialog has ended"},
+      {"run pie -e ok", "unknown dialog \"pie\""},
+  };
+  for (const auto& c : kCases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find("error: " + c.error), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir / "settings.json")) << "bad input never writes the settings";
+}
+
+TEST_F(CliTest, MessagesGoToStandardErrorAndARefusalEndsWithoutACommand) {
+  const Result r = Run("run bar -e 'drag $count source; ok'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_NE(r.err.find("message: 无法创建图表 | 未指定因变量。要创建图表，必须指定一个因变量。 | OK"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(CliTest, SettingsSurviveBetweenRunsAndAChangedDatasetMakesThemStale) {
+  const std::string data = File("d.csv", "region,income\nnorth,10.5\nsouth,12\n");
+  ASSERT_EQ(Run("run bar --data '" + data + "' -e 'drag region x1; drag income y; ok'").status, 0);
+  const Result again = Run("run bar --data '" + data + "' -e ok");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("/X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE"),
+            std::string::npos)
+      << again.out;
+  const Result get = Run("settings get 'kestwin\\Dialogs\\IGRAPHBar\\Variables' 0");
+  EXPECT_EQ(get.out, "Dregion\n");
+  EXPECT_EQ(Run("settings get 'kestwin\\Dialogs\\IGRAPHBar' nosuch").status, 1);
+
+  File("d.csv", "region,income\nnorth,10.5\nsouth,12\neast,9\n");
+  const Result stale = Run("run bar --data '" + data + "' -e ok");
+  EXPECT_NE(stale.out.find("/Y = $count /COORDINATE"), std::string::npos) << stale.out;
+  EXPECT_EQ(stale.out.find("/X1 ="), std::string::npos);
+}
+
+TEST_F(CliTest, SettingsCommands) {
+  EXPECT_EQ(Run("settings set 'kestwin\\Graphics\\Options\\' Units string 2").status, 0);
+  EXPECT_EQ(Run("settings set 'kestwin\\Dialogs\\IGRAPHBar' 'Y Size' long 350").status, 0);
+  EXPECT_EQ(Run("settings get 'Graphics\\Options' Units").out, "2\n");
+  EXPECT_NE(Run("settings list").out.find("Y Size (long) = 350"), std::string::npos);
+  EXPECT_EQ(Run("settings set k n long abc").status, 2);
+  EXPECT_EQ(Run("settings clear 'kestwin\\Dialogs'").status, 0);
+  EXPECT_EQ(Run("settings get 'kestwin\\Dialogs\\IGRAPHBar' 'Y Size'").status, 1);
+  File("settings.json", "{ broken");
+  const Result broken = Run("run bar -e ok");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_NE(broken.err.find("settings.json:1:"), std::string::npos) << broken.err;
+  EXPECT_EQ(Read(dir / "settings.json"), "{ broken") << "a file that cannot be parsed is kept";
+}
+
+TEST_F(CliTest, DialogsAndTheDemo) {
+  const Result dialogs = Run("dialogs");
+  EXPECT_NE(dialogs.out.find("bar\t创建条形图\n"), std::string::npos);
+  EXPECT_NE(dialogs.out.find("area-plain\t创建面积图\n"), std::string::npos);
+  const Result demo = Run("demo");
+  EXPECT_EQ(demo.status, 0) << demo.err;
+  for (const char* name : {"bar: IGRAPH", "ribbon: IGRAPH", "area: IGRAPH"}) {
+    EXPECT_NE(demo.out.find(name), std::string::npos) << demo.out;
+  }
+}
+
+TEST(DatasetReaders, CsvLevelsAndFormats) {
+  const DatasetResult r = ParseCsvDataset(
+      "id,name,score,\"quoted, col\"\n1,\"Smith, J\",1.25,x\n2,Lee,3.5,\n", "t.csv");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto& v = r.dataset.variables;
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(v[0].type, kVarScale);
+  EXPECT_EQ(v[0].format, (VarFormat{8, VarFormat::kNumeric, 0}));
+  EXPECT_EQ(v[1].type, kVarCategorical);
+  EXPECT_EQ(v[1].format, (VarFormat{8, VarFormat::kString, 0})) << "A8 for \"Smith, J\"";
+  EXPECT_EQ(v[2].format, (VarFormat{8, VarFormat::kNumeric, 2}));
+  EXPECT_EQ(v[3].name, "quoted, col");
+  EXPECT_FALSE(ParseCsvDataset("a,b\n\"open\n", "t.csv").ok);
+}
+
+TEST(DatasetReaders, JsonDefaultsAndReservedNames) {
+  const DatasetResult r = ParseJsonDataset(
+      R"({"variables": [{"name": "region", "level": "categorical"},
+                        {"name": "income", "label": "Income", "format": "PCT6.1"},
+                        {"name": "wt"}], "weight": "wt"})",
+      "t.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.dataset.variables[0].format, (VarFormat{8, VarFormat::kNumeric, 0}));
+  EXPECT_EQ(r.dataset.variables[1].format, (VarFormat{6, VarFormat::kPercent, 1}));
+  EXPECT_EQ(r.dataset.variables[2].format, (VarFormat{8, VarFormat::kNumeric, 2}));
+  EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a"}], "weight": "b"})", "t").ok);
+  EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a", "level": "ordinal"}]})", "t").ok);
+  EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a", "format": "X9"}]})", "t").ok);
+  EXPECT_NE(ParseJsonDataset("[1]", "t").error, "");
+}
+
+TEST(Scripts, QuotingAndArguments) {
+  const ScriptResult r = ParseInline(R"(set 图表标题 "a \"b\"\nc"; answer OK 值=amount order=2,1; drag a,b y)");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.actions.size(), 3u);
+  EXPECT_EQ(r.actions[0].args[1], "a \"b\"\nc");
+  EXPECT_EQ(r.actions[1].args, (std::vector<std::string>{"OK", "值=amount", "order=2,1"}));
+  EXPECT_EQ(r.actions[2].line, 3u);
+  EXPECT_EQ(ParseScript("ok extra\n", "s").error, "s:1: \"ok\" takes 0 arguments");
+  EXPECT_EQ(ParseScript("set a \"b\n", "s").error, "s:1: a quoted argument is not closed");
+  EXPECT_EQ(ParseScript("drag a\n", "s").error, "s:1: \"drag\" takes 2 arguments");
+}
+
+}  // namespace
+}  // namespace kestgagv::cli
