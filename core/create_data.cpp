@@ -29,32 +29,105 @@ CtCreateData::CtCreateData(CtChartAttribute primary, DsKestDictionary* dictionar
 
 CtCreateData::~CtCreateData() = default;
 
-void CtCreateData::SourceAppend(std::unique_ptr<VarSpec> var) {
-  const std::string name = NameOf(*var);
-  // A name stands at most once in the source list.
-  if (sourceIndex_.count(name) != 0) return;
-  source_.Append(std::move(var));
-  sourceIndex_.emplace(name, std::prev(source_.end()));
+namespace {
+constexpr std::size_t kJournalLimit = 4096;
 }
 
-std::unique_ptr<VarSpec> CtCreateData::SourceTake(const std::string& name) {
+void CtCreateData::JournalChange(std::string_view name, const VarSpec* before) {
+  ++sourceRevision_;
+  ++revision_;
+  if (!journaling_) return;
+  if (journal_.size() >= kJournalLimit) {
+    // Forget the older half; lists that are further behind read everything again.
+    journal_.erase(journal_.begin(), journal_.begin() + kJournalLimit / 2);
+    journalBase_ = journal_.front().revision - 1;
+  }
+  journal_.push_back(SourceChange{sourceRevision_, std::string(name),
+                                  before ? std::optional<VarSpec>(*before) : std::nullopt});
+}
+
+void CtCreateData::JournalRestart() {
+  ++sourceRevision_;
+  ++revision_;
+  journal_.clear();
+  journalBase_ = sourceRevision_;
+}
+
+bool CtCreateData::GetSourceChanges(std::uint64_t since,
+                                    std::vector<const SourceChange*>* out) const {
+  if (since < journalBase_ || since > sourceRevision_) return false;
+  auto first = std::upper_bound(journal_.begin(), journal_.end(), since,
+                                [](std::uint64_t r, const SourceChange& c) { return r < c.revision; });
+  for (auto it = first; it != journal_.end(); ++it) out->push_back(&*it);
+  return true;
+}
+
+void CtCreateData::SourceAppend(std::unique_ptr<VarSpec> var) {
+  // A name stands at most once in the source list.
+  if (sourceIndex_.count(NameOf(*var)) != 0) return;
+  source_.Append(std::move(var));
+  const auto node = std::prev(source_.end());
+  sourceIndex_.emplace(NameOf(**node), node);
+  JournalChange(NameOf(**node), nullptr);
+}
+
+std::unique_ptr<VarSpec> CtCreateData::SourceTake(std::string_view name) {
   auto it = sourceIndex_.find(name);
   if (it == sourceIndex_.end()) return nullptr;
-  std::unique_ptr<VarSpec> out = std::move(*it->second);
-  source_.Erase(it->second);
+  const VarList::iterator node = it->second;
+  JournalChange(name, node->get());
   sourceIndex_.erase(it);
+  std::unique_ptr<VarSpec> out = std::move(*node);
+  source_.Erase(node);
   return out;
 }
 
-VarSpec* CtCreateData::SourceFind(const std::string& name) const {
+VarSpec* CtCreateData::SourceFind(std::string_view name) const {
   auto it = sourceIndex_.find(name);
   return it == sourceIndex_.end() ? nullptr : it->second->get();
 }
 
+void CtCreateData::SourceReplace(std::string_view name, const VarSpec& with) {
+  auto it = sourceIndex_.find(name);
+  if (it == sourceIndex_.end()) return;
+  const VarList::iterator node = it->second;
+  JournalChange(name, node->get());
+  sourceIndex_.erase(it);
+  **node = with;
+  sourceIndex_.emplace(NameOf(**node), node);
+}
+
 void CtCreateData::SourceClear() {
+  JournalRestart();
   sorted_.RemoveAll();
   sourceIndex_.clear();
   source_.RemoveAll();
+}
+
+void CtCreateData::ReplaceSourceVariables(const std::vector<const VarSpec*>& vars) {
+  sorted_.RemoveAll();
+  VarList fresh;
+  std::unordered_map<std::string_view, VarList::iterator> index;
+  index.reserve(vars.size());
+  for (const VarSpec* v : vars) {
+    if (index.count(NameOf(*v)) != 0) continue;  // a name stands once
+    auto held = sourceIndex_.find(NameOf(*v));
+    if (held != sourceIndex_.end()) {
+      VarList::iterator node = held->second;
+      sourceIndex_.erase(held);
+      fresh.MoveToEnd(source_, node);
+      if (node->get() != v) **node = *v;
+    } else {
+      fresh.Append(std::make_unique<VarSpec>(*v));
+    }
+    const auto node = std::prev(fresh.end());
+    index.emplace(NameOf(**node), node);
+  }
+  // What the list no longer shows goes; its keys must leave the index before its records.
+  JournalRestart();
+  sourceIndex_.clear();
+  source_.Swap(fresh);
+  sourceIndex_ = std::move(index);
 }
 
 void CtCreateData::AddSourceVariable(const VarSpec& var) {
@@ -122,6 +195,7 @@ VarSpec* CtCreateData::FindVariable(const char* name) {
 }
 
 void CtCreateData::SetVariable(const VarSpec& given, CtChartAttribute attr) {
+  ++revision_;
   // The caller may hand in a record this definition holds; it may go below.
   const VarSpec var = given;
   const std::string& name = NameOf(var);
@@ -138,6 +212,7 @@ void CtCreateData::SetVariable(const VarSpec& given, CtChartAttribute attr) {
 }
 
 int CtCreateData::SwapVariables(CtChartAttribute a, CtChartAttribute b) {
+  ++revision_;
   std::unique_ptr<VarSpec> va = singles_.Take(a);
   std::unique_ptr<VarSpec> vb = singles_.Take(b);
   if (vb) singles_.Set(a, std::move(vb));
@@ -146,6 +221,7 @@ int CtCreateData::SwapVariables(CtChartAttribute a, CtChartAttribute b) {
 }
 
 void CtCreateData::AddVariable(const VarSpec& given, CtChartAttribute attr) {
+  ++revision_;
   const VarSpec var = given;  // may be a record of the source list, which goes below
   if (IsReserved(NameOf(var))) return;
   auto* slot = lists_.Find(attr);
@@ -155,6 +231,7 @@ void CtCreateData::AddVariable(const VarSpec& given, CtChartAttribute attr) {
 }
 
 void CtCreateData::RemoveVariable(const VarSpec& var, CtChartAttribute attr) {
+  ++revision_;
   VarList* list = RoleList(attr);
   if (list == nullptr) return;
   auto it = list->FindIf([&](const std::unique_ptr<VarSpec>& v) {
@@ -168,6 +245,7 @@ void CtCreateData::RemoveVariable(const VarSpec& var, CtChartAttribute attr) {
 }
 
 void CtCreateData::RemoveAllVariables(CtChartAttribute attr) {
+  ++revision_;
   std::unique_ptr<VarList> list = lists_.Take(attr);
   if (!list) return;
   for (auto& var : *list) {
@@ -176,8 +254,10 @@ void CtCreateData::RemoveAllVariables(CtChartAttribute attr) {
 }
 
 void CtCreateData::SetVariableType(const char* name, VarType type) {
+  ++revision_;
   VarSpec* var = FindVariable(name);
   if (var == nullptr) return;
+  if (var == SourceFind(var->Name().str()) && var->GetType() != type) JournalChange(var->Name().str(), var);
   var->SetType(type);
   if (CombinedVariables* set = FindCombined(name)) {
     if (NameOf(set->group) == name) {
@@ -209,6 +289,7 @@ std::unique_ptr<CtCreateData::CombinedVariables> CtCreateData::DetachCombined(
 }
 
 void CtCreateData::DeleteEverywhere(const std::string& name) {
+  ++revision_;
   SourceTake(name);
   for (auto it = singles_.begin(); it != singles_.end();) {
     it = NameOf(*it->second) == name ? singles_.Erase(it) : std::next(it);
@@ -226,6 +307,7 @@ void CtCreateData::DeleteEverywhere(const std::string& name) {
 void CtCreateData::AddCombinedVariables(const VarSpec& groupIn, const VarSpec& responseIn,
                                         const TCoListV<VarSpec>& varsIn,
                                         const TCoListV<PString>& labelsIn, int, int) {
+  ++revision_;
   // Copies first: the arguments may be parts of the set that is replaced below.
   const VarSpec group = groupIn;
   const VarSpec response = responseIn;
@@ -234,7 +316,7 @@ void CtCreateData::AddCombinedVariables(const VarSpec& groupIn, const VarSpec& r
   // Records that carry the names of an earlier set take the new records' content.
   auto overwrite = [this](const VarSpec& with) {
     const std::string& name = NameOf(with);
-    if (VarSpec* v = SourceFind(name)) *v = with;
+    SourceReplace(name, with);
     for (auto& r : reserved_) {
       if (NameOf(*r) == name) *r = with;
     }
@@ -282,6 +364,7 @@ int CtCreateData::GetCombinedVariables(const VarSpec& var, VarSpec& group, VarSp
 }
 
 void CtCreateData::RemoveCombinedVariables(const VarSpec& var, int keepVariables) {
+  ++revision_;
   CombinedVariables* set = FindCombined(NameOf(var));
   if (set == nullptr) return;
   const std::unique_ptr<CombinedVariables> removed = DetachCombined(set);
@@ -316,6 +399,7 @@ void CtCreateData::AppendCombineSyntax(std::string& s) {
 // [SECTION] Dictionary: Reset, Refresh, Populate, sorting
 
 void CtCreateData::ClearAll() {
+  ++revision_;
   combinedByName_.RemoveAll();
   combined_.RemoveAll();
   SourceClear();
@@ -342,6 +426,7 @@ bool CtCreateData::InDictionary(const std::string& name) const {
 }
 
 void CtCreateData::Refresh() {
+  ++revision_;
   sorted_.RemoveAll();
   if (dictionary_ == nullptr) return;
   dictionary_->Refresh();
@@ -377,8 +462,11 @@ void CtCreateData::Refresh() {
       }
       found = true;
     }
-    if (VarSpec* src = SourceFind(name)) {
-      replaceIfRelabelled(*src);
+    if (const VarSpec* src = SourceFind(name)) {
+      if (!(src->Label() == fresh->Label())) {
+        fresh->SetType(src->GetType());
+        SourceReplace(name, *fresh);
+      }
       found = true;
     }
     if (!found) SourceAppend(std::move(fresh));
@@ -420,17 +508,24 @@ void CtCreateData::Refresh() {
 
 void CtCreateData::PopulateFromDictionary() {
   ClearAll();
+  journaling_ = false;  // one restart stands for the whole fill
   VarList builtins;
   GetBuiltins(builtinMask_, builtins);
   for (auto& b : builtins) SourceAppend(std::move(b));
   RebuildReserved();
-  if (dictionary_ == nullptr) return;
+  if (dictionary_ == nullptr) {
+    journaling_ = true;
+    JournalRestart();
+    return;
+  }
   const unsigned count = dictionary_->GetVariableCount();
   sourceIndex_.reserve(count + builtins.Count());
   for (unsigned i = 0; i < count; ++i) {
     std::unique_ptr<VarSpec> var = dictionary_->GetVariable(i);
     if (var && !IsReserved(NameOf(*var))) SourceAppend(std::move(var));
   }
+  journaling_ = true;
+  JournalRestart();
 }
 
 TCoList<VarSpec*>* CtCreateData::GetSortedVariables(int includeBuiltins) {
@@ -576,9 +671,16 @@ void CtCreateData::SaveToRegistry() {
   if (!key_) return;
   const std::string& path = key_->Path();
   SettingsStore& store = Settings();
+  const std::string loadTime = RootString("DataLoadTime", "");
+  const std::string changeTime = RootString("DataChangeTime", "");
+  // Saving the same state twice (both syntax passes synchronise) writes nothing new.
+  const std::string stamps = path + '\n' + loadTime + '\n' + changeTime;
+  if (savedRevision_ == revision_ && savedStamps_ == stamps && store.NumValues(path) > 0) return;
+  savedRevision_ = revision_;
+  savedStamps_ = stamps;
   store.DeleteAllValues(path);
-  store.SetString(path, "DataLoadTime", RootString("DataLoadTime", ""));
-  store.SetString(path, "DataChangeTime", RootString("DataChangeTime", ""));
+  store.SetString(path, "DataLoadTime", loadTime);
+  store.SetString(path, "DataChangeTime", changeTime);
   store.SetLong(path, "CSys", coordinate_);
   store.SetLong(path, "Effects", effect_);
   std::string unused;
@@ -603,11 +705,11 @@ int CtCreateData::IsSavedStateStale() {
   return WholeNumber(stored) != WholeNumber(current) ? 1 : 0;
 }
 
-std::unique_ptr<VarSpec> CtCreateData::Resolve(const std::string& entry,
+std::unique_ptr<VarSpec> CtCreateData::Resolve(std::string_view entry,
                                                const std::vector<CombinedVariables>& stored) const {
   if (entry.size() < 2) return nullptr;
   const char letter = entry[0];
-  const std::string name = entry.substr(1);
+  const std::string name(entry.substr(1));
   unsigned index = 0;
   if (dictionary_ != nullptr && dictionary_->GetIndexByName(name.c_str(), &index)) {
     std::unique_ptr<VarSpec> var = dictionary_->GetVariable(index);
@@ -624,6 +726,8 @@ std::unique_ptr<VarSpec> CtCreateData::Resolve(const std::string& entry,
 
 void CtCreateData::LoadFromRegistry() {
   bool restored = false;
+  // A load replaces everything: one restart of the record of changes stands for it.
+  journaling_ = false;
   if (key_) {
     const std::string loadNow = RootString("DataLoadTime", "0");
     const std::string changeNow = RootString("DataChangeTime", "1");
@@ -638,10 +742,11 @@ void CtCreateData::LoadFromRegistry() {
           DecodeCombined(RegString(*key_, "Combined", ""));
 
       const std::string unused = RegString(*key_, "Unused", "");
+      sourceIndex_.reserve(static_cast<std::size_t>(std::count(unused.begin(), unused.end(), ';')) + 1);
       for (std::size_t pos = 0; pos < unused.size();) {
         std::size_t end = unused.find(';', pos);
         if (end == std::string::npos) end = unused.size();  // a cut last entry still counts
-        if (auto var = Resolve(unused.substr(pos, end - pos), stored)) {
+        if (auto var = Resolve(std::string_view(unused).substr(pos, end - pos), stored)) {
           if (!IsReserved(NameOf(*var))) {
             SourceAppend(std::move(var));
             restored = true;
@@ -732,22 +837,18 @@ void CtCreateData::LoadFromRegistry() {
         }
       }
 
-      // Whatever no longer stands in the dataset goes (built-ins and live sets excepted).
-      std::vector<std::string> gone;
-      auto check = [&](const VarSpec& v) {
-        if (v.GetType() != kVarBuiltin && FindCombined(NameOf(v)) == nullptr &&
-            !InDictionary(NameOf(v))) {
-          gone.push_back(NameOf(v));
+      // Whatever no longer stands in the dataset goes. Dataset variables were resolved through
+      // the dictionary just now; what remains to check are the variables of stored sets that
+      // could not be added again.
+      for (const CombinedVariables& set : stored) {
+        for (const VarSpec* v : {&set.group, &set.response}) {
+          if (FindCombined(NameOf(*v)) == nullptr && !InDictionary(NameOf(*v))) DeleteEverywhere(NameOf(*v));
         }
-      };
-      for (const auto& v : source_) check(*v);
-      for (const auto& [attr, var] : singles_) check(*var);
-      for (const auto& [attr, list] : lists_) {
-        for (const auto& var : *list) check(*var);
       }
-      for (const std::string& name : gone) DeleteEverywhere(name);
     }
   }
+  journaling_ = true;
+  JournalRestart();
   if (!restored || (source_.IsEmpty() && singles_.IsEmpty() && lists_.IsEmpty())) {
     PopulateFromDictionary();
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,9 +44,15 @@ class CtCreateData : public CtGraphData {
   VarIterator GetVariableIterator(CtChartAttribute attr) const override;
   int IsPrimaryAttribute(CtChartAttribute attr) override { return attr == primary_ ? 1 : 0; }
   int GetCoordinateSystem() const override { return coordinate_; }
-  void SetCoordinateSystem(int coordinate) override { coordinate_ = coordinate; }
+  void SetCoordinateSystem(int coordinate) override {
+    if (coordinate_ != coordinate) ++revision_;
+    coordinate_ = coordinate;
+  }
   int GetEffect() const override { return effect_; }
-  void SetEffect(int effect) override { effect_ = effect; }
+  void SetEffect(int effect) override {
+    if (effect_ != effect) ++revision_;
+    effect_ = effect;
+  }
   int GetColorCluster() const override { return colorCluster_; }
   void SetColorCluster(int cluster) override { colorCluster_ = cluster; }
   int GetStyleCluster() const override { return styleCluster_; }
@@ -63,6 +70,9 @@ class CtCreateData : public CtGraphData {
   int IsSavedStateStale() override;
   void RemoveVariable(const VarSpec& var, CtChartAttribute attr) override;
   VarSpec* FindVariable(const char* name) override;
+  const VarSpec* GetSourceVariable(const std::string& name) const override { return SourceFind(name); }
+  std::uint64_t GetSourceRevision() const override { return sourceRevision_; }
+  bool GetSourceChanges(std::uint64_t since, std::vector<const SourceChange*>* out) const override;
 
   // Replaces the settings key (null: nothing is persisted).
   void SetRegistryKey(const char* key);
@@ -73,6 +83,11 @@ class CtCreateData : public CtGraphData {
   // Every variable of the source list and the roles, sorted by name (case-sensitive); the list
   // does not own them and is valid until the next call, Refresh or Reset.
   TCoList<VarSpec*>* GetSortedVariables(int includeBuiltins);
+
+  // Makes the source list hold exactly these variables in this order: records it holds already
+  // are moved (and take the given content), others are copied in, the rest are deleted. The
+  // same end state as emptying the list and adding each, without copying what is there.
+  void ReplaceSourceVariables(const std::vector<const VarSpec*>& vars);
 
   int builtinMask() const { return builtinMask_; }
   DsKestDictionary* dictionary() const { return dictionary_; }
@@ -87,9 +102,15 @@ class CtCreateData : public CtGraphData {
  private:
   // Source list with a name index, so that lookups by name stay cheap on wide datasets.
   void SourceAppend(std::unique_ptr<VarSpec> var);
-  std::unique_ptr<VarSpec> SourceTake(const std::string& name);
-  VarSpec* SourceFind(const std::string& name) const;
+  std::unique_ptr<VarSpec> SourceTake(std::string_view name);
+  VarSpec* SourceFind(std::string_view name) const;
+  // Gives a record of the source list new content (of the same name), keeping the index right.
+  void SourceReplace(std::string_view name, const VarSpec& with);
   void SourceClear();
+  // The record of changes: one entry per name added, removed or changed; bulk changes start it
+  // anew, and it keeps a bounded number of entries.
+  void JournalChange(std::string_view name, const VarSpec* before);
+  void JournalRestart();
 
   // Empties everything but the settings (the registry is not touched).
   void ClearAll();
@@ -103,13 +124,23 @@ class CtCreateData : public CtGraphData {
   std::unique_ptr<CombinedVariables> DetachCombined(CombinedVariables* set);
   // Removes and deletes every record of that name in the source list and the roles.
   void DeleteEverywhere(const std::string& name);
-  std::unique_ptr<VarSpec> Resolve(const std::string& entry,
+  std::unique_ptr<VarSpec> Resolve(std::string_view entry,
                                    const std::vector<CombinedVariables>& stored) const;
   bool InDictionary(const std::string& name) const;
 
   CtChartAttribute primary_;
   VarList source_;
-  std::unordered_map<std::string, VarList::iterator> sourceIndex_;
+  // Keyed by views of the records' own names: no key is stored twice.
+  std::unordered_map<std::string_view, VarList::iterator> sourceIndex_;
+  std::uint64_t sourceRevision_ = 1;
+  std::uint64_t journalBase_ = 1;  // changes after this revision are all in the journal
+  std::vector<SourceChange> journal_;
+  bool journaling_ = true;
+  // Every change of what SaveToRegistry writes bumps the revision; a save of the same revision
+  // over the same stamps is skipped.
+  std::uint64_t revision_ = 1;
+  std::uint64_t savedRevision_ = 0;
+  std::string savedStamps_;
   TCoList<VarSpec*> sorted_;  // not owning
   VarList reserved_;
   TCoMap<int, std::unique_ptr<VarSpec>> singles_;

@@ -16,6 +16,14 @@ std::unique_ptr<VarSpec> CtGraphData::GetNamedBuiltin(const std::string& name) c
   return b ? MakeBuiltin(*b, false) : nullptr;
 }
 
+const VarSpec* CtGraphData::GetSourceVariable(const std::string& name) const {
+  VarIterator it = GetVariableIterator();
+  while (const VarSpec* v = it.Next()) {
+    if (v->Name().str() == name) return v;
+  }
+  return nullptr;
+}
+
 void AppendSyntaxText(std::string& syntax, const std::string& text) {
   if (text.empty()) return;
   std::string buffer;

@@ -1,8 +1,11 @@
 // CtGraphData: the interface through which every dialog reads and changes a chart definition.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/attributes.h"
 #include "host/collections.h"
@@ -14,6 +17,14 @@ namespace kestgagv {
 // Owning list of variable records and the iterator handed out over it.
 using VarList = TCoList<std::unique_ptr<VarSpec>>;
 using VarIterator = TCoListIter<std::unique_ptr<VarSpec>>;
+
+// One change of a definition's source list: the variable's name and, when it stood there
+// before the change, its record as it was.
+struct SourceChange {
+  std::uint64_t revision = 0;
+  std::string name;
+  std::optional<VarSpec> before;
+};
 
 class CtGraphData {
  public:
@@ -58,6 +69,16 @@ class CtGraphData {
   virtual int IsSavedStateStale() { return 0; }
   virtual void RemoveVariable(const VarSpec& var, CtChartAttribute attr) = 0;
   virtual VarSpec* FindVariable(const char* name) = 0;
+  // The source list's variable of exactly that name, or null. Implementations with an index
+  // should answer at once: the source list asks it for every item it shows.
+  virtual const VarSpec* GetSourceVariable(const std::string& name) const;
+  // Lists that show the source list follow it by its changes when the definition records them:
+  // the revision now (0: no record is kept), and the changes after a revision in order (false
+  // when they are not all known any more; then the list reads everything again).
+  virtual std::uint64_t GetSourceRevision() const { return 0; }
+  virtual bool GetSourceChanges(std::uint64_t, std::vector<const SourceChange*>*) const {
+    return false;
+  }
 
   // Appends a new record for each built-in whose flag is in the mask, in table order, with its
   // display format.

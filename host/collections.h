@@ -83,6 +83,8 @@ class TCoList {
     items_.splice(where, from.items_, element);
   }
   void MoveToEnd(TCoList& from, iterator element) { MoveFrom(from, element, items_.end()); }
+  // Exchanges the contents; iterators stay valid and follow their elements.
+  void Swap(TCoList& other) { items_.swap(other.items_); }
 
  private:
   friend class TCoListIter<T>;

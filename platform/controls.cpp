@@ -205,31 +205,44 @@ void ListBox::SetSorted(bool sorted) {
   if (sorted_) ReSort();
 }
 
-bool ListBox::ItemLess(const Item& a, const Item& b) const {
+bool ListBox::ItemLess(const Item& a, const Item& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
   return CompareNoCase(a.text, b.text) < 0;
 }
 
 int ListBox::SortedPosition(const Item& item) const {
   // After equal items, so that equal keys keep their order of arrival.
-  auto it = std::upper_bound(items_.begin(), items_.end(), item,
-                             [this](const Item& v, const std::unique_ptr<Item>& e) {
-                               return ItemLess(v, *e);
-                             });
+  auto it = std::upper_bound(items_.begin(), items_.end(), item, ItemLess);
   return static_cast<int>(it - items_.begin());
 }
 
-int ListBox::AddItem(std::string_view text, long data, std::unique_ptr<ListItemData> payload) {
-  auto item = std::make_unique<Item>(Item{std::string(text), data, std::move(payload)});
-  const int index = (sorted_ && updating_ == 0) ? SortedPosition(*item) : GetCount();
+int ListBox::AddItem(Item item) {
+  if (!sorted_ || updating_ > 0) {
+    items_.push_back(std::move(item));
+    return GetCount() - 1;
+  }
+  const int index = SortedPosition(item);
   items_.insert(items_.begin() + index, std::move(item));
   return index;
+}
+
+int ListBox::AddItem(std::string text, long data, std::unique_ptr<ListItemData> payload) {
+  Item item;
+  item.text = std::move(text);
+  item.data = data;
+  item.payload = std::move(payload);
+  return AddItem(std::move(item));
 }
 
 int ListBox::InsertItem(int index, std::string_view text, long data,
                         std::unique_ptr<ListItemData> payload) {
   if (index < 0 || index > GetCount()) index = GetCount();
-  items_.insert(items_.begin() + index,
-                std::make_unique<Item>(Item{std::string(text), data, std::move(payload)}));
+  Item item;
+  item.text = text;
+  item.data = data;
+  item.payload = std::move(payload);
+  items_.insert(items_.begin() + index, std::move(item));
   return index;
 }
 
@@ -245,19 +258,100 @@ void ListBox::EndUpdate() {
   if (updating_ > 0 && --updating_ == 0 && sorted_) ReSort();
 }
 
+namespace {
+
+// Sort fields of one item, copied into contiguous memory (the keys into one buffer).
+struct SortEntry {
+  std::uint64_t rank;
+  std::uint32_t offset, length, index;
+};
+
+int ByteAt(const SortEntry& e, std::size_t depth, const char* keys) {
+  return depth < e.length ? static_cast<unsigned char>(keys[e.offset + depth]) : -1;
+}
+
+// Multikey quicksort (three-way radix quicksort) of entries whose keys agree on their first
+// `depth` bytes: keys that share long prefixes, as the labels of wide survey files do, are
+// compared byte by byte only once. Entries with equal keys go to `ties`.
+template <class Ties>
+void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, const char* keys, Ties& ties) {
+  while (n > 1) {
+    const int pivot = ByteAt(a[n / 2], depth, keys);
+    std::size_t lt = 0, i = 0, gt = n;
+    while (i < gt) {
+      const int c = ByteAt(a[i], depth, keys);
+      if (c < pivot) {
+        std::swap(a[lt++], a[i++]);
+      } else if (c > pivot) {
+        std::swap(a[i], a[--gt]);
+      } else {
+        ++i;
+      }
+    }
+    MultikeySort(a, lt, depth, keys, ties);
+    MultikeySort(a + gt, n - gt, depth, keys, ties);
+    if (pivot < 0) {
+      ties(a + lt, gt - lt);  // these keys are equal
+      return;
+    }
+    a += lt;
+    n = gt - lt;
+    ++depth;
+  }
+}
+
+}  // namespace
+
 void ListBox::ReSort() {
-  std::stable_sort(items_.begin(), items_.end(),
-                   [this](const std::unique_ptr<Item>& a, const std::unique_ptr<Item>& b) {
-                     return ItemLess(*a, *b);
-                   });
+  // Wide lists: the sort fields are copied into one contiguous array and the keys into one
+  // buffer, sorted there, and each item is moved once.
+  std::string keys;
+  std::size_t total = 0;
+  for (const Item& item : items_) total += item.sortKey.size();
+  keys.reserve(total);
+  std::vector<SortEntry> entries;
+  entries.reserve(items_.size());
+  for (std::uint32_t i = 0; i < items_.size(); ++i) {
+    entries.push_back(SortEntry{items_[i].rank, static_cast<std::uint32_t>(keys.size()),
+                                static_cast<std::uint32_t>(items_[i].sortKey.size()), i});
+    keys += items_[i].sortKey;
+  }
+  // Equal keys: the texts ignoring case, then the order of arrival.
+  auto ties = [this](SortEntry* a, std::size_t n) {
+    std::sort(a, a + n, [this](const SortEntry& x, const SortEntry& y) {
+      const int byText = CompareNoCase(items_[x.index].text, items_[y.index].text);
+      return byText != 0 ? byText < 0 : x.index < y.index;
+    });
+  };
+  // Ranks first; most lists have two (built-ins and the rest), which one pass puts in order.
+  const bool twoRanks = std::all_of(entries.begin(), entries.end(), [&](const SortEntry& e) {
+    return e.rank == 0 || e.rank == entries.back().rank;
+  });
+  if (twoRanks) {
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const SortEntry& e) { return e.rank == 0; });
+  } else {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SortEntry& x, const SortEntry& y) { return x.rank < y.rank; });
+  }
+  for (std::size_t first = 0; first < entries.size();) {
+    std::size_t last = first + 1;
+    while (last < entries.size() && entries[last].rank == entries[first].rank) ++last;
+    MultikeySort(entries.data() + first, last - first, 0, keys.data(), ties);
+    first = last;
+  }
+  std::vector<Item> sorted;
+  sorted.reserve(items_.size());
+  for (const SortEntry& e : entries) sorted.push_back(std::move(items_[e.index]));
+  items_.swap(sorted);
 }
 
 const ListBox::Item* ListBox::GetItem(int index) const {
-  return index >= 0 && index < GetCount() ? items_[index].get() : nullptr;
+  return index >= 0 && index < GetCount() ? &items_[index] : nullptr;
 }
 
 ListBox::Item* ListBox::GetItem(int index) {
-  return index >= 0 && index < GetCount() ? items_[index].get() : nullptr;
+  return index >= 0 && index < GetCount() ? &items_[index] : nullptr;
 }
 
 std::string ListBox::GetText(int index) const {
@@ -271,7 +365,23 @@ void ListBox::SetItemText(int index, std::string_view text) {
 
 int ListBox::FindStringExact(std::string_view text) const {
   for (int i = 0; i < GetCount(); ++i) {
-    if (EqualsNoCase(items_[i]->text, text)) return i;
+    if (EqualsNoCase(items_[i].text, text)) return i;
+  }
+  return -1;
+}
+
+int ListBox::FindKey(std::string_view key) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    const std::string& k = items_[i].key;
+    if (k.size() == key.size() && EqualsNoCase(k, key)) return i;
+  }
+  return -1;
+}
+
+int ListBox::FindSorted(const Item& probe, std::string_view key) const {
+  auto [first, last] = std::equal_range(items_.begin(), items_.end(), probe, ItemLess);
+  for (auto it = first; it != last; ++it) {
+    if (it->key == key) return static_cast<int>(it - items_.begin());
   }
   return -1;
 }
@@ -284,13 +394,13 @@ void ListBox::SetSel(int index, bool selected) {
 }
 
 void ListBox::ClearSelection() {
-  for (auto& item : items_) item->selected = false;
+  for (Item& item : items_) item.selected = false;
 }
 
 std::vector<int> ListBox::GetSelItems() const {
   std::vector<int> out;
   for (int i = 0; i < GetCount(); ++i) {
-    if (items_[i]->selected) out.push_back(i);
+    if (items_[i].selected) out.push_back(i);
   }
   return out;
 }
@@ -318,7 +428,7 @@ bool ListBox::SelectItems(const std::vector<int>& indexes) {
     if (GetItem(index) == nullptr) return false;
   }
   ClearSelection();
-  for (int index : indexes) items_[index]->selected = true;
+  for (int index : indexes) items_[index].selected = true;
   NotifyParent(kNotifySelChange);
   return true;
 }
@@ -335,9 +445,9 @@ std::string ListBox::StateText() const {
   std::string out = "{";
   for (int i = 0; i < GetCount(); ++i) {
     if (i > 0) out += ", ";
-    if (kind() == ControlKind::kCheckListBox) out += items_[i]->checked ? "[x] " : "[ ] ";
-    if (items_[i]->selected) out += "*";
-    out += items_[i]->text;
+    if (kind() == ControlKind::kCheckListBox) out += items_[i].checked ? "[x] " : "[ ] ";
+    if (items_[i].selected) out += "*";
+    out += items_[i].text;
   }
   return out + "}";
 }

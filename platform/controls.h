@@ -3,6 +3,7 @@
 // change state as a person would and notify the parent.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,6 +132,12 @@ class ListBox : public Window {
     std::unique_ptr<ListItemData> payload;
     bool selected = false;
     bool checked = false;
+    // Another name the item is found by (the variable a drag-and-drop item stands for).
+    std::string key;
+    // Sort fields a sorted list orders by before its texts: rank first, then sortKey. Kept in
+    // the item itself so that sorting wide lists reads contiguous memory.
+    std::uint64_t rank = 0;
+    std::string sortKey;
   };
 
   ListBox(ControlKind kind, Window* parent, int id, bool sorted, bool extendedSelection);
@@ -140,13 +147,21 @@ class ListBox : public Window {
   bool extendedSelection() const { return extended_; }
 
   // Adds an item (at its sorted place in a sorted list, else at the end); returns its index.
-  int AddItem(std::string_view text, long data = 0, std::unique_ptr<ListItemData> payload = {});
+  int AddItem(std::string text, long data = 0, std::unique_ptr<ListItemData> payload = {});
+  // Adds a whole item (with its key and sort fields), at its sorted place in a sorted list.
+  int AddItem(Item item);
   int InsertItem(int index, std::string_view text, long data = 0,
                  std::unique_ptr<ListItemData> payload = {});
   bool DeleteItem(int index);
+  // Removes every item the predicate picks, keeping the order of the rest, in one pass.
+  template <class Pred>
+  void RemoveItemsIf(Pred pred) {
+    std::erase_if(items_, [&](const Item& item) { return pred(item); });
+  }
   void ResetContent();
   // While an update is open, adds append and the sort runs once when it closes.
   void BeginUpdate() { ++updating_; }
+  void Reserve(std::size_t count) { items_.reserve(count); }
   void EndUpdate();
   // Sorts again (after the order or the display mode changed).
   void ReSort();
@@ -157,6 +172,11 @@ class ListBox : public Window {
   std::string GetText(int index) const;
   void SetItemText(int index, std::string_view text);
   int FindStringExact(std::string_view text) const;
+  // Index of the item whose key is exactly that text (ASCII case ignored), or -1.
+  int FindKey(std::string_view key) const;
+  // In a sorted list: index of an item that sorts equal to `probe` and whose key is `key`, by
+  // binary search; -1 when there is none.
+  int FindSorted(const Item& probe, std::string_view key) const;
 
   void SetSel(int index, bool selected);
   void ClearSelection();
@@ -174,13 +194,13 @@ class ListBox : public Window {
   bool UserSet(std::string_view value, std::string* error) override;
 
  protected:
-  // Order of a sorted list; the default compares texts ignoring ASCII case.
-  virtual bool ItemLess(const Item& a, const Item& b) const;
+  // Order of a sorted list: rank, then sort key, then the texts ignoring ASCII case.
+  static bool ItemLess(const Item& a, const Item& b);
 
  private:
   int SortedPosition(const Item& item) const;
 
-  std::vector<std::unique_ptr<Item>> items_;
+  std::vector<Item> items_;
   bool sorted_;
   bool extended_;
   int updating_ = 0;

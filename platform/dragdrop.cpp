@@ -69,29 +69,27 @@ KestUIDragDropListBox::~KestUIDragDropListBox() {
 }
 
 int KestUIDragDropListBox::AddData(std::unique_ptr<KestUIDragDropListItemData> data) {
-  const std::string text = data->GetText();
-  return AddItem(text, 0, std::move(data));
+  Item item;
+  item.text = data->GetText();
+  item.key = data->GetName();
+  item.payload = std::move(data);
+  return AddItem(std::move(item));
 }
 
 KestUIDragDropListItemData* KestUIDragDropListBox::GetData(int index) const {
   const Item* item = GetItem(index);
-  return item ? dynamic_cast<KestUIDragDropListItemData*>(item->payload.get()) : nullptr;
+  // Items of a drag-and-drop list carry drag-and-drop data (AddData is how they come in).
+  return item ? static_cast<KestUIDragDropListItemData*>(item->payload.get()) : nullptr;
 }
 
-int KestUIDragDropListBox::FindName(std::string_view name) const {
-  for (int i = 0; i < GetCount(); ++i) {
-    const KestUIDragDropListItemData* data = GetData(i);
-    if (data != nullptr && EqualsNoCase(data->GetName(), name)) return i;
-  }
-  return -1;
-}
+int KestUIDragDropListBox::FindName(std::string_view name) const { return FindKey(name); }
 
 std::vector<DragObject> KestUIDragDropListBox::GetDragObjects() {
   std::vector<DragObject> out;
   if (!dragEnabled_) return out;
   for (int index : GetSelItems()) {
-    const KestUIDragDropListItemData* data = GetData(index);
-    out.push_back(DragObject{data ? data->GetName() : GetText(index), GetText(index), index});
+    const Item* item = GetItem(index);
+    out.push_back(DragObject{item->key.empty() ? item->text : item->key, item->text, index});
   }
   return out;
 }

@@ -73,15 +73,25 @@ bool LabelsShown() {
   return mode != 0;
 }
 
-// Names of the variables the chart definition holds in any role.
-std::unordered_set<std::string> RoleNames(CtCreateData& data) {
-  std::unordered_set<std::string> names;
+// The variables the chart definition holds in any role, each once.
+std::vector<const VarSpec*> RoleVariables(CtCreateData& data) {
+  std::vector<const VarSpec*> vars;
+  std::unordered_set<std::string> seen;
+  auto take = [&](const VarSpec* v) {
+    if (v != nullptr && seen.insert(v->Name().str()).second) vars.push_back(v);
+  };
   for (int attr = kAttrX1; attr <= kAttrPanelScale; ++attr) {
     const auto role = static_cast<CtChartAttribute>(attr);
-    if (const VarSpec* v = data.GetVariable(role)) names.insert(v->Name().str());
+    take(data.GetVariable(role));
     VarIterator it = data.GetVariableIterator(role);
-    while (const VarSpec* v = it.Next()) names.insert(v->Name().str());
+    while (const VarSpec* v = it.Next()) take(v);
   }
+  return vars;
+}
+
+std::unordered_set<std::string> RoleNames(CtCreateData& data) {
+  std::unordered_set<std::string> names;
+  for (const VarSpec* v : RoleVariables(data)) names.insert(v->Name().str());
   return names;
 }
 
@@ -166,9 +176,22 @@ void CtCreateChartLookPage::RebuildRecords(bool readFile) {
   records_.clear();
   currentCategory_ = currentRange_ = 0;
   if (data_ == nullptr) return;
+  const CategoryOrderState state =
+      readFile ? DecodeCategoryOrder(ReadCategoryOrderFile()) : CategoryOrderState{};
+  // A page nobody opened, with nothing kept from earlier dialogs, needs the records of the
+  // chart's variables only: on wide datasets that spares sorting every variable by name.
+  std::vector<const VarSpec*> vars;
+  if (!IsInitialised() && state.stored.empty()) {
+    vars = RoleVariables(*data_);
+    std::sort(vars.begin(), vars.end(), [](const VarSpec* a, const VarSpec* b) {
+      return a->Name().Compare(b->Name().c_str()) < 0;
+    });
+  } else {
+    for (VarSpec* v : *data_->GetSortedVariables(1)) vars.push_back(v);
+  }
   const bool labels = LabelsShown();
   std::int32_t index = 0;
-  for (VarSpec* v : *data_->GetSortedVariables(1)) {
+  for (const VarSpec* v : vars) {
     VarOrderRecord r;
     r.index = index++;
     r.name = v->Name().str();
@@ -177,10 +200,7 @@ void CtCreateChartLookPage::RebuildRecords(bool readFile) {
     r.formatCode = v->GetFormat().Packed();
     records_.push_back(std::move(r));
   }
-  if (readFile) {
-    ApplyCategoryOrder(DecodeCategoryOrder(ReadCategoryOrderFile()), records_, &currentCategory_,
-                       &currentRange_);
-  }
+  if (readFile) ApplyCategoryOrder(state, records_, &currentCategory_, &currentRange_);
 }
 
 void CtCreateChartLookPage::Reset() {

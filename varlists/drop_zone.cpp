@@ -1,5 +1,6 @@
 #include "varlists/drop_zone.h"
 
+#include "core/create_data.h"
 #include "platform/sheet.h"
 
 namespace kestgagv {
@@ -111,10 +112,25 @@ void CtDropZone::RefillList(CtGraphData* data) {
 void CtDropZone::Commit(CtGraphData* data) {
   if (data == nullptr) return;
   if (text_) {
-    if (const VarSpec* v = text_->GetVarSpec()) data->SetVariable(*v, role_);
+    const VarSpec* v = text_->GetVarSpec();
+    const VarSpec* held = data->GetVariable(role_);
+    // Writing back what the definition holds already would only churn it.
+    const bool same = v != nullptr && held != nullptr && held->Name() == v->Name() &&
+                      held->GetType() == v->GetType() && held->Label() == v->Label();
+    if (v != nullptr && !same) data->SetVariable(*v, role_);
     return;
   }
   if (!list_) return;
+  // A source list that shows the definition's state as it is has nothing to write back.
+  if (role_ == kAttrNone && list_->InStepWithDefinition()) return;
+  if (auto* create = dynamic_cast<CtCreateData*>(data); create != nullptr && role_ == kAttrNone) {
+    // Wide datasets: reorder in place instead of copying every record anew.
+    std::vector<const VarSpec*> items;
+    items.reserve(static_cast<std::size_t>(list_->GetCount()));
+    for (int i = 0; i < list_->GetCount(); ++i) items.push_back(list_->GetVariable(i));
+    create->ReplaceSourceVariables(items);
+    return;
+  }
   if (role_ == kAttrNone) {
     data->RemoveAllSourceVariables();
   } else {

@@ -1,6 +1,9 @@
 #include "varlists/var_list.h"
 
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/registry.h"
 #include "host/strings.h"
@@ -33,18 +36,21 @@ void WriteSetting(const char* name, long value) {
   RegString(Root(), name, "") = buf;
 }
 
+// Every item of a variable list carries its variable's data (AddVariable is the only way in).
 const CVariableDragDropListItemData* DataOf(const ui::ListBox::Item& item) {
-  return dynamic_cast<const CVariableDragDropListItemData*>(item.payload.get());
+  return static_cast<const CVariableDragDropListItemData*>(item.payload.get());
 }
 
 }  // namespace
 
 std::string CVariableDragDropListItemData::GetText() const {
-  if (CtVariableDragDropListBox::ShowLabels()) {
-    const std::string text = var_.Label().str() + " [" + var_.Name().str() + "]";
-    if (!text.empty()) return text;
-  }
-  return var_.Name().str();
+  if (!CtVariableDragDropListBox::ShowLabels()) return var_.Name().str();
+  const std::string& label = var_.Label().str();
+  const std::string& name = var_.Name().str();
+  std::string text;
+  text.reserve(label.size() + name.size() + 3);
+  text.append(label).append(" [").append(name).append("]");
+  return text;
 }
 
 void ReleaseFromDragSource(const ui::DragInfo& info, const VarSpec& var) {
@@ -82,52 +88,130 @@ void CtVariableDragDropListBox::SetShowLabels(int on) {
 void CtVariableDragDropListBox::SetSortOrder(int order) {
   sortOrder_ = order;
   WriteSetting("IGraphListOrder", order);
-  if (sorted()) ReSort();
+  RefreshTexts();
+}
+
+void CtVariableDragDropListBox::FillSortFields(Item& item, const VarSpec& var) const {
+  std::uint64_t rank = var.GetType() == kVarBuiltin ? 0 : (std::uint64_t{1} << 62);
+  if (sortOrder_ == kOrderType) rank |= static_cast<std::uint64_t>(var.GetType());
+  if (sortOrder_ == kOrderFile) rank |= var.ObsIndex();
+  item.rank = rank;
+  // The key, then the name after a byte below every printable one: equal keys order by name,
+  // and a key that is a prefix of another still sorts first.
+  const bool label = g_showLabels && !var.Label().IsEmpty();
+  const std::string& key = label ? var.Label().str() : var.Name().str();
+  item.sortKey.clear();
+  item.sortKey.reserve(key.size() + (label ? var.Name().Length() + 1 : 0));
+  item.sortKey.append(key);
+  if (label) item.sortKey.append(1, '\x01').append(var.Name().str());
+  for (char& c : item.sortKey) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
 }
 
 int CtVariableDragDropListBox::AddVariable(const VarSpec& var) {
-  return AddData(std::make_unique<CVariableDragDropListItemData>(var));
+  Item item;
+  auto data = std::make_unique<CVariableDragDropListItemData>(var);
+  item.text = data->GetText();
+  item.key = var.Name().str();
+  FillSortFields(item, var);
+  item.payload = std::move(data);
+  return AddItem(std::move(item));
+}
+
+int CtVariableDragDropListBox::FindVariable(const VarSpec& var) const {
+  if (!sorted()) {
+    for (int i = 0; i < GetCount(); ++i) {
+      if (GetItem(i)->key == var.Name().str()) return i;
+    }
+    return -1;
+  }
+  Item probe;
+  probe.text = CVariableDragDropListItemData(var).GetText();
+  FillSortFields(probe, var);
+  return FindSorted(probe, var.Name().str());
+}
+
+const CVariableDragDropListItemData* CtVariableDragDropListBox::ItemData(int index) const {
+  const Item* item = GetItem(index);
+  return item ? DataOf(*item) : nullptr;
 }
 
 const VarSpec* CtVariableDragDropListBox::GetVariable(int index) const {
-  const Item* item = GetItem(index);
-  const CVariableDragDropListItemData* data = item ? DataOf(*item) : nullptr;
+  const CVariableDragDropListItemData* data = ItemData(index);
   return data ? &data->var() : nullptr;
 }
 
 void CtVariableDragDropListBox::RefreshTexts() {
   for (int i = 0; i < GetCount(); ++i) {
-    if (const auto* data = dynamic_cast<const CVariableDragDropListItemData*>(GetData(i))) {
-      SetItemText(i, data->GetText());
+    if (Item* item = GetItem(i)) {
+      const auto* data = static_cast<const CVariableDragDropListItemData*>(item->payload.get());
+      item->text = data->GetText();
+      FillSortFields(*item, data->var());
     }
   }
   if (sorted()) ReSort();
 }
 
-bool CtVariableDragDropListBox::ItemLess(const Item& a, const Item& b) const {
-  const CVariableDragDropListItemData* da = DataOf(a);
-  const CVariableDragDropListItemData* db = DataOf(b);
-  if (da == nullptr || db == nullptr) return KestUIDragDropListBox::ItemLess(a, b);
-  const VarSpec& va = da->var();
-  const VarSpec& vb = db->var();
-  const bool ba = va.GetType() == kVarBuiltin;
-  const bool bb = vb.GetType() == kVarBuiltin;
-  if (ba != bb) return ba;
-  if (sortOrder_ == kOrderType && va.GetType() != vb.GetType()) return va.GetType() < vb.GetType();
-  if (sortOrder_ == kOrderFile && va.ObsIndex() != vb.ObsIndex()) return va.ObsIndex() < vb.ObsIndex();
-  auto key = [](const VarSpec& v) -> const std::string& {
-    return (g_showLabels && !v.Label().IsEmpty()) ? v.Label().str() : v.Name().str();
-  };
-  return CompareNoCase(key(va), key(vb)) < 0;
-}
-
 void CtVariableDragDropListBox::OnReinitialize() {
   if (data_ == nullptr) return;
-  ResetContent();
-  BeginUpdate();
   VarIterator it = role_ == kAttrNone ? data_->GetVariableIterator() : data_->GetVariableIterator(role_);
+  // The (sorted) source list keeps what did not change; the lists of roles follow their role's
+  // order exactly.
+  if (role_ == kAttrNone && sorted() && GetCount() > 0) {
+    if (!ApplySourceChanges()) Reconcile(it);
+    knownRevision_ = data_->GetSourceRevision();
+    return;
+  }
+  ResetContent();
+  Reserve(it.Count());
+  BeginUpdate();
   while (const VarSpec* v = it.Next()) AddVariable(*v);
   EndUpdate();
+  if (role_ == kAttrNone) knownRevision_ = data_->GetSourceRevision();
+}
+
+bool CtVariableDragDropListBox::ApplySourceChanges() {
+  std::vector<const SourceChange*> changes;
+  if (knownRevision_ == 0 || !data_->GetSourceChanges(knownRevision_, &changes)) return false;
+  for (const SourceChange* c : changes) {
+    if (c->before) {
+      const int index = FindVariable(*c->before);
+      if (index >= 0) DeleteItem(index);
+    }
+    const VarSpec* now = data_->GetSourceVariable(c->name);
+    if (now != nullptr && FindVariable(*now) < 0) AddVariable(*now);
+  }
+  return true;
+}
+
+void CtVariableDragDropListBox::Reconcile(VarIterator it) {
+  std::vector<const VarSpec*> changed;
+  std::size_t kept = 0;
+  // What left the role goes; what changed its type or label is shown anew.
+  RemoveItemsIf([&](const Item& item) {
+    const VarSpec& shown = DataOf(item)->var();
+    const VarSpec* now = role_ == kAttrNone ? data_->GetSourceVariable(shown.Name().str()) : nullptr;
+    if (now == nullptr) return true;
+    if (now->GetType() != shown.GetType() || !(now->Label() == shown.Label()) ||
+        now->ObsIndex() != shown.ObsIndex()) {
+      changed.push_back(now);
+      return true;
+    }
+    ++kept;
+    return false;
+  });
+  for (const VarSpec* v : changed) AddVariable(*v);
+  if (kept + changed.size() >= it.Count()) return;
+  // Something came in: find it by the names the list shows.
+  std::unordered_set<std::string_view> shown;
+  shown.reserve(static_cast<std::size_t>(GetCount()));
+  for (int i = 0; i < GetCount(); ++i) shown.insert(ItemData(i)->name());
+  std::vector<const VarSpec*> added;
+  while (const VarSpec* v = it.Next()) {
+    if (!shown.count(v->Name().str())) added.push_back(v);
+  }
+  for (const VarSpec* v : added) AddVariable(*v);
 }
 
 bool CtVariableDragDropListBox::CheckDrop(const std::vector<ui::DragObject>& objects) {

@@ -32,6 +32,7 @@ class CVariableDragDropListItemData : public KestUIDragDropListItemData {
  public:
   explicit CVariableDragDropListItemData(const VarSpec& var) : var_(var) {}
   std::string GetName() const override { return var_.Name().str(); }
+  const std::string& name() const { return var_.Name().str(); }
   // "label [name]" while labels are shown (the name alone when that is empty), else the name.
   std::string GetText() const override;
   VarType GetType() const { return var_.GetType(); }
@@ -61,6 +62,16 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
   void SetCombiningAllowed(bool allowed) { combiningAllowed_ = allowed; }
 
   int AddVariable(const VarSpec& var);
+  // The item data of an index (every item of this list carries one), or null.
+  const CVariableDragDropListItemData* ItemData(int index) const;
+  // Index of the item showing exactly this variable, or -1.
+  int FindVariable(const VarSpec& var) const;
+  // True while the source list shows exactly the definition's source variables (in its own
+  // display order): writing it back would change nothing but that order.
+  bool InStepWithDefinition() const {
+    return role_ == kAttrNone && data_ != nullptr && knownRevision_ != 0 &&
+           knownRevision_ == data_->GetSourceRevision();
+  }
   const VarSpec* GetVariable(int index) const;
   // Texts follow the display mode; after it changed every list shows it anew.
   void RefreshTexts();
@@ -69,6 +80,9 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
   CtGraphData* chartData() const override { return data_; }
 
   void OnContextMenu() override;
+  // Sort fields of an item: built-ins first, then type or file order, then the key ignoring
+  // case (the label while labels are shown and there is one, else the name).
+  void FillSortFields(Item& item, const VarSpec& var) const;
   bool CanDrop(const ui::DragObject& object, const ui::DragInfo& info) override;
   bool CanDropMultiObjects(const std::vector<ui::DragObject>& objects,
                            const ui::DragInfo& info) override;
@@ -77,11 +91,14 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
                              const ui::DragInfo& info) override;
   void OnReinitialize() override;
 
- protected:
-  bool ItemLess(const Item& a, const Item& b) const override;
-
  private:
   bool CheckDrop(const std::vector<ui::DragObject>& objects);
+  // Brings the items in line with the definition: by the definition's record of changes when
+  // it keeps one, else by one pass over every item.
+  void Reconcile(VarIterator it);
+  bool ApplySourceChanges();
+
+  std::uint64_t knownRevision_ = 0;  // the definition's source revision the items show
   void Convert(VarType type);
 
   CtGraphData* data_;  // not owned

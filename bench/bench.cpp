@@ -1,0 +1,203 @@
+// Benchmarks of the bar dialog over wide generated dictionaries. Every operation's median time
+// is reported as a ratio to the baseline (building the variable records once) measured in the
+// same run, and its growth from 100 000 to 200 000 variables.
+#include <algorithm>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "charts/bar/bar_dialog.h"
+#include "host/dictionary.h"
+#include "host/procedure.h"
+#include "host/services.h"
+#include "platform/desktop.h"
+#include "platform/driver.h"
+
+namespace {
+
+using namespace kestgagv;
+using Clock = std::chrono::steady_clock;
+
+// A realistic mix: about a third categorical, most labelled, names of 3 to 24 characters.
+std::vector<DictionaryVariable> Generate(std::size_t n) {
+  std::mt19937 rng(12345);
+  std::vector<DictionaryVariable> out;
+  out.reserve(n + 2);
+  out.push_back({"region", kVarCategorical, "Sales region", {8, VarFormat::kNumeric, 0}});
+  out.push_back({"income", kVarScale, "Household income", {10, VarFormat::kNumeric, 2}});
+  static const char* const kStems[] = {"q", "item", "resp_", "wave", "score", "v", "panel_", "x"};
+  static const char* const kWords[] = {"How satisfied are you with", "Total spending on",
+                                       "Number of visits to", "Agreement:", "Household"};
+  for (std::size_t i = 2; i < n; ++i) {
+    DictionaryVariable v;
+    v.name = std::string(kStems[rng() % 8]) + std::to_string(i);
+    if (rng() % 3 == 0) v.name += "_" + std::string(rng() % 12, 'a' + static_cast<char>(rng() % 26));
+    v.type = rng() % 3 == 0 ? kVarCategorical : kVarScale;
+    if (rng() % 5 != 0) v.label = std::string(kWords[rng() % 5]) + " item " + std::to_string(rng() % 1000);
+    v.format = v.type == kVarScale ? VarFormat{8, VarFormat::kNumeric, 2} : VarFormat{8, VarFormat::kNumeric, 0};
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+// One operation's set-up (untimed) and body (timed).
+struct Operation {
+  const char* name;
+  std::function<void()> setup;
+  std::function<void()> body;
+};
+
+struct World {
+  MemoryDictionary dictionary;
+  std::unique_ptr<CtCreateData> data;
+  RecordingProcedureDialog host;
+  std::unique_ptr<CtBarChartCreateDialog> dialog;
+  std::unique_ptr<ui::Driver> driver;
+
+  void Close() {
+    driver.reset();
+    dialog.reset();
+    data.reset();
+    host = RecordingProcedureDialog();
+  }
+  void Open() {
+    data = std::make_unique<CtCreateData>(kAttrY, &dictionary, 7);
+    dialog = std::make_unique<CtBarChartCreateDialog>(data.get(), CtBarChartCreateDialog::kBar);
+    dialog->Create(nullptr, &host);
+    driver = std::make_unique<ui::Driver>(*dialog);
+  }
+  void Drop() {
+    driver->Drag({"region"}, "x1");
+    driver->Drag({"income"}, "y");
+  }
+};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::size_t> sizes = {10000, 100000, 200000};
+  int repeats = 5;
+  if (argc > 1) repeats = std::max(1, std::atoi(argv[1]));
+  // Further arguments choose the sizes (for profiling one of them).
+  if (argc > 2) {
+    sizes.clear();
+    for (int i = 2; i < argc; ++i) sizes.push_back(static_cast<std::size_t>(std::atol(argv[i])));
+  }
+
+  ui::ScopedDesktop desktop;
+  ScopedHostServices services;
+  const auto scratch = std::filesystem::temp_directory_path() / "kestgagv-bench";
+  std::filesystem::create_directories(scratch);
+  services->setTempDirectory(scratch.string());
+  RegString(KestRegRef("kestwin"), "DataLoadTime", "") = "1";
+  RegString(KestRegRef("kestwin"), "DataChangeTime", "") = "1";
+
+  std::map<std::string, std::map<std::size_t, double>> medians;
+  std::vector<std::string> order;
+  for (std::size_t n : sizes) {
+    const std::vector<DictionaryVariable> variables = Generate(n);
+    World world;
+    world.dictionary.Assign(variables);
+    std::vector<std::unique_ptr<VarSpec>> records;
+    const std::vector<Operation> ops = {
+        {"baseline", [&] { records.clear(); },
+         [&] {
+           records.reserve(n);
+           for (unsigned i = 0; i < world.dictionary.GetVariableCount(); ++i) {
+             records.push_back(world.dictionary.GetVariable(i));
+           }
+         }},
+        {"open",
+         [&] {
+           world.Close();
+           Settings().ClearTree("Dialogs");
+         },
+         [&] { world.Open(); }},
+        {"drop",
+         [&] {
+           world.Close();
+           Settings().ClearTree("Dialogs");
+           world.Open();
+         },
+         [&] { world.Drop(); }},
+        {"ok",
+         [&] {
+           world.Close();
+           Settings().ClearTree("Dialogs");
+           world.Open();
+           world.Drop();
+         },
+         [&] { world.driver->Press(ui::kIdButtonOk); }},
+        {"reopen",
+         [&] {
+           world.Close();
+           Settings().ClearTree("Dialogs");
+           world.Open();
+           world.Drop();
+           world.driver->Press(ui::kIdButtonOk);
+           world.Close();
+         },
+         [&] { world.Open(); }},
+        {"refresh",
+         [&] {
+           world.Close();
+           world.dictionary.Assign(variables);
+           Settings().ClearTree("Dialogs");
+           world.Open();
+           world.Drop();
+           std::vector<DictionaryVariable> changed = variables;
+           changed[n / 2].name += "_renamed";
+           changed.erase(changed.begin() + static_cast<long>(n / 3));
+           world.dictionary.Assign(std::move(changed));
+         },
+         [&] { ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux")); }},
+    };
+    // KESTGAGV_BENCH_OP=name runs that operation only (the baseline always runs), for profiling.
+    const char* only = std::getenv("KESTGAGV_BENCH_OP");
+    for (const Operation& op : ops) {
+      if (only != nullptr && std::string(op.name) != "baseline" && only != std::string(op.name)) continue;
+      std::vector<double> times;
+      for (int r = 0; r < repeats; ++r) {
+        op.setup();
+        // What the set-up freed is given back now, not during the timed body.
+        malloc_trim(0);
+        const auto start = Clock::now();
+        op.body();
+        times.push_back(Seconds(Clock::now() - start));
+      }
+      if (n == sizes.front()) order.push_back(op.name);
+      medians[op.name][n] = Median(times);
+      std::fprintf(stderr, "time %s %zu %.6f\n", op.name, n, medians[op.name][n]);
+    }
+    world.Close();
+  }
+  for (const std::string& op : order) {
+    if (medians[op].empty()) continue;
+    for (std::size_t n : sizes) {
+      std::printf("ratio %s %zu %.2f\n", op.c_str(), n, medians[op][n] / medians["baseline"][n]);
+    }
+  }
+  if (medians["baseline"].count(100000) && medians["baseline"].count(200000)) {
+    for (const std::string& op : order) {
+      if (medians[op].empty()) continue;
+      std::printf("growth %s %.2f\n", op.c_str(), medians[op][200000] / medians[op][100000]);
+    }
+  }
+  std::filesystem::remove_all(scratch);
+  return 0;
+}
