@@ -4,7 +4,7 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev locales
+PACKAGES := cmake make g++ clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales
 # A decimal-comma locale for the number-formatting tests.
 TEST_LOCALE := de_DE.UTF-8
 
@@ -51,3 +51,24 @@ test-asan: deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)
+
+# Benchmarks (ratios to a baseline measured in the same run) and fuzzing.
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := definition category_order settings dataset_json dataset_csv script
+
+.PHONY: bench fuzz
+
+bench: build
+	./$(BUILD)/bench/kestgagv_bench
+
+fuzz: deps
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DKESTGAGV_FUZZ=ON -DKESTGAGV_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  work=$$(mktemp -d); \
+	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	  ./$(BUILD_FUZZ)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$work/ $$work fuzz/corpus/$$t 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done'; \
+	  if ls $$work/crash-* $$work/leak-* $$work/timeout-* >/dev/null 2>&1; then echo "finding in $$work"; exit 1; fi; \
+	  rm -rf $$work; \
+	done

@@ -4,15 +4,29 @@
 
 namespace kestgagv {
 
+std::size_t MemoryDictionary::NoCaseHash::operator()(std::string_view s) const {
+  std::size_t h = 1469598103934665603ull;  // FNV-1a over lower-cased bytes
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool MemoryDictionary::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  return EqualsNoCase(a, b);
+}
+
 MemoryDictionary::MemoryDictionary(std::vector<DictionaryVariable> variables) {
   Assign(std::move(variables));
 }
 
 bool MemoryDictionary::Assign(std::vector<DictionaryVariable> variables) {
-  std::unordered_map<std::string, unsigned> index;
+  // Keys view the names in the vector: build over the new vector, then take both at once.
+  std::unordered_map<std::string_view, unsigned, NoCaseHash, NoCaseEqual> index;
   index.reserve(variables.size());
   for (unsigned i = 0; i < variables.size(); ++i) {
-    if (!index.emplace(ToLowerAscii(variables[i].name), i).second) return false;
+    if (!index.emplace(variables[i].name, i).second) return false;
   }
   variables_ = std::move(variables);
   index_ = std::move(index);
@@ -33,7 +47,7 @@ std::unique_ptr<VarSpec> MemoryDictionary::GetVariable(unsigned index) const {
 
 bool MemoryDictionary::GetIndexByName(const char* name, unsigned* index) const {
   if (name == nullptr) return false;
-  auto it = index_.find(ToLowerAscii(name));
+  auto it = index_.find(std::string_view(name));
   if (it == index_.end()) return false;
   if (index != nullptr) *index = it->second;
   return true;

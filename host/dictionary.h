@@ -60,8 +60,16 @@ class MemoryDictionary : public DsKestDictionary {
  private:
   std::unique_ptr<VarSpec> ByName(const std::string& name) const;
 
+  // Names compared ignoring ASCII case, without building lower-cased copies to look up.
+  struct NoCaseHash {
+    std::size_t operator()(std::string_view s) const;
+  };
+  struct NoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
   std::vector<DictionaryVariable> variables_;
-  std::unordered_map<std::string, unsigned> index_;  // lower-cased name -> index
+  std::unordered_map<std::string_view, unsigned, NoCaseHash, NoCaseEqual> index_;  // views of names
   std::string weight_, filter_;
   std::vector<std::string> reserved_;
   int refreshCount_ = 0;

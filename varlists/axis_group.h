@@ -52,6 +52,8 @@ class CtAxisGroup {
   int pictureId() const { return picture_ ? picture_->id : 0; }
   int paintedPicture() const { return painted_; }
   const ui::Rect& pictureRect() const { return pictureRect_; }
+  // Colour the picture is painted transparent against.
+  unsigned background() const { return background_; }
   ui::StaticText* caption() const { return caption_.get(); }
 
  private:

@@ -32,6 +32,8 @@ class CtAgvCombineDialog {
   void MoveRow(std::size_t from, std::size_t to);
   // kIdOk or kIdCancel.
   int DoModal();
+  CtGraphData* chartData() const { return data_; }
+  ui::Window* parent() const { return parent_; }
 
  private:
   CtGraphData* data_;    // not owned
