@@ -11,31 +11,23 @@ namespace kestgagv {
 namespace {
 
 using testing::DecimalCommaLocale;
-using testing::HostTest;
 using Type = CtBarChartCreateDialog::ChartType;
 
 constexpr const char* kHead = "IGRAPH /VIEWNAME=";
 constexpr const char* kLook =
     " /X1LENGTH=3.0 /YLENGTH=3.0 /X2LENGTH=3.0 /CHARTLOOK='NONE'";
 
-class BarChartTest : public HostTest {
+class BarChartTest : public testing::ScratchHostTest {
  protected:
   BarChartTest()
-      : scratch(std::filesystem::temp_directory_path() /
-                ("kestgagv-bar-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+      : ScratchHostTest("bar", "7"),
         dict({{"region", kVarCategorical, "Sales region", {8, VarFormat::kNumeric, 0}},
               {"income", kVarScale, "", {10, VarFormat::kNumeric, 2}},
               {"dept", kVarCategorical, "", {8, VarFormat::kNumeric, 0}},
               {"age", kVarScale, "", {8, VarFormat::kNumeric, 0}}}) {
-    std::filesystem::create_directories(scratch);
-    services_->setTempDirectory(scratch.string());
-    RegString(KestRegRef("kestwin"), "DataLoadTime", "") = "7";
-    RegString(KestRegRef("kestwin"), "DataChangeTime", "") = "7";
     // Names shown, so that scripts and expectations read plainly.
     RegString(KestRegRef("kestwin"), "IGraphVarlistMode", "") = "0";
   }
-  ~BarChartTest() override { std::filesystem::remove_all(scratch); }
 
   // Opens the dialog as the host does, plays the actions, presses OK, returns the command.
   template <class Dialog = CtBarChartCreateDialog, class Script>
@@ -62,7 +54,6 @@ class BarChartTest : public HostTest {
     ASSERT_TRUE(d.Drag({"income"}, "y"));
   }
 
-  std::filesystem::path scratch;
   MemoryDictionary dict;
 };
 

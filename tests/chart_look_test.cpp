@@ -14,7 +14,6 @@ namespace kestgagv {
 namespace {
 
 using testing::DecimalCommaLocale;
-using testing::HostTest;
 
 class LookDialog : public CtCreateDialog {
  public:
@@ -27,25 +26,19 @@ class LookDialog : public CtCreateDialog {
   CtCreateChartLookPage* look = nullptr;
 };
 
-class ChartLookTest : public HostTest {
+class ChartLookTest : public testing::ScratchHostTest {
  protected:
   ChartLookTest()
-      : scratch(std::filesystem::temp_directory_path() /
-                ("kestgagv-look-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+      : ScratchHostTest("look"),
+        scratch(scratch_.path()),
         dict({{"region", kVarCategorical, "Sales region", {8, VarFormat::kNumeric, 0}},
               {"income", kVarScale, "", {10, VarFormat::kNumeric, 2}},
               {"dept", kVarCategorical, "", {8, VarFormat::kNumeric, 0}}}),
         data(kAttrY, &dict, 7) {
-    std::filesystem::create_directories(scratch);
-    services_->setTempDirectory(scratch.string());
-    RegString(KestRegRef("kestwin"), "DataLoadTime", "") = "1";
-    RegString(KestRegRef("kestwin"), "DataChangeTime", "") = "1";
     data.PopulateFromDictionary();
     data.SetVariable(*data.FindVariable("region"), kAttrX1);
     data.SetVariable(*data.FindVariable("income"), kAttrY);
   }
-  ~ChartLookTest() override { std::filesystem::remove_all(scratch); }
 
   // Opens the dialog on its look page (as the definition's save at a real OK would have it).
   std::unique_ptr<LookDialog> Open() {
@@ -60,7 +53,7 @@ class ChartLookTest : public HostTest {
     return host.syntax;
   }
 
-  std::filesystem::path scratch;
+  const std::filesystem::path& scratch;
   MemoryDictionary dict;
   CtCreateData data;
   RecordingProcedureDialog host;

@@ -8,6 +8,7 @@
 
 #include "cli/dataset.h"
 #include "cli/script.h"
+#include "fixture.h"
 
 namespace kestgagv::cli {
 namespace {
@@ -21,13 +22,7 @@ struct Result {
 
 class CliTest : public ::testing::Test {
  protected:
-  CliTest()
-      : dir(fs::temp_directory_path() /
-            ("kestgagv-cli-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::create_directories(dir);
-  }
-  ~CliTest() override { fs::remove_all(dir); }
+  CliTest() : scratch("cli"), dir(scratch.path()) {}
 
   std::string File(const std::string& name, const std::string& content) {
     const fs::path p = dir / name;
@@ -51,7 +46,8 @@ class CliTest : public ::testing::Test {
     return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
   }
 
-  fs::path dir;
+  kestgagv::testing::ScratchFolder scratch;
+  const fs::path& dir;
 };
 
 constexpr const char* kWorkedBar =

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <filesystem>
 #include <string>
 
 #include "host/services.h"
@@ -30,6 +33,34 @@ class HostTest : public ::testing::Test {
  protected:
   ui::ScopedDesktop desktop_;
   ScopedHostServices services_;
+};
+
+// A folder of the running test's own, removed with it.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& stem)
+      : path_(std::filesystem::temp_directory_path() /
+              ("kestgagv-" + stem + "-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A host test whose temporary directory is a scratch folder and whose data stamps are set, as
+// the dialogs that keep files and remembered definitions need.
+class ScratchHostTest : public HostTest {
+ protected:
+  explicit ScratchHostTest(const std::string& stem, const char* stamp = "1") : scratch_(stem) {
+    services_->setTempDirectory(scratch_.path().string());
+    RegString(KestRegRef("kestwin"), "DataLoadTime", "") = stamp;
+    RegString(KestRegRef("kestwin"), "DataChangeTime", "") = stamp;
+  }
+  ScratchFolder scratch_;
 };
 
 // Switches LC_NUMERIC to a decimal-comma locale for its lifetime.
