@@ -68,7 +68,9 @@ fuzz: deps
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  work=$$(mktemp -d); \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
-	  ./$(BUILD_FUZZ)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$work/ $$work fuzz/corpus/$$t 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done'; \
-	  if ls $$work/crash-* $$work/leak-* $$work/timeout-* >/dev/null 2>&1; then echo "finding in $$work"; exit 1; fi; \
+	  mkdir -p $$work/corpus $$work/findings; \
+	  ./$(BUILD_FUZZ)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$work/findings/ $$work/corpus fuzz/corpus/$$t > $$work/log 2>&1 || true; \
+	  grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' $$work/log || true; \
+	  if [ -n "$$(ls -A $$work/findings)" ]; then echo "finding: $$(ls $$work/findings) in $$work/findings (log: $$work/log)"; exit 1; fi; \
 	  rm -rf $$work; \
 	done

@@ -94,6 +94,9 @@ DatasetResult ParseJsonDataset(const std::string& text, const std::string& name)
     doc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     return Fail(name, "line " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON");
+  } catch (const nlohmann::json::exception& e) {
+    // A number out of range and its kin: the reader reports them, it never throws past here.
+    return Fail(name, std::string("not a dataset (") + e.what() + ")");
   }
   if (!doc.is_object() || !doc.contains("variables") || !doc["variables"].is_array()) {
     return Fail(name, "expected an object with a \"variables\" list");
@@ -113,8 +116,8 @@ DatasetResult ParseJsonDataset(const std::string& text, const std::string& name)
       if (!v["label"].is_string()) return Fail(name, where + "\"label\" must be a text");
       var.label = v["label"].get<std::string>();
     }
-    const std::string level = v.value("level", std::string("scale"));
     if (!v.contains("level") || v["level"].is_string()) {
+      const std::string level = v.contains("level") ? v["level"].get<std::string>() : "scale";
       if (level == "scale") {
         var.type = kVarScale;
       } else if (level == "categorical") {

@@ -173,6 +173,10 @@ TEST(DatasetReaders, JsonDefaultsAndReservedNames) {
   EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a", "level": "ordinal"}]})", "t").ok);
   EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a", "format": "X9"}]})", "t").ok);
   EXPECT_NE(ParseJsonDataset("[1]", "t").error, "");
+  // Found by fuzzing: a number out of range, and a level that is no text, once escaped the
+  // reader as exceptions.
+  EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": 2E22222222222}]})", "t").ok);
+  EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a", "level": 3}]})", "t").ok);
 }
 
 TEST(Scripts, QuotingAndArguments) {
