@@ -3,6 +3,8 @@
 // same run, and its growth from 100 000 to 200 000 variables.
 #include <algorithm>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,11 +90,104 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Medians of every operation at one size. The operations take turns, one round per repeat, so
+// that a change in the machine's load touches the baseline and the operations alike.
+std::map<std::string, double> MeasureSize(std::size_t n, int repeats, std::vector<std::string>* order) {
+  ui::ScopedDesktop desktop;
+  ScopedHostServices services;
+  const auto scratch = std::filesystem::temp_directory_path() / ("kestgagv-bench-" + std::to_string(n));
+  std::filesystem::create_directories(scratch);
+  services->setTempDirectory(scratch.string());
+  RegString(KestRegRef("kestwin"), "DataLoadTime", "") = "1";
+  RegString(KestRegRef("kestwin"), "DataChangeTime", "") = "1";
+
+  const std::vector<DictionaryVariable> variables = Generate(n);
+  World world;
+  world.dictionary.Assign(variables);
+  std::vector<std::unique_ptr<VarSpec>> records;
+  const std::vector<Operation> ops = {
+      {"baseline", [&] { records.clear(); },
+       [&] {
+         records.reserve(n);
+         for (unsigned i = 0; i < world.dictionary.GetVariableCount(); ++i) {
+           records.push_back(world.dictionary.GetVariable(i));
+         }
+       }},
+      {"open",
+       [&] {
+         world.Close();
+         Settings().ClearTree("Dialogs");
+       },
+       [&] { world.Open(); }},
+      {"drop",
+       [&] {
+         world.Close();
+         Settings().ClearTree("Dialogs");
+         world.Open();
+       },
+       [&] { world.Drop(); }},
+      {"ok",
+       [&] {
+         world.Close();
+         Settings().ClearTree("Dialogs");
+         world.Open();
+         world.Drop();
+       },
+       [&] { world.driver->Press(ui::kIdButtonOk); }},
+      {"reopen",
+       [&] {
+         world.Close();
+         Settings().ClearTree("Dialogs");
+         world.Open();
+         world.Drop();
+         world.driver->Press(ui::kIdButtonOk);
+         world.Close();
+       },
+       [&] { world.Open(); }},
+      {"refresh",
+       [&] {
+         world.Close();
+         world.dictionary.Assign(variables);
+         Settings().ClearTree("Dialogs");
+         world.Open();
+         world.Drop();
+         std::vector<DictionaryVariable> changed = variables;
+         changed[n / 2].name += "_renamed";
+         changed.erase(changed.begin() + static_cast<long>(n / 3));
+         world.dictionary.Assign(std::move(changed));
+       },
+       [&] { ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux")); }},
+  };
+  // KESTGAGV_BENCH_OP=name runs that operation only (the baseline always runs), for profiling.
+  const char* only = std::getenv("KESTGAGV_BENCH_OP");
+  std::map<std::string, std::vector<double>> times;
+  for (int r = 0; r < repeats; ++r) {
+    for (const Operation& op : ops) {
+      if (only != nullptr && std::string(op.name) != "baseline" && only != std::string(op.name)) continue;
+      op.setup();
+      // What the set-up freed is given back now, not during the timed body.
+      malloc_trim(0);
+      const auto start = Clock::now();
+      op.body();
+      times[op.name].push_back(Seconds(Clock::now() - start));
+    }
+  }
+  world.Close();
+  std::filesystem::remove_all(scratch);
+  std::map<std::string, double> medians;
+  for (const Operation& op : ops) {
+    if (times.count(op.name) == 0) continue;
+    medians[op.name] = Median(times[op.name]);
+    if (order != nullptr) order->push_back(op.name);
+  }
+  return medians;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::size_t> sizes = {10000, 100000, 200000};
-  int repeats = 5;
+  int repeats = 7;
   if (argc > 1) repeats = std::max(1, std::atoi(argv[1]));
   // Further arguments choose the sizes (for profiling one of them).
   if (argc > 2) {
@@ -99,105 +195,48 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) sizes.push_back(static_cast<std::size_t>(std::atol(argv[i])));
   }
 
-  ui::ScopedDesktop desktop;
-  ScopedHostServices services;
-  const auto scratch = std::filesystem::temp_directory_path() / "kestgagv-bench";
-  std::filesystem::create_directories(scratch);
-  services->setTempDirectory(scratch.string());
-  RegString(KestRegRef("kestwin"), "DataLoadTime", "") = "1";
-  RegString(KestRegRef("kestwin"), "DataChangeTime", "") = "1";
-
+  // Each size runs in a process of its own, so that no size inherits the heap of another.
   std::map<std::string, std::map<std::size_t, double>> medians;
   std::vector<std::string> order;
   for (std::size_t n : sizes) {
-    const std::vector<DictionaryVariable> variables = Generate(n);
-    World world;
-    world.dictionary.Assign(variables);
-    std::vector<std::unique_ptr<VarSpec>> records;
-    const std::vector<Operation> ops = {
-        {"baseline", [&] { records.clear(); },
-         [&] {
-           records.reserve(n);
-           for (unsigned i = 0; i < world.dictionary.GetVariableCount(); ++i) {
-             records.push_back(world.dictionary.GetVariable(i));
-           }
-         }},
-        {"open",
-         [&] {
-           world.Close();
-           Settings().ClearTree("Dialogs");
-         },
-         [&] { world.Open(); }},
-        {"drop",
-         [&] {
-           world.Close();
-           Settings().ClearTree("Dialogs");
-           world.Open();
-         },
-         [&] { world.Drop(); }},
-        {"ok",
-         [&] {
-           world.Close();
-           Settings().ClearTree("Dialogs");
-           world.Open();
-           world.Drop();
-         },
-         [&] { world.driver->Press(ui::kIdButtonOk); }},
-        {"reopen",
-         [&] {
-           world.Close();
-           Settings().ClearTree("Dialogs");
-           world.Open();
-           world.Drop();
-           world.driver->Press(ui::kIdButtonOk);
-           world.Close();
-         },
-         [&] { world.Open(); }},
-        {"refresh",
-         [&] {
-           world.Close();
-           world.dictionary.Assign(variables);
-           Settings().ClearTree("Dialogs");
-           world.Open();
-           world.Drop();
-           std::vector<DictionaryVariable> changed = variables;
-           changed[n / 2].name += "_renamed";
-           changed.erase(changed.begin() + static_cast<long>(n / 3));
-           world.dictionary.Assign(std::move(changed));
-         },
-         [&] { ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux")); }},
-    };
-    // KESTGAGV_BENCH_OP=name runs that operation only (the baseline always runs), for profiling.
-    const char* only = std::getenv("KESTGAGV_BENCH_OP");
-    for (const Operation& op : ops) {
-      if (only != nullptr && std::string(op.name) != "baseline" && only != std::string(op.name)) continue;
-      std::vector<double> times;
-      for (int r = 0; r < repeats; ++r) {
-        op.setup();
-        // What the set-up freed is given back now, not during the timed body.
-        malloc_trim(0);
-        const auto start = Clock::now();
-        op.body();
-        times.push_back(Seconds(Clock::now() - start));
-      }
-      if (n == sizes.front()) order.push_back(op.name);
-      medians[op.name][n] = Median(times);
-      std::fprintf(stderr, "time %s %zu %.6f\n", op.name, n, medians[op.name][n]);
+    int fds[2];
+    if (pipe(fds) != 0) return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      std::vector<std::string> names;
+      const auto result = MeasureSize(n, repeats, &names);
+      std::string out;
+      for (const std::string& name : names) out += name + " " + std::to_string(result.at(name)) + "\n";
+      if (write(fds[1], out.data(), out.size()) < 0) _exit(1);
+      _exit(0);
     }
-    world.Close();
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    std::istringstream lines(text);
+    std::string name;
+    double value = 0;
+    while (lines >> name >> value) {
+      if (n == sizes.front()) order.push_back(name);
+      medians[name][n] = value;
+      std::fprintf(stderr, "time %s %zu %.6f\n", name.c_str(), n, value);
+    }
   }
   for (const std::string& op : order) {
-    if (medians[op].empty()) continue;
     for (std::size_t n : sizes) {
       std::printf("ratio %s %zu %.2f\n", op.c_str(), n, medians[op][n] / medians["baseline"][n]);
     }
   }
   if (medians["baseline"].count(100000) && medians["baseline"].count(200000)) {
     for (const std::string& op : order) {
-      if (medians[op].empty()) continue;
       std::printf("growth %s %.2f\n", op.c_str(), medians[op][200000] / medians[op][100000]);
     }
   }
-  std::filesystem::remove_all(scratch);
   return 0;
 }

@@ -425,6 +425,26 @@ bool CtCreateData::InDictionary(const std::string& name) const {
   return dictionary_ != nullptr && dictionary_->GetIndexByName(name.c_str(), &index);
 }
 
+std::unique_ptr<VarSpec> CtCreateData::DictionaryRecord(const std::string& name,
+                                                        unsigned* next) const {
+  if (dictionary_ == nullptr) return nullptr;
+  // Held variables mostly follow the dictionary's order: the one after the last found is tried
+  // first, which spares a lookup by name for nearly every variable of a wide dataset.
+  if (next != nullptr && *next < dictionary_->GetVariableCount()) {
+    std::unique_ptr<VarSpec> guess = dictionary_->GetVariable(*next);
+    if (guess && NameOf(*guess) == name) {
+      ++*next;
+      return guess;
+    }
+  }
+  unsigned index = 0;
+  if (!dictionary_->GetIndexByName(name.c_str(), &index)) return nullptr;
+  std::unique_ptr<VarSpec> var = dictionary_->GetVariable(index);
+  if (!var || NameOf(*var) != name) return nullptr;  // names are matched exactly
+  if (next != nullptr) *next = index + 1;
+  return var;
+}
+
 void CtCreateData::Refresh() {
   ++revision_;
   sorted_.RemoveAll();
@@ -432,44 +452,40 @@ void CtCreateData::Refresh() {
   dictionary_->Refresh();
   RebuildReserved();
 
-  // Merge: a record whose label changed is replaced in place and keeps the type chosen here.
+  // Every held variable is looked up once: a relabelled one is replaced in place and keeps the
+  // type chosen here; one the dataset no longer has (or now reserves) goes.
   const unsigned count = dictionary_->GetVariableCount();
-  std::unordered_map<std::string, VarSpec*> roleVars;
-  for (auto& [attr, var] : singles_) roleVars.emplace(NameOf(*var), var.get());
+  std::vector<bool> seen(count, false);
+  std::vector<std::string> gone;
+  unsigned next = 0;
+  auto merge = [&](VarSpec& held, bool inSource) {
+    if (held.GetType() == kVarBuiltin || FindCombined(NameOf(held)) != nullptr) return;
+    const std::string name = NameOf(held);
+    std::unique_ptr<VarSpec> fresh = DictionaryRecord(name, &next);
+    if (!fresh || IsReserved(name)) {
+      gone.push_back(name);
+      return;
+    }
+    if (fresh->ObsIndex() < count) seen[fresh->ObsIndex()] = true;
+    if (held.Label() == fresh->Label()) return;
+    fresh->SetType(held.GetType());
+    if (inSource) {
+      SourceReplace(name, *fresh);
+    } else {
+      held = *fresh;
+    }
+  };
+  for (auto& var : source_) merge(*var, true);
+  for (auto& [attr, var] : singles_) merge(*var, false);
   for (auto& [attr, list] : lists_) {
-    for (auto& var : *list) roleVars.emplace(NameOf(*var), var.get());
+    for (auto& var : *list) merge(*var, false);
   }
+  // What the dataset has and nothing holds joins the source list, in dictionary order.
   for (unsigned i = 0; i < count; ++i) {
+    if (seen[i]) continue;
     std::unique_ptr<VarSpec> fresh = dictionary_->GetVariable(i);
-    if (!fresh || IsReserved(NameOf(*fresh))) continue;
-    const std::string& name = NameOf(*fresh);
-    auto replaceIfRelabelled = [&](VarSpec& old) {
-      if (old.Label() == fresh->Label()) return;
-      fresh->SetType(old.GetType());
-      old = *fresh;
-    };
-    bool found = false;
-    auto role = roleVars.find(name);
-    if (role != roleVars.end()) {
-      // Every role record of that name (a variable may stand in several list roles).
-      for (auto& [attr, var] : singles_) {
-        if (NameOf(*var) == name) replaceIfRelabelled(*var);
-      }
-      for (auto& [attr, list] : lists_) {
-        for (auto& var : *list) {
-          if (NameOf(*var) == name) replaceIfRelabelled(*var);
-        }
-      }
-      found = true;
-    }
-    if (const VarSpec* src = SourceFind(name)) {
-      if (!(src->Label() == fresh->Label())) {
-        fresh->SetType(src->GetType());
-        SourceReplace(name, *fresh);
-      }
-      found = true;
-    }
-    if (!found) SourceAppend(std::move(fresh));
+    if (!fresh || IsReserved(NameOf(*fresh)) || FindVariable(NameOf(*fresh).c_str()) != nullptr) continue;
+    SourceAppend(std::move(fresh));
   }
 
   // A combined set whose components left the dataset goes with its two variables; one whose
@@ -484,24 +500,6 @@ void CtCreateData::Refresh() {
   }
   for (const std::string& name : brokenSets) {
     RemoveCombinedVariables(VarSpec(PString(name), kVarAny, PString(), 0, 0), 0);
-  }
-
-  auto vanished = [this](const VarSpec& v) {
-    if (v.GetType() == kVarBuiltin) return false;
-    if (FindCombined(NameOf(v)) != nullptr) return false;
-    return !InDictionary(NameOf(v)) || IsReserved(NameOf(v));
-  };
-  std::vector<std::string> gone;
-  for (const auto& v : source_) {
-    if (vanished(*v)) gone.push_back(NameOf(*v));
-  }
-  for (const auto& [attr, var] : singles_) {
-    if (vanished(*var)) gone.push_back(NameOf(*var));
-  }
-  for (const auto& [attr, list] : lists_) {
-    for (const auto& var : *list) {
-      if (vanished(*var)) gone.push_back(NameOf(*var));
-    }
   }
   for (const std::string& name : gone) DeleteEverywhere(name);
 }
@@ -706,14 +704,13 @@ int CtCreateData::IsSavedStateStale() {
 }
 
 std::unique_ptr<VarSpec> CtCreateData::Resolve(std::string_view entry,
-                                               const std::vector<CombinedVariables>& stored) const {
+                                               const std::vector<CombinedVariables>& stored,
+                                               unsigned* next) const {
   if (entry.size() < 2) return nullptr;
   const char letter = entry[0];
   const std::string name(entry.substr(1));
-  unsigned index = 0;
-  if (dictionary_ != nullptr && dictionary_->GetIndexByName(name.c_str(), &index)) {
-    std::unique_ptr<VarSpec> var = dictionary_->GetVariable(index);
-    if (var && letter != 'B') var->SetType(letter == 'D' ? kVarCategorical : kVarScale);
+  if (std::unique_ptr<VarSpec> var = DictionaryRecord(name, next)) {
+    if (letter != 'B') var->SetType(letter == 'D' ? kVarCategorical : kVarScale);
     return var;
   }
   if (auto builtin = GetNamedBuiltin(name)) return builtin;
@@ -743,10 +740,11 @@ void CtCreateData::LoadFromRegistry() {
 
       const std::string unused = RegString(*key_, "Unused", "");
       sourceIndex_.reserve(static_cast<std::size_t>(std::count(unused.begin(), unused.end(), ';')) + 1);
+      unsigned next = 0;
       for (std::size_t pos = 0; pos < unused.size();) {
         std::size_t end = unused.find(';', pos);
         if (end == std::string::npos) end = unused.size();  // a cut last entry still counts
-        if (auto var = Resolve(std::string_view(unused).substr(pos, end - pos), stored)) {
+        if (auto var = Resolve(std::string_view(unused).substr(pos, end - pos), stored, &next)) {
           if (!IsReserved(NameOf(*var))) {
             SourceAppend(std::move(var));
             restored = true;
@@ -786,7 +784,7 @@ void CtCreateData::LoadFromRegistry() {
       for (const auto& [attr, text] : roles) {
         restored = true;
         if (text.find(';') == std::string::npos) {
-          if (auto var = Resolve(text, stored)) {
+          if (auto var = Resolve(text, stored, nullptr)) {
             SetVariable(*var, attr);
           } else if (text.size() > 1 && isStoredSetName(text.substr(1))) {
             noted.push_back(Noted{attr, text.substr(1), false});
@@ -800,7 +798,7 @@ void CtCreateData::LoadFromRegistry() {
           const std::string entry = text.substr(pos, end - pos);
           pos = end + 1;
           if (entry.empty()) continue;
-          if (auto var = Resolve(entry, stored)) {
+          if (auto var = Resolve(entry, stored, nullptr)) {
             AddVariable(*var, attr);
           } else if (entry.size() > 1 && isStoredSetName(entry.substr(1))) {
             noted.push_back(Noted{attr, entry.substr(1), true});

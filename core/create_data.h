@@ -125,7 +125,11 @@ class CtCreateData : public CtGraphData {
   // Removes and deletes every record of that name in the source list and the roles.
   void DeleteEverywhere(const std::string& name);
   std::unique_ptr<VarSpec> Resolve(std::string_view entry,
-                                   const std::vector<CombinedVariables>& stored) const;
+                                   const std::vector<CombinedVariables>& stored,
+                                   unsigned* next) const;
+  // The dictionary's record of exactly that name, or null; `next` (may be null) is the index
+  // to try first and is moved past the record found.
+  std::unique_ptr<VarSpec> DictionaryRecord(const std::string& name, unsigned* next) const;
   bool InDictionary(const std::string& name) const;
 
   CtChartAttribute primary_;
