@@ -425,7 +425,7 @@ bool CtCreateData::InDictionary(const std::string& name) const {
   return dictionary_ != nullptr && dictionary_->GetIndexByName(name.c_str(), &index);
 }
 
-std::unique_ptr<VarSpec> CtCreateData::DictionaryRecord(const std::string& name,
+std::unique_ptr<VarSpec> CtCreateData::DictionaryRecord(std::string_view name,
                                                         unsigned* next) const {
   if (dictionary_ == nullptr) return nullptr;
   // Held variables mostly follow the dictionary's order: the one after the last found is tried
@@ -438,7 +438,7 @@ std::unique_ptr<VarSpec> CtCreateData::DictionaryRecord(const std::string& name,
     }
   }
   unsigned index = 0;
-  if (!dictionary_->GetIndexByName(name.c_str(), &index)) return nullptr;
+  if (!dictionary_->GetIndexByName(std::string(name).c_str(), &index)) return nullptr;
   std::unique_ptr<VarSpec> var = dictionary_->GetVariable(index);
   if (!var || NameOf(*var) != name) return nullptr;  // names are matched exactly
   if (next != nullptr) *next = index + 1;
@@ -708,12 +708,12 @@ std::unique_ptr<VarSpec> CtCreateData::Resolve(std::string_view entry,
                                                unsigned* next) const {
   if (entry.size() < 2) return nullptr;
   const char letter = entry[0];
-  const std::string name(entry.substr(1));
+  const std::string_view name = entry.substr(1);
   if (std::unique_ptr<VarSpec> var = DictionaryRecord(name, next)) {
     if (letter != 'B') var->SetType(letter == 'D' ? kVarCategorical : kVarScale);
     return var;
   }
-  if (auto builtin = GetNamedBuiltin(name)) return builtin;
+  if (auto builtin = GetNamedBuiltin(std::string(name))) return builtin;
   for (const CombinedVariables& set : stored) {
     if (NameOf(set.group) == name) return std::make_unique<VarSpec>(set.group);
     if (NameOf(set.response) == name) return std::make_unique<VarSpec>(set.response);

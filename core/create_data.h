@@ -129,7 +129,7 @@ class CtCreateData : public CtGraphData {
                                    unsigned* next) const;
   // The dictionary's record of exactly that name, or null; `next` (may be null) is the index
   // to try first and is moved past the record found.
-  std::unique_ptr<VarSpec> DictionaryRecord(const std::string& name, unsigned* next) const;
+  std::unique_ptr<VarSpec> DictionaryRecord(std::string_view name, unsigned* next) const;
   bool InDictionary(const std::string& name) const;
 
   CtChartAttribute primary_;

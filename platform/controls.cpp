@@ -218,13 +218,24 @@ int ListBox::SortedPosition(const Item& item) const {
 }
 
 int ListBox::AddItem(Item item) {
+  item.selected = false;
   if (!sorted_ || updating_ > 0) {
     items_.push_back(std::move(item));
     return GetCount() - 1;
   }
   const int index = SortedPosition(item);
   items_.insert(items_.begin() + index, std::move(item));
+  for (int& s : selected_) {
+    if (s >= index) ++s;
+  }
   return index;
+}
+
+void ListBox::RebuildSelection() {
+  selected_.clear();
+  for (int i = 0; i < GetCount(); ++i) {
+    if (items_[i].selected) selected_.push_back(i);
+  }
 }
 
 int ListBox::AddItem(std::string text, long data, std::unique_ptr<ListItemData> payload) {
@@ -243,16 +254,26 @@ int ListBox::InsertItem(int index, std::string_view text, long data,
   item.data = data;
   item.payload = std::move(payload);
   items_.insert(items_.begin() + index, std::move(item));
+  for (int& s : selected_) {
+    if (s >= index) ++s;
+  }
   return index;
 }
 
 bool ListBox::DeleteItem(int index) {
   if (index < 0 || index >= GetCount()) return false;
   items_.erase(items_.begin() + index);
+  std::erase(selected_, index);
+  for (int& s : selected_) {
+    if (s > index) --s;
+  }
   return true;
 }
 
-void ListBox::ResetContent() { items_.clear(); }
+void ListBox::ResetContent() {
+  items_.clear();
+  selected_.clear();
+}
 
 void ListBox::EndUpdate() {
   if (updating_ > 0 && --updating_ == 0 && sorted_) ReSort();
@@ -344,6 +365,7 @@ void ListBox::ReSort() {
   sorted.reserve(items_.size());
   for (const SortEntry& e : entries) sorted.push_back(std::move(items_[e.index]));
   items_.swap(sorted);
+  RebuildSelection();
 }
 
 const ListBox::Item* ListBox::GetItem(int index) const {
@@ -388,22 +410,22 @@ int ListBox::FindSorted(const Item& probe, std::string_view key) const {
 
 void ListBox::SetSel(int index, bool selected) {
   Item* item = GetItem(index);
-  if (item == nullptr) return;
+  if (item == nullptr || item->selected == selected) return;
   if (selected && !extended_) ClearSelection();
   item->selected = selected;
+  if (selected) {
+    selected_.insert(std::lower_bound(selected_.begin(), selected_.end(), index), index);
+  } else {
+    std::erase(selected_, index);
+  }
 }
 
 void ListBox::ClearSelection() {
-  for (Item& item : items_) item.selected = false;
+  for (int i : selected_) items_[i].selected = false;
+  selected_.clear();
 }
 
-std::vector<int> ListBox::GetSelItems() const {
-  std::vector<int> out;
-  for (int i = 0; i < GetCount(); ++i) {
-    if (items_[i].selected) out.push_back(i);
-  }
-  return out;
-}
+std::vector<int> ListBox::GetSelItems() const { return selected_; }
 
 int ListBox::GetSelCount() const { return static_cast<int>(GetSelItems().size()); }
 
@@ -428,7 +450,7 @@ bool ListBox::SelectItems(const std::vector<int>& indexes) {
     if (GetItem(index) == nullptr) return false;
   }
   ClearSelection();
-  for (int index : indexes) items_[index].selected = true;
+  for (int index : indexes) SetSel(index, true);
   NotifyParent(kNotifySelChange);
   return true;
 }

@@ -157,6 +157,7 @@ class ListBox : public Window {
   template <class Pred>
   void RemoveItemsIf(Pred pred) {
     std::erase_if(items_, [&](const Item& item) { return pred(item); });
+    RebuildSelection();
   }
   void ResetContent();
   // While an update is open, adds append and the sort runs once when it closes.
@@ -199,8 +200,11 @@ class ListBox : public Window {
 
  private:
   int SortedPosition(const Item& item) const;
+  void RebuildSelection();
 
   std::vector<Item> items_;
+  // Indexes of the selected items, ascending, so that wide lists never scan for them.
+  std::vector<int> selected_;
   bool sorted_;
   bool extended_;
   int updating_ = 0;

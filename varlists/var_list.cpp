@@ -96,8 +96,9 @@ void CtVariableDragDropListBox::FillSortFields(Item& item, const VarSpec& var) c
   if (sortOrder_ == kOrderType) rank |= static_cast<std::uint64_t>(var.GetType());
   if (sortOrder_ == kOrderFile) rank |= var.ObsIndex();
   item.rank = rank;
-  // The key, then the name after a byte below every printable one: equal keys order by name,
-  // and a key that is a prefix of another still sorts first.
+  // The key, then the name after a byte below every printable one: equal keys order by name
+  // without a second look at the items, and a key that is a prefix of another still sorts
+  // first. Lower-cased once here, so that sorting compares bytes.
   const bool label = g_showLabels && !var.Label().IsEmpty();
   const std::string& key = label ? var.Label().str() : var.Name().str();
   item.sortKey.clear();
@@ -140,6 +141,21 @@ const CVariableDragDropListItemData* CtVariableDragDropListBox::ItemData(int ind
 const VarSpec* CtVariableDragDropListBox::GetVariable(int index) const {
   const CVariableDragDropListItemData* data = ItemData(index);
   return data ? &data->var() : nullptr;
+}
+
+bool CtVariableDragDropListBox::SelectForDrag(const std::vector<std::string>& names) {
+  std::vector<int> indexes;
+  for (const std::string& name : names) {
+    // The source list's items are found through the definition's record and the sort order.
+    const VarSpec* held = role_ == kAttrNone && data_ != nullptr ? data_->GetSourceVariable(name) : nullptr;
+    int index = held != nullptr ? FindVariable(*held) : -1;
+    if (index < 0) index = FindName(name);
+    if (index < 0) return false;
+    indexes.push_back(index);
+  }
+  ClearSelection();
+  for (int index : indexes) SetSel(index, true);
+  return true;
 }
 
 void CtVariableDragDropListBox::RefreshTexts() {

@@ -80,6 +80,7 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
   CtGraphData* chartData() const override { return data_; }
 
   void OnContextMenu() override;
+  bool SelectForDrag(const std::vector<std::string>& names) override;
   // Sort fields of an item: built-ins first, then type or file order, then the key ignoring
   // case (the label while labels are shown and there is one, else the name).
   void FillSortFields(Item& item, const VarSpec& var) const;
