@@ -4,7 +4,9 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-PACKAGES := cmake make g++ clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev nlohmann-json3-dev locales
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev locales
+# Only the fuzz targets need clang and its runtime.
+FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # A decimal-comma locale for the number-formatting tests.
 TEST_LOCALE := de_DE.UTF-8
 
@@ -62,7 +64,8 @@ FUZZ_TARGETS := definition category_order settings dataset_json dataset_csv scri
 bench: build
 	./$(BUILD)/bench/kestgagv_bench
 
-fuzz: deps
+fuzz:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
 	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++-14 -DKESTGAGV_FUZZ=ON -DKESTGAGV_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	@set -e; for t in $(FUZZ_TARGETS); do \
