@@ -77,3 +77,7 @@ fuzz:
 	  if [ -n "$$(ls -A $$work/findings)" ]; then echo "finding: $$(ls $$work/findings) in $$work/findings (log: $$work/log)"; exit 1; fi; \
 	  rm -rf $$work; \
 	done
+
+.PHONY: format
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,14 +1,14 @@
 // Benchmarks of the bar dialog over wide generated dictionaries. Every operation's median time
 // is reported as a ratio to the baseline (building the variable records once) measured in the
 // same run, and its growth from 100 000 to 200 000 variables.
-#include <algorithm>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -42,10 +42,13 @@ std::vector<DictionaryVariable> Generate(std::size_t n) {
   for (std::size_t i = 2; i < n; ++i) {
     DictionaryVariable v;
     v.name = std::string(kStems[rng() % 8]) + std::to_string(i);
-    if (rng() % 3 == 0) v.name += "_" + std::string(rng() % 12, 'a' + static_cast<char>(rng() % 26));
+    if (rng() % 3 == 0)
+      v.name += "_" + std::string(rng() % 12, 'a' + static_cast<char>(rng() % 26));
     v.type = rng() % 3 == 0 ? kVarCategorical : kVarScale;
-    if (rng() % 5 != 0) v.label = std::string(kWords[rng() % 5]) + " item " + std::to_string(rng() % 1000);
-    v.format = v.type == kVarScale ? VarFormat{8, VarFormat::kNumeric, 2} : VarFormat{8, VarFormat::kNumeric, 0};
+    if (rng() % 5 != 0)
+      v.label = std::string(kWords[rng() % 5]) + " item " + std::to_string(rng() % 1000);
+    v.format = v.type == kVarScale ? VarFormat{8, VarFormat::kNumeric, 2}
+                                   : VarFormat{8, VarFormat::kNumeric, 0};
     out.push_back(std::move(v));
   }
   return out;
@@ -83,7 +86,9 @@ struct World {
   }
 };
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -92,10 +97,12 @@ double Median(std::vector<double> v) {
 
 // Medians of every operation at one size. The operations take turns, one round per repeat, so
 // that a change in the machine's load touches the baseline and the operations alike.
-std::map<std::string, double> MeasureSize(std::size_t n, int repeats, std::vector<std::string>* order) {
+std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
+                                          std::vector<std::string>* order) {
   ui::ScopedDesktop desktop;
   ScopedHostServices services;
-  const auto scratch = std::filesystem::temp_directory_path() / ("kestgagv-bench-" + std::to_string(n));
+  const auto scratch =
+      std::filesystem::temp_directory_path() / ("kestgagv-bench-" + std::to_string(n));
   std::filesystem::create_directories(scratch);
   services->setTempDirectory(scratch.string());
   RegString(KestRegRef("kestwin"), "DataLoadTime", "") = "1";
@@ -163,7 +170,8 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats, std::vecto
   std::map<std::string, std::vector<double>> times;
   for (int r = 0; r < repeats; ++r) {
     for (const Operation& op : ops) {
-      if (only != nullptr && std::string(op.name) != "baseline" && only != std::string(op.name)) continue;
+      if (only != nullptr && std::string(op.name) != "baseline" && only != std::string(op.name))
+        continue;
       op.setup();
       // What the set-up freed is given back now, not during the timed body.
       malloc_trim(0);
@@ -207,14 +215,16 @@ int main(int argc, char** argv) {
       std::vector<std::string> names;
       const auto result = MeasureSize(n, repeats, &names);
       std::string out;
-      for (const std::string& name : names) out += name + " " + std::to_string(result.at(name)) + "\n";
+      for (const std::string& name : names)
+        out += name + " " + std::to_string(result.at(name)) + "\n";
       if (write(fds[1], out.data(), out.size()) < 0) _exit(1);
       _exit(0);
     }
     close(fds[1]);
     std::string text;
     char buf[4096];
-    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<std::size_t>(got));
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);

@@ -235,7 +235,9 @@ DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) 
       const auto dot = cell.find('.');
       if (dot != std::string::npos) {
         std::size_t d = 0;
-        while (dot + 1 + d < cell.size() && std::isdigit(static_cast<unsigned char>(cell[dot + 1 + d]))) ++d;
+        while (dot + 1 + d < cell.size() &&
+               std::isdigit(static_cast<unsigned char>(cell[dot + 1 + d])))
+          ++d;
         decimals[c] = std::max(decimals[c], static_cast<int>(std::min<std::size_t>(d, 16)));
       }
     }

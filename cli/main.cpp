@@ -4,7 +4,8 @@
 //   kestgagv run DIALOG [--data F] [--settings F] [--scratch D] [--script F | -e 'A; A']
 //   kestgagv shell DIALOG [options]
 //   kestgagv demo
-//   kestgagv settings list [KEY] | get KEY NAME | set KEY NAME long|float|string VALUE | clear [KEY]
+//   kestgagv settings list [KEY] | get KEY NAME | set KEY NAME long|float|string VALUE | clear
+//   [KEY]
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -192,9 +193,12 @@ int Demo() {
 
 std::string Describe(const RegValue& v) {
   switch (v.kind) {
-    case RegKind::kLong: return std::to_string(v.longValue);
-    case RegKind::kFloat: return FormatShortest(v.floatValue);
-    case RegKind::kString: return v.stringValue;
+    case RegKind::kLong:
+      return std::to_string(v.longValue);
+    case RegKind::kFloat:
+      return FormatShortest(v.floatValue);
+    case RegKind::kString:
+      return v.stringValue;
   }
   return "";
 }
@@ -269,7 +273,8 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const std::vector<std::string> rest(argv + 2, argv + argc);
   if (command == "dialogs") {
-    for (const DialogInfo& d : Dialogs()) std::cout << d.name << "\t" << LoadStrById(d.captionId) << "\n";
+    for (const DialogInfo& d : Dialogs())
+      std::cout << d.name << "\t" << LoadStrById(d.captionId) << "\n";
     return 0;
   }
   if (command == "demo") return Demo();

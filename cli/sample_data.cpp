@@ -9,6 +9,8 @@ constexpr const char* kSample =
     ;
 }  // namespace
 
-DatasetResult SampleDataset() { return ParseJsonDataset(kSample, "<sample>"); }
+DatasetResult SampleDataset() {
+  return ParseJsonDataset(kSample, "<sample>");
+}
 
 }  // namespace kestgagv::cli

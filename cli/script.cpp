@@ -73,9 +73,9 @@ ScriptResult ParseLines(const std::vector<std::pair<std::size_t, std::string>>& 
 bool CheckAction(const Action& action, std::string* error) {
   // Verb: least and most arguments (-1: any number).
   static const std::map<std::string, std::pair<int, int>> kVerbs = {
-      {"page", {1, 1}},  {"drag", {2, 2}},  {"rdrag", {3, 3}}, {"menu", {2, 3}},
-      {"set", {2, 2}},   {"click", {1, 1}}, {"answer", {1, -1}}, {"ok", {0, 0}},
-      {"paste", {0, 0}}, {"cancel", {0, 0}}, {"reset", {0, 0}}, {"help", {0, 0}},
+      {"page", {1, 1}},  {"drag", {2, 2}},   {"rdrag", {3, 3}},   {"menu", {2, 3}},
+      {"set", {2, 2}},   {"click", {1, 1}},  {"answer", {1, -1}}, {"ok", {0, 0}},
+      {"paste", {0, 0}}, {"cancel", {0, 0}}, {"reset", {0, 0}},   {"help", {0, 0}},
       {"flux", {0, 1}},  {"print", {0, 0}},
   };
   const auto it = kVerbs.find(action.verb);
@@ -88,7 +88,8 @@ bool CheckAction(const Action& action, std::string* error) {
   if (n < least || (most >= 0 && n > most)) {
     *error = "\"" + action.verb + "\" takes " +
              (least == most ? std::to_string(least)
-                            : std::to_string(least) + (most < 0 ? " or more" : " to " + std::to_string(most))) +
+                            : std::to_string(least) +
+                                  (most < 0 ? " or more" : " to " + std::to_string(most))) +
              " argument" + (most == 1 ? "" : "s");
     return false;
   }

@@ -63,7 +63,8 @@ const std::vector<DialogInfo>& Dialogs() {
        "drag dept x1\nanswer OK 值=Salary 类别=When\ndrag salbegin,salary y\nok\n"},
       {"ribbon", 204, Make<B, B::kRibbon>(), "drag year x1\ndrag units y\ndrag channel x2\nok\n"},
       {"area", 234, Make<CtAreaChartCreateDialog>(),
-       "drag year x1\ndrag sales y\ndrag region color\nset color-mode 堆栈\npage 面积图\nset 面积标签/百分比 on\nok\n"},
+       "drag year x1\ndrag sales y\ndrag region color\nset color-mode 堆栈\npage 面积图\nset "
+       "面积标签/百分比 on\nok\n"},
       {"area-plain", 234, Make<B, B::kArea>(), "drag quarter x1\ndrag cost y\nok\n"},
   };
   return kDialogs;
@@ -125,7 +126,8 @@ bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::s
   std::filesystem::create_directories(scratch, ec);
   services_->setTempDirectory(scratch);
 
-  const DatasetResult dataset = options.dataPath.empty() ? SampleDataset() : LoadDataset(options.dataPath);
+  const DatasetResult dataset =
+      options.dataPath.empty() ? SampleDataset() : LoadDataset(options.dataPath);
   if (!dataset.ok) {
     *error = dataset.error;
     return false;

@@ -19,7 +19,9 @@ namespace kestgagv {
 //   Persistence: encodings, Save, Load
 
 namespace {
-const std::string& NameOf(const VarSpec& v) { return v.Name().str(); }
+const std::string& NameOf(const VarSpec& v) {
+  return v.Name().str();
+}
 }  // namespace
 
 // [SECTION] Construction and source list
@@ -56,8 +58,9 @@ void CtCreateData::JournalRestart() {
 bool CtCreateData::GetSourceChanges(std::uint64_t since,
                                     std::vector<const SourceChange*>* out) const {
   if (since < journalBase_ || since > sourceRevision_) return false;
-  auto first = std::upper_bound(journal_.begin(), journal_.end(), since,
-                                [](std::uint64_t r, const SourceChange& c) { return r < c.revision; });
+  auto first =
+      std::upper_bound(journal_.begin(), journal_.end(), since,
+                       [](std::uint64_t r, const SourceChange& c) { return r < c.revision; });
   for (auto it = first; it != journal_.end(); ++it) out->push_back(&*it);
   return true;
 }
@@ -134,9 +137,13 @@ void CtCreateData::AddSourceVariable(const VarSpec& var) {
   SourceAppend(std::make_unique<VarSpec>(var));
 }
 
-void CtCreateData::RemoveAllSourceVariables() { SourceClear(); }
+void CtCreateData::RemoveAllSourceVariables() {
+  SourceClear();
+}
 
-VarIterator CtCreateData::GetVariableIterator() const { return VarIterator(&source_); }
+VarIterator CtCreateData::GetVariableIterator() const {
+  return VarIterator(&source_);
+}
 
 VarIterator CtCreateData::GetVariableIterator(CtChartAttribute attr) const {
   VarList* list = RoleList(attr);
@@ -257,7 +264,8 @@ void CtCreateData::SetVariableType(const char* name, VarType type) {
   ++revision_;
   VarSpec* var = FindVariable(name);
   if (var == nullptr) return;
-  if (var == SourceFind(var->Name().str()) && var->GetType() != type) JournalChange(var->Name().str(), var);
+  if (var == SourceFind(var->Name().str()) && var->GetType() != type)
+    JournalChange(var->Name().str(), var);
   var->SetType(type);
   if (CombinedVariables* set = FindCombined(name)) {
     if (NameOf(set->group) == name) {
@@ -484,7 +492,8 @@ void CtCreateData::Refresh() {
   for (unsigned i = 0; i < count; ++i) {
     if (seen[i]) continue;
     std::unique_ptr<VarSpec> fresh = dictionary_->GetVariable(i);
-    if (!fresh || IsReserved(NameOf(*fresh)) || FindVariable(NameOf(*fresh).c_str()) != nullptr) continue;
+    if (!fresh || IsReserved(NameOf(*fresh)) || FindVariable(NameOf(*fresh).c_str()) != nullptr)
+      continue;
     SourceAppend(std::move(fresh));
   }
 
@@ -559,7 +568,9 @@ std::string CtCreateData::EncodeVariable(const VarSpec& var) {
 
 namespace {
 
-void EncodeCount(std::string& out, std::size_t n) { out += "0" + std::to_string(n) + ";"; }
+void EncodeCount(std::string& out, std::size_t n) {
+  out += "0" + std::to_string(n) + ";";
+}
 void EncodeText(std::string& out, const std::string& text) {
   EncodeCount(out, text.size());
   out += text;
@@ -614,7 +625,9 @@ std::string RootString(const char* name, const char* def) {
 }
 
 // Whole-number comparison of stored time stamps: leading digits count, anything else is 0.
-long WholeNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long WholeNumber(const std::string& text) {
+  return std::strtol(text.c_str(), nullptr, 10);
+}
 
 }  // namespace
 
@@ -739,7 +752,8 @@ void CtCreateData::LoadFromRegistry() {
           DecodeCombined(RegString(*key_, "Combined", ""));
 
       const std::string unused = RegString(*key_, "Unused", "");
-      sourceIndex_.reserve(static_cast<std::size_t>(std::count(unused.begin(), unused.end(), ';')) + 1);
+      sourceIndex_.reserve(static_cast<std::size_t>(std::count(unused.begin(), unused.end(), ';')) +
+                           1);
       unsigned next = 0;
       for (std::size_t pos = 0; pos < unused.size();) {
         std::size_t end = unused.find(';', pos);
@@ -840,7 +854,8 @@ void CtCreateData::LoadFromRegistry() {
       // could not be added again.
       for (const CombinedVariables& set : stored) {
         for (const VarSpec* v : {&set.group, &set.response}) {
-          if (FindCombined(NameOf(*v)) == nullptr && !InDictionary(NameOf(*v))) DeleteEverywhere(NameOf(*v));
+          if (FindCombined(NameOf(*v)) == nullptr && !InDictionary(NameOf(*v)))
+            DeleteEverywhere(NameOf(*v));
         }
       }
     }

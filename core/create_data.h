@@ -70,7 +70,9 @@ class CtCreateData : public CtGraphData {
   int IsSavedStateStale() override;
   void RemoveVariable(const VarSpec& var, CtChartAttribute attr) override;
   VarSpec* FindVariable(const char* name) override;
-  const VarSpec* GetSourceVariable(const std::string& name) const override { return SourceFind(name); }
+  const VarSpec* GetSourceVariable(const std::string& name) const override {
+    return SourceFind(name);
+  }
   std::uint64_t GetSourceRevision() const override { return sourceRevision_; }
   bool GetSourceChanges(std::uint64_t since, std::vector<const SourceChange*>* out) const override;
 

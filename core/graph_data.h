@@ -58,8 +58,8 @@ class CtGraphData {
   virtual void SetPercentStacked(int percent) = 0;
   // Every caller passes -1 for the two trailing integers.
   virtual void AddCombinedVariables(const VarSpec& group, const VarSpec& response,
-                                    const TCoListV<VarSpec>& vars,
-                                    const TCoListV<PString>& labels, int, int) = 0;
+                                    const TCoListV<VarSpec>& vars, const TCoListV<PString>& labels,
+                                    int, int) = 0;
   virtual int IsCombinedVariable(const VarSpec& var) = 0;
   virtual int GetCombinedVariables(const VarSpec& var, VarSpec& group, VarSpec& response,
                                    TCoListV<VarSpec>& vars, TCoListV<PString>& labels) = 0;

@@ -23,22 +23,37 @@ constexpr KestGRUISumFuncEntry Two(SummaryFunctionId id, int nameId, const char*
 
 // Every function once, with the values all tables share.
 constexpr KestGRUISumFuncEntry kRows[] = {
-    None(kSumMaximum, 150, "MAXIMUM"),   None(kSumMinimum, 151, "MINIMUM"),
-    None(kSumFirst, 152, "FIRST"),       None(kSumLast, 153, "LAST"),
-    None(kSumSum, 154, "SUM"),           None(kSumSumSq, 156, "SUMSQ"),
-    None(kSumSumAv, 157, "SUMAV"),       None(kSumMean, 158, "MEAN"),
-    None(kSumMedian, 159, "MEDIAN"),     None(kSumMode, 160, "MODE"),
-    None(kSumVariance, 161, "VARIANCE"), None(kSumStdDev, 162, "STDDEV"),
-    None(kSumSeMean, 163, "SEMEAN"),     None(kSumKurtosis, 164, "KURTOSIS"),
-    None(kSumSeKurt, 165, "SEKURT"),     None(kSumSkew, 166, "SKEW"),
-    None(kSumSeSkew, 167, "SESKEW"),     One(kSumNlt, 169, "NLT"),
-    One(kSumPlt, 170, "PLT"),            One(kSumNle, 171, "NLE"),
-    One(kSumPle, 172, "PLE"),            One(kSumPeq, 173, "PEQ"),
-    One(kSumNgt, 174, "NGT"),            One(kSumPgt, 175, "PGT"),
-    One(kSumNge, 176, "NGE"),            One(kSumPge, 177, "PGE"),
-    Two(kSumNin, 178, "NIN"),            Two(kSumPin, 179, "PIN"),
+    None(kSumMaximum, 150, "MAXIMUM"),
+    None(kSumMinimum, 151, "MINIMUM"),
+    None(kSumFirst, 152, "FIRST"),
+    None(kSumLast, 153, "LAST"),
+    None(kSumSum, 154, "SUM"),
+    None(kSumSumSq, 156, "SUMSQ"),
+    None(kSumSumAv, 157, "SUMAV"),
+    None(kSumMean, 158, "MEAN"),
+    None(kSumMedian, 159, "MEDIAN"),
+    None(kSumMode, 160, "MODE"),
+    None(kSumVariance, 161, "VARIANCE"),
+    None(kSumStdDev, 162, "STDDEV"),
+    None(kSumSeMean, 163, "SEMEAN"),
+    None(kSumKurtosis, 164, "KURTOSIS"),
+    None(kSumSeKurt, 165, "SEKURT"),
+    None(kSumSkew, 166, "SKEW"),
+    None(kSumSeSkew, 167, "SESKEW"),
+    One(kSumNlt, 169, "NLT"),
+    One(kSumPlt, 170, "PLT"),
+    One(kSumNle, 171, "NLE"),
+    One(kSumPle, 172, "PLE"),
+    One(kSumPeq, 173, "PEQ"),
+    One(kSumNgt, 174, "NGT"),
+    One(kSumPgt, 175, "PGT"),
+    One(kSumNge, 176, "NGE"),
+    One(kSumPge, 177, "PGE"),
+    Two(kSumNin, 178, "NIN"),
+    Two(kSumPin, 179, "PIN"),
     {kSumPtile, 180, "PTILE", 1, {kPercentileArg, kNoArg}},
-    One(kSumNeq, 181, "NEQ"),            None(kSumCount, 187, "COUNT"),
+    One(kSumNeq, 181, "NEQ"),
+    None(kSumCount, 187, "COUNT"),
     None(kSumPct, 188, "PCT"),
 };
 
@@ -54,11 +69,12 @@ constexpr KestGRUISumFuncEntry R(SummaryFunctionId id) {
 }  // namespace
 
 const KestGRUISumFuncEntry kSumTableFull[] = {
-    R(kSumMean),   R(kSumMedian), R(kSumMode), R(kSumVariance), R(kSumStdDev), R(kSumSeMean),
-    R(kSumKurtosis), R(kSumSeKurt), R(kSumSkew), R(kSumSeSkew), R(kSumMaximum), R(kSumMinimum),
-    R(kSumFirst),  R(kSumLast),   R(kSumSum),  R(kSumSumSq),    R(kSumSumAv),  R(kSumNlt),
-    R(kSumPlt),    R(kSumNle),    R(kSumPle),  R(kSumNeq),      R(kSumPeq),    R(kSumNgt),
-    R(kSumPgt),    R(kSumNge),    R(kSumPge),  R(kSumNin),      R(kSumPin),    R(kSumPtile),
+    R(kSumMean),    R(kSumMedian),   R(kSumMode),   R(kSumVariance), R(kSumStdDev),
+    R(kSumSeMean),  R(kSumKurtosis), R(kSumSeKurt), R(kSumSkew),     R(kSumSeSkew),
+    R(kSumMaximum), R(kSumMinimum),  R(kSumFirst),  R(kSumLast),     R(kSumSum),
+    R(kSumSumSq),   R(kSumSumAv),    R(kSumNlt),    R(kSumPlt),      R(kSumNle),
+    R(kSumPle),     R(kSumNeq),      R(kSumPeq),    R(kSumNgt),      R(kSumPgt),
+    R(kSumNge),     R(kSumPge),      R(kSumNin),    R(kSumPin),      R(kSumPtile),
     kEnd,
 };
 
@@ -73,16 +89,18 @@ const KestGRUISumFuncEntry kSumTableStack[] = {
 };
 
 const KestGRUISumFuncEntry kSumTableMap[] = {
-    R(kSumMean),    R(kSumMedian),  R(kSumMode),  R(kSumVariance), R(kSumStdDev), R(kSumMaximum),
-    R(kSumMinimum), R(kSumFirst),   R(kSumLast),  R(kSumSum),      R(kSumNlt),    R(kSumNle),
-    R(kSumNeq),     R(kSumNgt),     R(kSumNge),   R(kSumNin),      kEnd,
+    R(kSumMean),    R(kSumMedian), R(kSumMode), R(kSumVariance), R(kSumStdDev), R(kSumMaximum),
+    R(kSumMinimum), R(kSumFirst),  R(kSumLast), R(kSumSum),      R(kSumNlt),    R(kSumNle),
+    R(kSumNeq),     R(kSumNgt),    R(kSumNge),  R(kSumNin),      kEnd,
 };
 
 const KestGRUISumFuncEntry kSumTableMapCounts[] = {
     R(kSumSum), R(kSumNlt), R(kSumNle), R(kSumNeq), R(kSumNgt), R(kSumNge), R(kSumNin), kEnd,
 };
 
-KestGRUISumFuncEntry SummaryRow(SummaryFunctionId id) { return R(id); }
+KestGRUISumFuncEntry SummaryRow(SummaryFunctionId id) {
+  return R(id);
+}
 
 const char* SummaryKeyword(SummaryFunctionId id) {
   for (const KestGRUISumFuncEntry& row : kRows) {

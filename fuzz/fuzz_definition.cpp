@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(pos, end - pos);
     const auto eq = line.find('=');
-    if (eq != std::string::npos && eq > 0) store.SetString(key, line.substr(0, eq), line.substr(eq + 1));
+    if (eq != std::string::npos && eq > 0)
+      store.SetString(key, line.substr(0, eq), line.substr(eq + 1));
     pos = end + 1;
   }
   CtCreateData definition(kAttrY, &dict, 7);

@@ -151,7 +151,9 @@ class TCoMap {
   using const_iterator = typename Storage::const_iterator;
 
   // Enters or replaces the value under key; returns the stored value.
-  V& Set(const K& key, V value) { return items_.insert_or_assign(key, std::move(value)).first->second; }
+  V& Set(const K& key, V value) {
+    return items_.insert_or_assign(key, std::move(value)).first->second;
+  }
   V* Find(const K& key) {
     auto it = items_.find(key);
     return it == items_.end() ? nullptr : &it->second;

@@ -59,8 +59,12 @@ std::unique_ptr<VarSpec> MemoryDictionary::ByName(const std::string& name) const
   return GetVariable(index);
 }
 
-std::unique_ptr<VarSpec> MemoryDictionary::GetWeightVariable() const { return ByName(weight_); }
-std::unique_ptr<VarSpec> MemoryDictionary::GetFilterVariable() const { return ByName(filter_); }
+std::unique_ptr<VarSpec> MemoryDictionary::GetWeightVariable() const {
+  return ByName(weight_);
+}
+std::unique_ptr<VarSpec> MemoryDictionary::GetFilterVariable() const {
+  return ByName(filter_);
+}
 
 std::vector<std::unique_ptr<VarSpec>> MemoryDictionary::GetReservedVariables() const {
   std::vector<std::unique_ptr<VarSpec>> out;

@@ -69,8 +69,7 @@ void SettingsStore::SetFloat(std::string_view key, std::string_view name, double
   v = RegValue{v.name, RegKind::kFloat, 0, value, {}};
 }
 
-void SettingsStore::SetString(std::string_view key, std::string_view name,
-                              std::string_view value) {
+void SettingsStore::SetString(std::string_view key, std::string_view name, std::string_view value) {
   RegValue& v = Slot(key, name);
   v = RegValue{v.name, RegKind::kString, 0, 0.0, std::string(value)};
 }
@@ -142,11 +141,21 @@ std::string Quote(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (u < 0x20 || u == 0x7F) {
           char buf[8];
@@ -219,14 +228,30 @@ class JsonReader {
       if (pos_ >= text_.size()) break;
       const char e = text_[pos_++];
       switch (e) {
-        case '"': *out += '"'; break;
-        case '\\': *out += '\\'; break;
-        case '/': *out += '/'; break;
-        case 'b': *out += '\b'; break;
-        case 'f': *out += '\f'; break;
-        case 'n': *out += '\n'; break;
-        case 'r': *out += '\r'; break;
-        case 't': *out += '\t'; break;
+        case '"':
+          *out += '"';
+          break;
+        case '\\':
+          *out += '\\';
+          break;
+        case '/':
+          *out += '/';
+          break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'f':
+          *out += '\f';
+          break;
+        case 'n':
+          *out += '\n';
+          break;
+        case 'r':
+          *out += '\r';
+          break;
+        case 't':
+          *out += '\t';
+          break;
         case 'u': {
           unsigned cp = 0;
           if (!Hex4(&cp, error)) return false;
@@ -260,9 +285,9 @@ class JsonReader {
   bool Number(std::string* out, std::string* error) {
     Blanks();
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) ||
-                                   text_[pos_] == '-' || text_[pos_] == '+' ||
-                                   text_[pos_] == '.' || text_[pos_] == 'e' || text_[pos_] == 'E')) {
+    while (pos_ < text_.size() &&
+           (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '-' ||
+            text_[pos_] == '+' || text_[pos_] == '.' || text_[pos_] == 'e' || text_[pos_] == 'E')) {
       ++pos_;
     }
     if (start == pos_) {
@@ -339,11 +364,15 @@ std::string SettingsStore::Serialize() const {
       firstValue = false;
       out += Quote(v.name) + ": {";
       switch (v.kind) {
-        case RegKind::kLong: out += "\"long\": " + std::to_string(v.longValue); break;
+        case RegKind::kLong:
+          out += "\"long\": " + std::to_string(v.longValue);
+          break;
         case RegKind::kFloat:
           out += "\"float\": " + FormatShortest(std::isfinite(v.floatValue) ? v.floatValue : 0.0);
           break;
-        case RegKind::kString: out += "\"string\": " + Quote(v.stringValue); break;
+        case RegKind::kString:
+          out += "\"string\": " + Quote(v.stringValue);
+          break;
       }
       out += "}";
     }
@@ -376,8 +405,8 @@ SettingsIoResult SettingsStore::Parse(std::string_view text, const std::string& 
         }
         while (!in.Peek('}')) {
           std::string valueName, kind;
-          if (!in.String(&valueName, &error) || !in.Expect(':', &error) || !in.Expect('{', &error) ||
-              !in.String(&kind, &error) || !in.Expect(':', &error)) {
+          if (!in.String(&valueName, &error) || !in.Expect(':', &error) ||
+              !in.Expect('{', &error) || !in.String(&kind, &error) || !in.Expect(':', &error)) {
             return {false, error};
           }
           if (kind == "string") {
@@ -459,8 +488,12 @@ SettingsIoResult SettingsStore::SaveFile(const std::string& path) const {
 
 KestRegRef::KestRegRef(const char* path) : path_(SettingsStore::NormalizeKey(path ? path : "")) {}
 
-void KestRegRef::DeleteAllValues() const { Settings().DeleteAllValues(path_); }
-std::size_t KestRegRef::NumValues() const { return Settings().NumValues(path_); }
+void KestRegRef::DeleteAllValues() const {
+  Settings().DeleteAllValues(path_);
+}
+std::size_t KestRegRef::NumValues() const {
+  return Settings().NumValues(path_);
+}
 KestRegRef::Var KestRegRef::GetIndVar(std::size_t index) const {
   return Var(Settings().GetIndValue(path_, index));
 }

@@ -109,8 +109,7 @@ class RegLong {
 
 class RegFloat {
  public:
-  RegFloat(const KestRegRef& key, const char* name, double def, double min = 0.0,
-           double max = 0.0);
+  RegFloat(const KestRegRef& key, const char* name, double def, double min = 0.0, double max = 0.0);
   operator double() const;  // NOLINT
   RegFloat& operator=(double value);
 

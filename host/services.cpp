@@ -19,7 +19,9 @@ HostServices::HostServices() : help_(std::make_unique<RecordingHelpService>()) {
   if (ec) tempDirectory_ = "/tmp/";
 }
 
-void HostServices::setTempDirectory(std::string dir) { tempDirectory_ = WithSeparator(std::move(dir)); }
+void HostServices::setTempDirectory(std::string dir) {
+  tempDirectory_ = WithSeparator(std::move(dir));
+}
 
 HostServices& HostServices::Current() {
   if (g_current == nullptr) {
@@ -30,8 +32,12 @@ HostServices& HostServices::Current() {
   return *g_current;
 }
 
-ScopedHostServices::ScopedHostServices() : previous_(g_current) { g_current = &services_; }
-ScopedHostServices::~ScopedHostServices() { g_current = previous_; }
+ScopedHostServices::ScopedHostServices() : previous_(g_current) {
+  g_current = &services_;
+}
+ScopedHostServices::~ScopedHostServices() {
+  g_current = previous_;
+}
 
 PathService* PathFactory::getPathInstance(int) {
   static PathService service;

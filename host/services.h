@@ -79,7 +79,9 @@ class ScopedHostServices {
   HostServices* previous_;
 };
 
-inline SettingsStore& Settings() { return HostServices::Current().settings(); }
+inline SettingsStore& Settings() {
+  return HostServices::Current().settings();
+}
 
 // The host's path service: the temporary directory to which a file name is appended directly.
 class PathService {

@@ -37,7 +37,9 @@ std::string FormatMessage(std::string_view format, std::initializer_list<Message
   return out;
 }
 
-std::string LoadStr(StrId id) { return std::string(res::FindString(id.value)->text); }
+std::string LoadStr(StrId id) {
+  return std::string(res::FindString(id.value)->text);
+}
 
 std::string LoadStrById(int id) {
   const res::StringEntry* entry = res::FindString(id);

@@ -41,8 +41,7 @@ class VarSpec {
   static constexpr unsigned kNoIndex = ~0u;
 
   VarSpec() = default;
-  VarSpec(const PString& name, VarType type, const PString& label, unsigned index,
-          unsigned extra)
+  VarSpec(const PString& name, VarType type, const PString& label, unsigned index, unsigned extra)
       : name_(name), label_(label), type_(type), index_(index), extra_(extra) {}
   VarSpec(const VarSpec&) = default;
   VarSpec& operator=(const VarSpec&) = default;

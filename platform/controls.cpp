@@ -425,9 +425,13 @@ void ListBox::ClearSelection() {
   selected_.clear();
 }
 
-std::vector<int> ListBox::GetSelItems() const { return selected_; }
+std::vector<int> ListBox::GetSelItems() const {
+  return selected_;
+}
 
-int ListBox::GetSelCount() const { return static_cast<int>(GetSelItems().size()); }
+int ListBox::GetSelCount() const {
+  return static_cast<int>(GetSelItems().size());
+}
 
 int ListBox::GetCurSel() const {
   const auto sel = GetSelItems();
@@ -484,7 +488,9 @@ void Slider::SetRange(int min, int max) {
   SetPos(pos_);
 }
 
-void Slider::SetPos(int pos) { pos_ = std::clamp(pos, min_, max_); }
+void Slider::SetPos(int pos) {
+  pos_ = std::clamp(pos, min_, max_);
+}
 
 bool Slider::Slide(int pos) {
   if (!IsWindowVisible() || !IsWindowEnabled() || pos < min_ || pos > max_) return false;
@@ -518,7 +524,9 @@ bool Spin::Spun(int pos) {
   return true;
 }
 
-std::string Spin::StateText() const { return "[" + std::to_string(pos_) + " ^v]"; }
+std::string Spin::StateText() const {
+  return "[" + std::to_string(pos_) + " ^v]";
+}
 
 MeasureField::MeasureField(Window* parent, int id) : Window(ControlKind::kMeasure, parent, id) {
   Refresh();
@@ -528,9 +536,12 @@ namespace {
 // Hundredths of an inch per shown unit.
 double PerUnit(MeasureField::Unit unit) {
   switch (unit) {
-    case MeasureField::Unit::kPoints: return 100.0 / 72.0;
-    case MeasureField::Unit::kInches: return 100.0;
-    case MeasureField::Unit::kCentimeters: return 100.0 / 2.54;
+    case MeasureField::Unit::kPoints:
+      return 100.0 / 72.0;
+    case MeasureField::Unit::kInches:
+      return 100.0;
+    case MeasureField::Unit::kCentimeters:
+      return 100.0 / 2.54;
   }
   return 100.0;
 }
@@ -538,9 +549,12 @@ double PerUnit(MeasureField::Unit unit) {
 
 const char* MeasureField::UnitSuffix(Unit unit) {
   switch (unit) {
-    case Unit::kPoints: return "pt";
-    case Unit::kInches: return "in";
-    case Unit::kCentimeters: return "cm";
+    case Unit::kPoints:
+      return "pt";
+    case Unit::kInches:
+      return "in";
+    case Unit::kCentimeters:
+      return "cm";
   }
   return "";
 }
@@ -576,7 +590,9 @@ std::string MeasureField::StateText() const {
 
 Picture::Picture(Window* parent, int id) : Window(ControlKind::kPicture, parent, id) {}
 
-std::string Picture::StateText() const { return "picture " + std::to_string(bitmap_); }
+std::string Picture::StateText() const {
+  return "picture " + std::to_string(bitmap_);
+}
 
 }  // namespace kestgagv::ui
 
@@ -620,8 +636,9 @@ bool Button::UserSet(std::string_view value, std::string* error) {
 
 bool Edit::UserSet(std::string_view value, std::string* error) {
   if (!Usable(*this, error)) return false;
-  if (!Type(value)) return Fail(error, "the field refused part of the text (limit " +
-                                           std::to_string(limit_) + " characters)");
+  if (!Type(value))
+    return Fail(error, "the field refused part of the text (limit " + std::to_string(limit_) +
+                           " characters)");
   return true;
 }
 

@@ -48,7 +48,9 @@ void Desktop::Broadcast(unsigned message, long wparam, long lparam) {
   }
 }
 
-void Desktop::AddSheet(PropertySheet* sheet) { sheets_.push_back(sheet); }
+void Desktop::AddSheet(PropertySheet* sheet) {
+  sheets_.push_back(sheet);
+}
 
 void Desktop::RemoveSheet(PropertySheet* sheet) {
   sheets_.erase(std::remove(sheets_.begin(), sheets_.end(), sheet), sheets_.end());
@@ -59,8 +61,12 @@ void Desktop::Beep() {
   if (onBeep) onBeep();
 }
 
-ScopedDesktop::ScopedDesktop() : previous_(g_current) { g_current = &desktop_; }
-ScopedDesktop::~ScopedDesktop() { g_current = previous_; }
+ScopedDesktop::ScopedDesktop() : previous_(g_current) {
+  g_current = &desktop_;
+}
+ScopedDesktop::~ScopedDesktop() {
+  g_current = previous_;
+}
 
 unsigned RegisterWindowMessage(std::string_view name) {
   return Desktop::Current().RegisterWindowMessage(name);

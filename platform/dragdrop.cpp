@@ -60,8 +60,8 @@ bool KestUIDragDropHandler::Drag(DropWindow& source, DropWindow& target, MouseBu
 
 // [SECTION] List
 
-KestUIDragDropListBox::KestUIDragDropListBox(KestUIDragDropHandler* handler, Window* parent,
-                                             int id, bool sorted)
+KestUIDragDropListBox::KestUIDragDropListBox(KestUIDragDropHandler* handler, Window* parent, int id,
+                                             bool sorted)
     : ListBox(ControlKind::kListBox, parent, id, sorted, true), handler_(handler) {}
 
 KestUIDragDropListBox::~KestUIDragDropListBox() {
@@ -82,7 +82,9 @@ KestUIDragDropListItemData* KestUIDragDropListBox::GetData(int index) const {
   return item ? static_cast<KestUIDragDropListItemData*>(item->payload.get()) : nullptr;
 }
 
-int KestUIDragDropListBox::FindName(std::string_view name) const { return FindKey(name); }
+int KestUIDragDropListBox::FindName(std::string_view name) const {
+  return FindKey(name);
+}
 
 std::vector<DragObject> KestUIDragDropListBox::GetDragObjects() {
   std::vector<DragObject> out;
@@ -108,8 +110,7 @@ bool KestUIDragDropListBox::SelectForDrag(const std::vector<std::string>& names)
 
 // [SECTION] Text target
 
-KestUIDragDropTextWnd::KestUIDragDropTextWnd(KestUIDragDropHandler* handler, Window* parent,
-                                             int id)
+KestUIDragDropTextWnd::KestUIDragDropTextWnd(KestUIDragDropHandler* handler, Window* parent, int id)
     : Window(ControlKind::kDropTarget, parent, id), handler_(handler) {}
 
 KestUIDragDropTextWnd::~KestUIDragDropTextWnd() {

@@ -52,7 +52,9 @@ bool Driver::Ready() {
   return true;
 }
 
-ScriptedResponder* Driver::responder() { return Desktop::Current().scripted(); }
+ScriptedResponder* Driver::responder() {
+  return Desktop::Current().scripted();
+}
 
 KestUIDragDropHandler* Driver::handler() const {
   const auto* dd = dynamic_cast<const DragDropSheet*>(&sheet_);
@@ -64,7 +66,8 @@ bool Driver::ActivatePage(int position) {
   if (position < 1 || position > sheet_.GetPageCount()) {
     return Fail("no page " + std::to_string(position));
   }
-  if (!sheet_.SetActivePage(position - 1)) return Fail("page " + std::to_string(position) + " cannot be shown now");
+  if (!sheet_.SetActivePage(position - 1))
+    return Fail("page " + std::to_string(position) + " cannot be shown now");
   return true;
 }
 

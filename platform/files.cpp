@@ -9,8 +9,8 @@
 
 namespace kestgagv::ui {
 
-std::optional<std::string> FileOpenDialog(Window*, std::string_view title,
-                                          std::string_view filter, std::string_view directory) {
+std::optional<std::string> FileOpenDialog(Window*, std::string_view title, std::string_view filter,
+                                          std::string_view directory) {
   Prompt prompt;
   prompt.kind = PromptKind::kFileOpen;
   prompt.caption = title;

@@ -16,7 +16,7 @@ std::optional<std::string> FileOpenDialog(Window* owner, std::string_view title,
                                           std::string_view filter, std::string_view directory);
 
 struct DirectoryListing {
-  bool ok = false;  // false: the directory cannot be read
+  bool ok = false;                 // false: the directory cannot be read
   std::vector<std::string> names;  // file names (no path), sorted
 };
 

@@ -18,7 +18,9 @@ Menu::Item* Menu::FindMutable(int id) {
   return nullptr;
 }
 
-const Menu::Item* Menu::Find(int id) const { return const_cast<Menu*>(this)->FindMutable(id); }
+const Menu::Item* Menu::Find(int id) const {
+  return const_cast<Menu*>(this)->FindMutable(id);
+}
 
 void Menu::Enable(int id, bool enabled) {
   if (Item* item = FindMutable(id)) item->enabled = enabled;

@@ -50,7 +50,8 @@ int ScriptedResponder::Answer(Prompt& prompt) {
     answer = -2;
     for (std::size_t i = 0; i < prompt.buttons.size(); ++i) {
       const bool choosable = prompt.enabled.empty() || prompt.enabled[i];
-      if (!prompt.buttons[i].empty() && choosable && LabelMatches(prompt.buttons[i], queued.button)) {
+      if (!prompt.buttons[i].empty() && choosable &&
+          LabelMatches(prompt.buttons[i], queued.button)) {
         answer = static_cast<int>(i);
         break;
       }
@@ -79,11 +80,20 @@ int MessageBox(Window*, std::string_view text, std::string_view caption, unsigne
   prompt.caption = caption;
   prompt.text = text;
   switch (type & 0xF0) {
-    case kMbIconError: prompt.icon = Icon::kError; break;
-    case kMbIconQuestion: prompt.icon = Icon::kQuestion; break;
-    case kMbIconWarning: prompt.icon = Icon::kWarning; break;
-    case kMbIconInformation: prompt.icon = Icon::kInformation; break;
-    default: prompt.icon = Icon::kNone;
+    case kMbIconError:
+      prompt.icon = Icon::kError;
+      break;
+    case kMbIconQuestion:
+      prompt.icon = Icon::kQuestion;
+      break;
+    case kMbIconWarning:
+      prompt.icon = Icon::kWarning;
+      break;
+    case kMbIconInformation:
+      prompt.icon = Icon::kInformation;
+      break;
+    default:
+      prompt.icon = Icon::kNone;
   }
   std::vector<int> results;
   switch (type & 0xF) {
@@ -109,7 +119,8 @@ int MessageBox(Window*, std::string_view text, std::string_view caption, unsigne
 int RunModalPrompt(Prompt& prompt, const std::vector<int>& results) {
   int index = Desktop::Current().responder().Answer(prompt);
   if (index < 0 || index >= static_cast<int>(results.size())) index = prompt.defaultButton;
-  if (index < 0 || index >= static_cast<int>(results.size())) return results.empty() ? 0 : results.back();
+  if (index < 0 || index >= static_cast<int>(results.size()))
+    return results.empty() ? 0 : results.back();
   return results[index];
 }
 

@@ -17,8 +17,12 @@ constexpr int kButtonHeightDu = 14;
 std::unique_ptr<Window> CreateControl(const ControlTemplate& t, Window* parent) {
   std::unique_ptr<Window> w;
   switch (t.kind) {
-    case ControlKind::kStatic: w = std::make_unique<StaticText>(parent, t.id, t.label); break;
-    case ControlKind::kGroupBox: w = std::make_unique<GroupBox>(parent, t.id, t.label); break;
+    case ControlKind::kStatic:
+      w = std::make_unique<StaticText>(parent, t.id, t.label);
+      break;
+    case ControlKind::kGroupBox:
+      w = std::make_unique<GroupBox>(parent, t.id, t.label);
+      break;
     case ControlKind::kPushButton:
     case ControlKind::kCheckBox:
     case ControlKind::kRadioButton:
@@ -29,7 +33,9 @@ std::unique_ptr<Window> CreateControl(const ControlTemplate& t, Window* parent) 
       w = std::move(b);
       break;
     }
-    case ControlKind::kPicture: w = std::make_unique<Picture>(parent, t.id); break;
+    case ControlKind::kPicture:
+      w = std::make_unique<Picture>(parent, t.id);
+      break;
     case ControlKind::kEdit:
       w = std::make_unique<Edit>(parent, t.id, (t.style & kStyleMultiLine) != 0);
       break;
@@ -43,10 +49,18 @@ std::unique_ptr<Window> CreateControl(const ControlTemplate& t, Window* parent) 
       w = std::make_unique<ListBox>(t.kind, parent, t.id, (t.style & kStyleSorted) != 0,
                                     (t.style & kStyleExtended) != 0);
       break;
-    case ControlKind::kSlider: w = std::make_unique<Slider>(parent, t.id); break;
-    case ControlKind::kSpin: w = std::make_unique<Spin>(parent, t.id); break;
-    case ControlKind::kMeasure: w = std::make_unique<MeasureField>(parent, t.id); break;
-    default: w = std::make_unique<Window>(t.kind, parent, t.id); break;
+    case ControlKind::kSlider:
+      w = std::make_unique<Slider>(parent, t.id);
+      break;
+    case ControlKind::kSpin:
+      w = std::make_unique<Spin>(parent, t.id);
+      break;
+    case ControlKind::kMeasure:
+      w = std::make_unique<MeasureField>(parent, t.id);
+      break;
+    default:
+      w = std::make_unique<Window>(t.kind, parent, t.id);
+      break;
   }
   if (t.kind != ControlKind::kPicture && t.kind != ControlKind::kEdit && w->text().empty()) {
     w->SetText(t.label);
@@ -68,9 +82,13 @@ PropertyPage::PropertyPage(const PageTemplate* pageTemplate)
   Show(false);
 }
 
-PropertyPage::~PropertyPage() { DestroyControls(); }
+PropertyPage::~PropertyPage() {
+  DestroyControls();
+}
 
-PropertySheet* PropertyPage::sheet() const { return dynamic_cast<PropertySheet*>(parent()); }
+PropertySheet* PropertyPage::sheet() const {
+  return dynamic_cast<PropertySheet*>(parent());
+}
 
 bool PropertyPage::EnsureCreated() {
   if (created_) return true;
@@ -83,7 +101,8 @@ bool PropertyPage::EnsureCreated() {
       const int group = template_->controls[i].group;
       if (group == 0) continue;
       for (const ControlTemplate& g : template_->controls) {
-        if (g.id == group && g.kind == ControlKind::kGroupBox) owned_[i]->SetGroup(std::string(g.label));
+        if (g.id == group && g.kind == ControlKind::kGroupBox)
+          owned_[i]->SetGroup(std::string(g.label));
       }
     }
   }
@@ -117,7 +136,9 @@ PropertySheet::PropertySheet(std::string caption, Window* parent)
   Show(false);
 }
 
-PropertySheet::~PropertySheet() { Teardown(); }
+PropertySheet::~PropertySheet() {
+  Teardown();
+}
 
 PropertyPage* PropertySheet::AddPage(std::unique_ptr<PropertyPage> page) {
   page->SetParent(this);
@@ -146,7 +167,8 @@ bool PropertySheet::SetActivePage(int index) {
   }
   PropertyPage* page = pages_[index].get();
   active_ = index;
-  page->MoveWindow(Rect::FromSize(kMargin, kTabHeight, page->rect().Width(), page->rect().Height()));
+  page->MoveWindow(
+      Rect::FromSize(kMargin, kTabHeight, page->rect().Width(), page->rect().Height()));
   page->EnsureCreated();
   page->Show(true);
   page->OnSetActive();
@@ -242,10 +264,17 @@ void PropertySheet::OnControlNotify(Window& control, int code) {
 
 void PropertySheet::OnCommand(int id) {
   switch (id) {
-    case kIdButtonOk: OnOK(); break;
-    case kIdButtonCancel: OnCancel(); break;
-    case kIdButtonHelp: OnHelp(); break;
-    default: break;
+    case kIdButtonOk:
+      OnOK();
+      break;
+    case kIdButtonCancel:
+      OnCancel();
+      break;
+    case kIdButtonHelp:
+      OnHelp();
+      break;
+    default:
+      break;
   }
 }
 

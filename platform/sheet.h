@@ -16,11 +16,11 @@ namespace kestgagv::ui {
 
 enum ControlStyle : unsigned {
   kStyleNone = 0,
-  kStyleMultiLine = 1u << 0,   // edit: several lines, Enter starts a new one
-  kStyleSorted = 1u << 1,      // list: kept sorted
-  kStyleExtended = 1u << 2,    // list: several items can be selected
-  kStyleHidden = 1u << 3,      // created invisible
-  kStyleDisabled = 1u << 4,    // created disabled
+  kStyleMultiLine = 1u << 0,  // edit: several lines, Enter starts a new one
+  kStyleSorted = 1u << 1,     // list: kept sorted
+  kStyleExtended = 1u << 2,   // list: several items can be selected
+  kStyleHidden = 1u << 3,     // created invisible
+  kStyleDisabled = 1u << 4,   // created disabled
 };
 
 // One control of a page: id, kind, label, enclosing group box (its id, 0 for none), place in

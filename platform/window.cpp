@@ -8,8 +8,12 @@ namespace {
 int g_liveWindows = 0;
 }
 
-int DialogUnitsToPixelsX(int du) { return du * 6 / 4; }
-int DialogUnitsToPixelsY(int du) { return du * 12 / 8; }
+int DialogUnitsToPixelsX(int du) {
+  return du * 6 / 4;
+}
+int DialogUnitsToPixelsY(int du) {
+  return du * 12 / 8;
+}
 Rect DialogUnitsToPixels(const Rect& du) {
   return {DialogUnitsToPixelsX(du.left), DialogUnitsToPixelsY(du.top),
           DialogUnitsToPixelsX(du.right), DialogUnitsToPixelsY(du.bottom)};
@@ -17,27 +21,48 @@ Rect DialogUnitsToPixels(const Rect& du) {
 
 const char* KindName(ControlKind kind) {
   switch (kind) {
-    case ControlKind::kWindow: return "window";
-    case ControlKind::kSheet: return "sheet";
-    case ControlKind::kPage: return "page";
-    case ControlKind::kStatic: return "text";
-    case ControlKind::kGroupBox: return "group";
-    case ControlKind::kPushButton: return "button";
-    case ControlKind::kCheckBox: return "check";
-    case ControlKind::kRadioButton: return "radio";
-    case ControlKind::kPictureButton: return "picture-button";
-    case ControlKind::kPictureRadio: return "picture-radio";
-    case ControlKind::kPicture: return "picture";
-    case ControlKind::kEdit: return "edit";
-    case ControlKind::kComboBox: return "combo";
-    case ControlKind::kDropDownList: return "drop-down";
-    case ControlKind::kImageDropDown: return "image-drop-down";
-    case ControlKind::kListBox: return "list";
-    case ControlKind::kCheckListBox: return "check-list";
-    case ControlKind::kSlider: return "slider";
-    case ControlKind::kSpin: return "spin";
-    case ControlKind::kMeasure: return "measure";
-    case ControlKind::kDropTarget: return "target";
+    case ControlKind::kWindow:
+      return "window";
+    case ControlKind::kSheet:
+      return "sheet";
+    case ControlKind::kPage:
+      return "page";
+    case ControlKind::kStatic:
+      return "text";
+    case ControlKind::kGroupBox:
+      return "group";
+    case ControlKind::kPushButton:
+      return "button";
+    case ControlKind::kCheckBox:
+      return "check";
+    case ControlKind::kRadioButton:
+      return "radio";
+    case ControlKind::kPictureButton:
+      return "picture-button";
+    case ControlKind::kPictureRadio:
+      return "picture-radio";
+    case ControlKind::kPicture:
+      return "picture";
+    case ControlKind::kEdit:
+      return "edit";
+    case ControlKind::kComboBox:
+      return "combo";
+    case ControlKind::kDropDownList:
+      return "drop-down";
+    case ControlKind::kImageDropDown:
+      return "image-drop-down";
+    case ControlKind::kListBox:
+      return "list";
+    case ControlKind::kCheckListBox:
+      return "check-list";
+    case ControlKind::kSlider:
+      return "slider";
+    case ControlKind::kSpin:
+      return "spin";
+    case ControlKind::kMeasure:
+      return "measure";
+    case ControlKind::kDropTarget:
+      return "target";
   }
   return "window";
 }
@@ -71,7 +96,9 @@ Window::~Window() {
   --g_liveWindows;
 }
 
-int Window::LiveWindowCount() { return g_liveWindows; }
+int Window::LiveWindowCount() {
+  return g_liveWindows;
+}
 
 Window* Window::GetDlgItem(int id) const {
   for (Window* child : children_) {
@@ -107,8 +134,12 @@ void Window::NotifyParent(int code) {
 }
 
 void Window::OnControlNotify(Window&, int) {}
-long Window::OnMessage(unsigned, long, long) { return 0; }
-std::string Window::StateText() const { return text_; }
+long Window::OnMessage(unsigned, long, long) {
+  return 0;
+}
+std::string Window::StateText() const {
+  return text_;
+}
 
 bool Window::UserSet(std::string_view, std::string* error) {
   if (error) *error = std::string("a ") + KindName(kind_) + " cannot be set";

@@ -12,9 +12,11 @@ constexpr ui::ControlTemplate kControls[] = {
     {kIdcCaptionLabel, ControlKind::kStatic, "题注(&C):", 0, {7, 97, 250, 8}},
     {kIdcCaption, ControlKind::kEdit, "", 0, {7, 107, 250, 30}, ui::kStyleMultiLine},
     {kIdcNoteGroup, ControlKind::kGroupBox, "注释", 0, {7, 145, 250, 40}},
-    {kIdcNote, ControlKind::kStatic,
+    {kIdcNote,
+     ControlKind::kStatic,
      "由于图形的大小受所含内容大小的影响，所以您应使用 Enter 键将较长的文本分成几行。",
-     kIdcNoteGroup, {14, 157, 236, 24}},
+     kIdcNoteGroup,
+     {14, 157, 236, 24}},
 };
 }  // namespace
 

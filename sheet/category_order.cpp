@@ -34,7 +34,8 @@ class ByteReader {
   bool Int(std::int32_t* out) {
     if (bytes_.size() - pos_ < 4) return false;
     std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
     pos_ += 4;
     *out = static_cast<std::int32_t>(u);
     return true;
@@ -42,7 +43,8 @@ class ByteReader {
   bool Double(double* out) {
     if (bytes_.size() - pos_ < 8) return false;
     std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+      u |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
     pos_ += 8;
     std::memcpy(out, &u, sizeof u);
     return true;

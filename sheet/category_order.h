@@ -19,7 +19,7 @@ struct VarOrderRecord {
   std::int32_t index = 0;
   std::string name;
   std::string displayText;
-  std::int32_t type = 0;  // 1 scale, 2 categorical, 3 built-in
+  std::int32_t type = 0;    // 1 scale, 2 categorical, 3 built-in
   std::int32_t sortBy = 0;  // 0 values, 1 label, 2 occurrence, 3 counts, 4+ a summary function
   std::string sortByText = "Values";
   std::int32_t summaryFunction = 35;

@@ -43,7 +43,9 @@ void SetOptionString(const char* name, const std::string& value) {
   RegString(KestRegRef(kOptionsKey), name, "") = value;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 std::string WithSeparator(const std::string& dir) {
   if (dir.empty() || IsSeparator(dir.back())) return dir;
@@ -147,8 +149,8 @@ void CtCreateChartLookPage::ReadSettings() {
     if (end > pos) directories_.push_back(list.substr(pos, end - pos));
     pos = end + 1;
   }
-  if (!currentDirectory_.empty() &&
-      std::find(directories_.begin(), directories_.end(), currentDirectory_) == directories_.end()) {
+  if (!currentDirectory_.empty() && std::find(directories_.begin(), directories_.end(),
+                                              currentDirectory_) == directories_.end()) {
     directories_.insert(directories_.begin(), currentDirectory_);
   }
   SplitLookPath(OptionString("ChartLookFile", ""), &browsedDirectory_, &browsedName_);
@@ -233,7 +235,8 @@ void CtCreateChartLookPage::WriteSettings() {
     for (const std::string& d : directories_) list += (list.empty() ? "" : ";") + d;
     SetOptionString("ChartLookDirList", list);
     SetOptionString("ChartLookDir", currentDirectory_);
-    if (!browsedName_.empty()) SetOptionString("ChartLookFile", browsedDirectory_ + browsedName_ + ".clo");
+    if (!browsedName_.empty())
+      SetOptionString("ChartLookFile", browsedDirectory_ + browsedName_ + ".clo");
   }
   WriteCategoryOrderFile(EncodeCategoryOrder(records_, currentCategory_, currentRange_));
 }
@@ -377,7 +380,8 @@ void CtCreateChartLookPage::ShowRangeRecord() {
   if (any) vars->SetCurSel(item);
   const bool automatic = !any || records_[currentRange_].autoRange != 0;
   Control<ui::Button>(kIdcAutoRange)->SetCheck(automatic ? 1 : 0);
-  const VarFormat format = any ? VarFormat::FromPacked(records_[currentRange_].formatCode) : VarFormat{};
+  const VarFormat format =
+      any ? VarFormat::FromPacked(records_[currentRange_].formatCode) : VarFormat{};
   minimum_.SetFormat(format);
   maximum_.SetFormat(format);
   for (int id : {kIdcMinimum, kIdcMaximum}) GetDlgItem(id)->Enable(!automatic);
@@ -436,7 +440,8 @@ void CtCreateChartLookPage::OnControlNotify(ui::Window& control, int code) {
     case kIdcOfVariable:
       if (code == ui::kNotifySelChange) {
         auto* of = Control<ui::ComboBox>(kIdcOfVariable);
-        Control<ui::Picture>(kIdcOfPicture)->SetBitmap(records_[of->GetItemData(of->GetCurSel())].type);
+        Control<ui::Picture>(kIdcOfPicture)
+            ->SetBitmap(records_[of->GetItemData(of->GetCurSel())].type);
       }
       break;
     case kIdcRangeVariable:
@@ -461,10 +466,12 @@ void CtCreateChartLookPage::OnControlNotify(ui::Window& control, int code) {
       }
       break;
     case kIdcDirectory:
-      if (code == ui::kNotifySelChange) ChooseDirectory(Control<ui::ComboBox>(kIdcDirectory)->GetCurSel());
+      if (code == ui::kNotifySelChange)
+        ChooseDirectory(Control<ui::ComboBox>(kIdcDirectory)->GetCurSel());
       break;
     case kIdcLookFiles:
-      if (code == ui::kNotifySelChange) ChooseFile(Control<ui::ListBox>(kIdcLookFiles)->GetCurSel());
+      if (code == ui::kNotifySelChange)
+        ChooseFile(Control<ui::ListBox>(kIdcLookFiles)->GetCurSel());
       break;
     case kIdcBrowse:
       if (code == ui::kNotifyClicked) Browse();
@@ -472,7 +479,8 @@ void CtCreateChartLookPage::OnControlNotify(ui::Window& control, int code) {
     default:
       for (int i = 0; i < 3; ++i) {
         if (control.id() == kSpinIds[i] && code == ui::kNotifyScroll) {
-          Control<ui::MeasureField>(kLengthIds[i])->SetHundredths(Control<ui::Spin>(kSpinIds[i])->GetPos());
+          Control<ui::MeasureField>(kLengthIds[i])
+              ->SetHundredths(Control<ui::Spin>(kSpinIds[i])->GetPos());
         } else if (control.id() == kLengthIds[i] && code == ui::kNotifyEditChange) {
           const double value = Control<ui::MeasureField>(kLengthIds[i])->hundredths();
           Control<ui::Spin>(kSpinIds[i])->SetPos(static_cast<int>(std::lround(value)));
@@ -536,8 +544,7 @@ void CtCreateChartLookPage::FillFiles() {
   SplitLookPath(chartLookPath_, &dir, &name);
   for (int i = 0; i < list->GetCount(); ++i) {
     const long kind = list->GetItem(i)->data;
-    const bool match = kind == chartLookMode_ &&
-                       (kind == kLookNone || list->GetText(i) == name);
+    const bool match = kind == chartLookMode_ && (kind == kLookNone || list->GetText(i) == name);
     if (match) {
       list->SetSel(i, true);
       break;
@@ -585,7 +592,10 @@ void CtCreateChartLookPage::AppendLength(std::string& syntax, const char* keywor
                                          int hundredths) const {
   const int rest = hundredths % 100;
   char buf[32];
-  std::snprintf(buf, sizeof buf, rest == 0 ? "%d.0" : rest < 10 ? "%d.0%d" : "%d.%d",
+  std::snprintf(buf, sizeof buf,
+                rest == 0   ? "%d.0"
+                : rest < 10 ? "%d.0%d"
+                            : "%d.%d",
                 hundredths / 100, rest);
   syntax += keyword;
   syntax += buf;
@@ -608,10 +618,18 @@ int CtCreateChartLookPage::AppendSyntax(std::string& syntax) {
       syntax += " (";
       syntax += r.ascending ? "ASCENDING" : "DESCENDING";
       switch (r.sortBy) {
-        case 0: syntax += " VALUES"; break;
-        case 1: syntax += " LABEL"; break;
-        case 2: syntax += " OCCURRENCE"; break;
-        case 3: syntax += " COUNTS"; break;
+        case 0:
+          syntax += " VALUES";
+          break;
+        case 1:
+          syntax += " LABEL";
+          break;
+        case 2:
+          syntax += " OCCURRENCE";
+          break;
+        case 3:
+          syntax += " COUNTS";
+          break;
         default: {
           const bool valid = r.ofVariable >= 0 &&
                              static_cast<std::size_t>(r.ofVariable) < records_.size() &&

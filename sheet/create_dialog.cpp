@@ -58,8 +58,7 @@ bool CtCreateDialog::OnInitDialog() {
   AddButton(kIdReset, LoadStr(101));
   const int width = (client.Width() - 6 * gapX) / 5;
   int x = gapX;
-  const int order[] = {ui::kIdButtonOk, kIdPaste, kIdReset, ui::kIdButtonCancel,
-                       ui::kIdButtonHelp};
+  const int order[] = {ui::kIdButtonOk, kIdPaste, kIdReset, ui::kIdButtonCancel, ui::kIdButtonHelp};
   for (int id : order) {
     ui::Button* button = GetButton(id);
     button->MoveWindow(ui::Rect::FromSize(x, client.Height() + gapY, width, buttonH));
@@ -108,7 +107,9 @@ void CtCreateDialog::Finish(bool run) {
   DestroyWindow();
 }
 
-void CtCreateDialog::OnOK() { Finish(true); }
+void CtCreateDialog::OnOK() {
+  Finish(true);
+}
 
 void CtCreateDialog::OnCancel() {
   if (procedure_ != nullptr) procedure_->EndDialog(0);
@@ -121,9 +122,15 @@ void CtCreateDialog::OnDestroy() {
 
 void CtCreateDialog::OnCommand(int id) {
   switch (id) {
-    case kIdPaste: Finish(false); break;
-    case kIdReset: OnReset(); break;
-    default: ui::PropertySheet::OnCommand(id); break;
+    case kIdPaste:
+      Finish(false);
+      break;
+    case kIdReset:
+      OnReset();
+      break;
+    default:
+      ui::PropertySheet::OnCommand(id);
+      break;
   }
 }
 
@@ -139,7 +146,8 @@ void CtCreateDialog::OnReset() {
 void CtCreateDialog::OnHelp() {
   ui::PropertyPage* active = GetActivePage();
   long id = active ? active->templateId() : 0;
-  if (auto* page = dynamic_cast<CtCreatePage*>(active)) id = static_cast<long>(page->GetTemplateId());
+  if (auto* page = dynamic_cast<CtCreatePage*>(active))
+    id = static_cast<long>(page->GetTemplateId());
   const std::string path =
       RegString(KestRegRef("kestwin"), "Directory", "").Get() + "\\" + kHelpFile;
   if (RegLong(KestRegRef("kestwin"), "DisplayHelpIDs", 0, 0, 0, 0) != 0) {

@@ -15,8 +15,12 @@ bool CtCreatePage::OnInitDialog() {
   return true;
 }
 
-int CtCreatePage::AppendSyntax(std::string&) { return 1; }
-int CtCreatePage::AppendElementSyntax(std::string&) { return 1; }
+int CtCreatePage::AppendSyntax(std::string&) {
+  return 1;
+}
+int CtCreatePage::AppendElementSyntax(std::string&) {
+  return 1;
+}
 
 const KestRegRef* CtCreatePage::Key(int useVariablesKey) const {
   return useVariablesKey ? variablesKey_ : dialogKey_;

@@ -9,7 +9,8 @@ namespace {
 constexpr struct {
   int id;
   const char* value;
-} kFields[] = {{res::kIdcTitle, "Title"}, {res::kIdcSubtitle, "Subtitle"}, {res::kIdcCaption, "Caption"}};
+} kFields[] = {
+    {res::kIdcTitle, "Title"}, {res::kIdcSubtitle, "Subtitle"}, {res::kIdcCaption, "Caption"}};
 }  // namespace
 
 CtCreateTitlesPage::CtCreateTitlesPage() : CtCreatePage(&res::kTitlesPage) {}

@@ -14,8 +14,7 @@ using testing::DecimalCommaLocale;
 using Type = CtBarChartCreateDialog::ChartType;
 
 constexpr const char* kHead = "IGRAPH /VIEWNAME=";
-constexpr const char* kLook =
-    " /X1LENGTH=3.0 /YLENGTH=3.0 /X2LENGTH=3.0 /CHARTLOOK='NONE'";
+constexpr const char* kLook = " /X1LENGTH=3.0 /YLENGTH=3.0 /X2LENGTH=3.0 /CHARTLOOK='NONE'";
 
 class BarChartTest : public testing::ScratchHostTest {
  protected:
@@ -183,8 +182,9 @@ TEST_F(BarChartTest, BarLabelsAndACustomBaselineUnderADecimalComma) {
     ASSERT_TRUE(d.Set("定制", "on"));
     ASSERT_TRUE(d.Set("baseline", "12,5"));
   });
-  EXPECT_NE(command.find(" /BAR(MEAN) KEY=ON LABEL INSIDE VAL N  SHAPE = RECTANGLE BASELINE = 12.50."),
-            std::string::npos)
+  EXPECT_NE(
+      command.find(" /BAR(MEAN) KEY=ON LABEL INSIDE VAL N  SHAPE = RECTANGLE BASELINE = 12.50."),
+      std::string::npos)
       << command;
 }
 
@@ -209,7 +209,8 @@ TEST_F(BarChartTest, ErrorBarLevelsAndTheirRemovalByMedian) {
     const char* level;
     const char* written;
   } kCases[] = {
-      {"均值的置信区间", "99.9", " /ERRORBAR CI(99.9)  DIRECTION = BOTH CAPWIDTH (45) CAPSTYLE = T."},
+      {"均值的置信区间", "99.9",
+       " /ERRORBAR CI(99.9)  DIRECTION = BOTH CAPWIDTH (45) CAPSTYLE = T."},
       {"标准差", "0.5", " /ERRORBAR SD(0.5)  DIRECTION = BOTH CAPWIDTH (45) CAPSTYLE = T."},
   };
   for (const auto& c : kCases) {
@@ -228,7 +229,8 @@ TEST_F(BarChartTest, ErrorBarLevelsAndTheirRemovalByMedian) {
     ASSERT_TRUE(d.ActivatePage("误差条图"));
     EXPECT_FALSE(dialog.GetActivePage()->GetDlgItem(1801)->IsWindowEnabled());
   });
-  EXPECT_EQ(median.find("/ERRORBAR"), std::string::npos) << "the box stays checked but MEDIAN rules";
+  EXPECT_EQ(median.find("/ERRORBAR"), std::string::npos)
+      << "the box stays checked but MEDIAN rules";
   EXPECT_NE(median.find(" /BAR(MEDIAN) KEY=ON"), std::string::npos);
 }
 
@@ -255,8 +257,10 @@ TEST_F(BarChartTest, DropLineBoxClearedAndLineLabelsWhileOnlyDots) {
         ASSERT_TRUE(d.Set("样条", "on"));
       },
       Type::kDot);
-  EXPECT_NE(dots.find(" STYLE = DOT DROPLINE = OFF LABEL VAL N PCT  INTERPOLATE = SPLINE BREAK = MISSING."),
-            std::string::npos)
+  EXPECT_NE(
+      dots.find(
+          " STYLE = DOT DROPLINE = OFF LABEL VAL N PCT  INTERPOLATE = SPLINE BREAK = MISSING."),
+      std::string::npos)
       << dots;
 }
 
@@ -272,7 +276,8 @@ TEST_F(BarChartTest, RememberedSettingsGiveTheSameCommandAgain) {
     ASSERT_TRUE(d.ActivatePage("条形图选项"));
     ASSERT_TRUE(d.Set("pyramid", "on"));
   });
-  EXPECT_NE(first.find(" /PANEL = VAR(dept) /COORDINATE = THREE /EFFECT = THREE "), std::string::npos)
+  EXPECT_NE(first.find(" /PANEL = VAR(dept) /COORDINATE = THREE /EFFECT = THREE "),
+            std::string::npos)
       << first;
   EXPECT_NE(first.find(" /BAR(PTILE(90)) KEY=ON SHAPE = PYRAMID BARBASE = SQUARE BASELINE = AUTO."),
             std::string::npos)

@@ -191,11 +191,13 @@ TEST_F(ChartLookTest, ChartLookFilesFromDirectoriesAndBrowsing) {
   auto dialog = Open();
   ASSERT_GE(responder().records().size(), 1u);
   EXPECT_EQ(responder().records()[0].prompt.caption, "无效目录");
-  EXPECT_EQ(responder().records()[0].prompt.text, "无法访问目录:\n\n“" + gone + "”\n\n正在从列表中删除目录。");
+  EXPECT_EQ(responder().records()[0].prompt.text,
+            "无法访问目录:\n\n“" + gone + "”\n\n正在从列表中删除目录。");
   ui::Driver driver(*dialog);
   EXPECT_EQ(driver.Read("looks").value_or(""), "{*无, Grey}");
   ASSERT_TRUE(driver.Set("looks", "Grey"));
-  EXPECT_NE(Ok(*dialog).find(" /CHARTLOOK='" + (looks / "Grey.clo").string() + "'"), std::string::npos);
+  EXPECT_NE(Ok(*dialog).find(" /CHARTLOOK='" + (looks / "Grey.clo").string() + "'"),
+            std::string::npos);
   EXPECT_EQ(RegString(KestRegRef("kestwin\\Graphics\\Options\\"), "ChartLookDirList", "").Get(),
             looks.string());
 }

@@ -43,7 +43,8 @@ class CliTest : public ::testing::Test {
                             (dir / "scratch").string() + "' <'" + in + "' >'" +
                             (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
     const int raw = std::system(cmd.c_str());
-    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir / "out.txt"), Read(dir / "err.txt")};
+    return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(dir / "out.txt"),
+                  Read(dir / "err.txt")};
   }
 
   kestgagv::testing::ScratchFolder scratch;
@@ -53,20 +54,24 @@ class CliTest : public ::testing::Test {
 constexpr const char* kWorkedBar =
     "IGRAPH /VIEWNAME='条形图' /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
     "/COORDINATE = VERTICAL  /X1LENGTH=3.0 /YLENGTH=3.0 /X2LENGTH=3.0 /CHARTLOOK='NONE' /CATORDER "
-    "VAR(region) (ASCENDING VALUES OMITEMPTY) /BAR(MEAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO.\n";
+    "VAR(region) (ASCENDING VALUES OMITEMPTY) /BAR(MEAN) KEY=ON SHAPE = RECTANGLE BASELINE = "
+    "AUTO.\n";
 
 TEST_F(CliTest, TheWorkedBarCommandFromTheSampleDataset) {
   const Result r = Run("run bar -e 'drag region x1; drag income y; ok'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kWorkedBar);
   // The same from a script on standard input, with a comment and a blank line.
-  const Result again = Run("run bar", "# the worked example\n\ndrag region x1\ndrag income y\nok\n");
+  const Result again =
+      Run("run bar", "# the worked example\n\ndrag region x1\ndrag income y\nok\n");
   EXPECT_EQ(again.out, kWorkedBar);
 }
 
 TEST_F(CliTest, BadInputIsRefusedWithItsFileAndLine) {
-  const std::string json = File("bad.json", "{\"variables\": [\n  {\"name\": \"a\"},\n  {\"name\": }\n]}");
-  const std::string dup = File("dup.json", "{\"variables\": [{\"name\": \"a\"}, {\"name\": \"A\"}]}");
+  const std::string json =
+      File("bad.json", "{\"variables\": [\n  {\"name\": \"a\"},\n  {\"name\": }\n]}");
+  const std::string dup =
+      File("dup.json", "{\"variables\": [{\"name\": \"a\"}, {\"name\": \"A\"}]}");
   const std::string csv = File("ragged.csv", "a,b\n1,2\n3\n");
   const std::string script = File("s.txt", "drag region x1\n\nfrobnicate\n");
   const struct {
@@ -95,8 +100,9 @@ TEST_F(CliTest, MessagesGoToStandardErrorAndARefusalEndsWithoutACommand) {
   const Result r = Run("run bar -e 'drag $count source; ok'");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.empty());
-  EXPECT_NE(r.err.find("message: 无法创建图表 | 未指定因变量。要创建图表，必须指定一个因变量。 | OK"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("message: 无法创建图表 | 未指定因变量。要创建图表，必须指定一个因变量。 | OK"),
+      std::string::npos)
       << r.err;
 }
 
@@ -180,7 +186,8 @@ TEST(DatasetReaders, JsonDefaultsAndReservedNames) {
 }
 
 TEST(Scripts, QuotingAndArguments) {
-  const ScriptResult r = ParseInline(R"(set 图表标题 "a \"b\"\nc"; answer OK 值=amount order=2,1; drag a,b y)");
+  const ScriptResult r =
+      ParseInline(R"(set 图表标题 "a \"b\"\nc"; answer OK 值=amount order=2,1; drag a,b y)");
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.actions.size(), 3u);
   EXPECT_EQ(r.actions[0].args[1], "a \"b\"\nc");

@@ -1,6 +1,7 @@
+#include "core/create_data.h"
+
 #include <gtest/gtest.h>
 
-#include "core/create_data.h"
 #include "fixture.h"
 #include "host/registry.h"
 
@@ -49,11 +50,12 @@ class CreateDataTest : public HostTest {
     TCoListV<PString> labels;
     labels.Append(PString("a"));
     labels.Append(PString("B"));
-    data.AddCombinedVariables(VarSpec(PString(group), kVarScale, PString("值"), VarSpec::kNoIndex, 0),
-                              VarSpec(PString(response), kVarCategorical, PString("类别"),
-                                      VarSpec::kNoIndex, 0),
-                              vars, labels, -1, -1);
-    data.AddSourceVariable(VarSpec(PString(response), kVarCategorical, PString("类别"), VarSpec::kNoIndex, 0));
+    data.AddCombinedVariables(
+        VarSpec(PString(group), kVarScale, PString("值"), VarSpec::kNoIndex, 0),
+        VarSpec(PString(response), kVarCategorical, PString("类别"), VarSpec::kNoIndex, 0), vars,
+        labels, -1, -1);
+    data.AddSourceVariable(
+        VarSpec(PString(response), kVarCategorical, PString("类别"), VarSpec::kNoIndex, 0));
     data.AddSourceVariable(VarSpec(PString(group), kVarScale, PString("值"), VarSpec::kNoIndex, 0));
   }
 
@@ -62,8 +64,9 @@ class CreateDataTest : public HostTest {
 };
 
 TEST_F(CreateDataTest, PopulateOffersTheMaskedBuiltinsFirstAndSkipsReservedVariables) {
-  EXPECT_EQ(Names(data.GetVariableIterator()),
-            (std::vector<std::string>{"$count", "$pct", "region", "income", "age", "dept", "a", "b"}));
+  EXPECT_EQ(
+      Names(data.GetVariableIterator()),
+      (std::vector<std::string>{"$count", "$pct", "region", "income", "age", "dept", "a", "b"}));
   const VarSpec& pct = Dict("$pct");
   EXPECT_EQ(pct.GetType(), kVarBuiltin);
   EXPECT_EQ(pct.ObsIndex(), 4u);
@@ -79,7 +82,8 @@ TEST_F(CreateDataTest, SetVariableMovesBetweenRolesAndAnEmptyNameClears) {
   data.SetVariable(*data.GetVariable(kAttrX1), kAttrColor);  // region moves from X1 to colour
   EXPECT_EQ(data.GetVariable(kAttrX1), nullptr);
   EXPECT_EQ(data.GetVariable(kAttrColor)->Name().str(), "region");
-  EXPECT_EQ(data.FindVariable("region"), data.GetVariable(kAttrColor)) << "not back in the source list";
+  EXPECT_EQ(data.FindVariable("region"), data.GetVariable(kAttrColor))
+      << "not back in the source list";
 
   data.SetVariable(Dict("age"), kAttrY);  // income is displaced back to the source list
   EXPECT_EQ(Names(data.GetVariableIterator()).back(), "income");
@@ -103,7 +107,8 @@ TEST_F(CreateDataTest, SwapWithAnEmptySideLeavesTheFirstEmpty) {
 TEST_F(CreateDataTest, ListRolesKeepOrderAndReturnToTheSourceList) {
   data.AddVariable(Dict("region"), kAttrPanel);
   data.AddVariable(Dict("dept"), kAttrPanel);
-  EXPECT_EQ(Names(data.GetVariableIterator(kAttrPanel)), (std::vector<std::string>{"region", "dept"}));
+  EXPECT_EQ(Names(data.GetVariableIterator(kAttrPanel)),
+            (std::vector<std::string>{"region", "dept"}));
   EXPECT_EQ(data.FindVariable("region"), data.GetVariableIterator(kAttrPanel).Next());
   data.RemoveVariable(Var("REGION", kVarCategorical, 0), kAttrPanel);
   EXPECT_EQ(Names(data.GetVariableIterator(kAttrPanel)), std::vector<std::string>{"dept"});
@@ -123,12 +128,14 @@ TEST_F(CreateDataTest, CombineSyntax) {
   TCoListV<PString> labels;
   labels.Append(PString());
   labels.Append(PString());
-  data.AddCombinedVariables(VarSpec(PString("grp"), kVarCategorical, PString(), VarSpec::kNoIndex, 0),
-                            VarSpec(PString("resp"), kVarScale, PString(), VarSpec::kNoIndex, 0), vars,
-                            labels, -1, -1);
+  data.AddCombinedVariables(
+      VarSpec(PString("grp"), kVarCategorical, PString(), VarSpec::kNoIndex, 0),
+      VarSpec(PString("resp"), kVarScale, PString(), VarSpec::kNoIndex, 0), vars, labels, -1, -1);
   std::string one;
   data.AppendCombineSyntax(one);
-  EXPECT_EQ(one, " /COMBINE  GROUP=VAR(grp) TYPE=CATEGORICAL  RESPONSE=VAR(resp) TYPE=SCALE  VAR(a)  VAR(b)  ");
+  EXPECT_EQ(one,
+            " /COMBINE  GROUP=VAR(grp) TYPE=CATEGORICAL  RESPONSE=VAR(resp) TYPE=SCALE  VAR(a)  "
+            "VAR(b)  ");
   EXPECT_EQ(data.IsCombinedVariable(Var("resp")), 1);
   EXPECT_EQ(data.IsCombinedVariable(Var("a")), 0);
 }
@@ -137,13 +144,15 @@ TEST_F(CreateDataTest, CombinedSetsWithLabelsAndTheirReplacement) {
   Combine();
   std::string s;
   data.AppendCombineSyntax(s);
-  EXPECT_EQ(s, " /COMBINE  GROUP=VAR(value_set1) TYPE=SCALE '值' RESPONSE=VAR(category_set1) "
-               "TYPE=CATEGORICAL '类别' VAR(a) 'a' VAR(b) 'B' ");
+  EXPECT_EQ(s,
+            " /COMBINE  GROUP=VAR(value_set1) TYPE=SCALE '值' RESPONSE=VAR(category_set1) "
+            "TYPE=CATEGORICAL '类别' VAR(a) 'a' VAR(b) 'B' ");
   VarSpec group, response;
   TCoListV<VarSpec> vars;
   TCoListV<PString> labels;
   ASSERT_EQ(data.GetCombinedVariables(Var("category_set1"), group, response, vars, labels), 1);
-  EXPECT_EQ(response.GetFormat(), (VarFormat{8, VarFormat::kPercent, 1})) << "format of the first component";
+  EXPECT_EQ(response.GetFormat(), (VarFormat{8, VarFormat::kPercent, 1}))
+      << "format of the first component";
   data.SetVariableType("value_set1", kVarCategorical);
   ASSERT_EQ(data.GetCombinedVariables(Var("value_set1"), group, response, vars, labels), 1);
   EXPECT_EQ(group.GetType(), kVarCategorical);
@@ -153,8 +162,9 @@ TEST_F(CreateDataTest, CombinedSetsWithLabelsAndTheirReplacement) {
   vars.Append(*dict.GetVariable(5));
   labels.RemoveAll();
   labels.Append(PString("only b"));
-  data.AddCombinedVariables(VarSpec(PString("value_set1"), kVarScale, PString("新值"), VarSpec::kNoIndex, 0),
-                            response, vars, labels, -1, -1);
+  data.AddCombinedVariables(
+      VarSpec(PString("value_set1"), kVarScale, PString("新值"), VarSpec::kNoIndex, 0), response,
+      vars, labels, -1, -1);
   EXPECT_EQ(data.combinedSets().Count(), 1u);
   EXPECT_EQ(data.FindVariable("value_set1")->Label().str(), "新值");
 
@@ -169,12 +179,8 @@ TEST(SyntaxText, LineBreaksBecomeBackslashN) {
     const char* text;
     const char* written;
   } kCases[] = {
-      {"Line 1\r\nLine 2", "'Line 1\\nLine 2'"},
-      {"a\nb", "'a\\nb'"},
-      {"\r\n\r\n", "'\\n\\n'"},
-      {"O'Brien\r\n", "\"O'Brien\\n\""},
-      {"图表", "'图表'"},
-      {"", ""},
+      {"Line 1\r\nLine 2", "'Line 1\\nLine 2'"}, {"a\nb", "'a\\nb'"}, {"\r\n\r\n", "'\\n\\n'"},
+      {"O'Brien\r\n", "\"O'Brien\\n\""},         {"图表", "'图表'"},  {"", ""},
   };
   for (const auto& c : kCases) {
     std::string s = "x";
@@ -220,7 +226,8 @@ TEST_F(CreateDataTest, SaveAndLoadRoundTrip) {
   again.LoadFromRegistry();
   EXPECT_EQ(Names(again.GetVariableIterator()), Names(data.GetVariableIterator()));
   EXPECT_EQ(again.GetVariable(kAttrX1)->Name().str(), "region");
-  EXPECT_EQ(again.GetVariable(kAttrColor)->GetType(), kVarCategorical) << "the chosen type survives";
+  EXPECT_EQ(again.GetVariable(kAttrColor)->GetType(), kVarCategorical)
+      << "the chosen type survives";
   EXPECT_EQ(again.GetVariable(kAttrY)->Name().str(), "value_set1");
   EXPECT_EQ(Names(again.GetVariableIterator(kAttrPanel)), std::vector<std::string>{"dept"});
   EXPECT_EQ(again.GetEffect(), 1);
@@ -250,9 +257,9 @@ TEST_F(CreateDataTest, RefreshKeepsChosenTypesAndDropsWhatVanished) {
   data.SetVariable(Dict("income"), kAttrX1);
   Combine();
   auto vars = SampleVariables();
-  vars[1].label = "Yearly income";               // relabelled
-  vars.erase(vars.begin() + 4);                  // "a" vanishes, and with it the combined set
-  vars.push_back({"new", kVarScale, "", {}});    // appears at the end of the source list
+  vars[1].label = "Yearly income";             // relabelled
+  vars.erase(vars.begin() + 4);                // "a" vanishes, and with it the combined set
+  vars.push_back({"new", kVarScale, "", {}});  // appears at the end of the source list
   ASSERT_TRUE(dict.Assign(vars));
   data.Refresh();
   const VarSpec* income = data.GetVariable(kAttrX1);
@@ -303,8 +310,8 @@ TEST_F(CreateDataTest, DamagedStoredValuesRestoreWhatIsIntact) {
     const char* x1;
     const char* panel;
   } kCases[] = {
-      {"Dregion;Cincome", "", "Dage", "Ddept;"},          // last entry without its ";"
-      {"Dregion;;;C;X;Cnosuch;Cincome;", "", "", ""},     // empty, short and unknown entries
+      {"Dregion;Cincome", "", "Dage", "Ddept;"},           // last entry without its ";"
+      {"Dregion;;;C;X;Cnosuch;Cincome;", "", "", ""},      // empty, short and unknown entries
       {"Dregion;Cincome;", "099999999;01;C", "Cage", ""},  // a huge count with nothing behind it
       {"Dregion;Cincome;", "01;01;C0999999;x", "", ""},    // a length beyond the value
       {"Dregion;Cincome;", "01;1;C", "", ""},              // no leading 0

@@ -1,3 +1,5 @@
+#include "sheet/create_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -6,7 +8,6 @@
 #include "host/strings.h"
 #include "platform/driver.h"
 #include "resources/pages.h"
-#include "sheet/create_dialog.h"
 #include "sheet/titles_page.h"
 
 namespace kestgagv {
@@ -224,8 +225,9 @@ TEST_F(CreateDialogTest, TitlesAreRememberedAndWrittenAsQuotedText) {
     ASSERT_TRUE(driver.Set("图表标题", "Sales\n2005"));
     ASSERT_TRUE(driver.Set("题注", "O'Brien"));
     ASSERT_TRUE(driver.Press(ui::kIdButtonOk));
-    EXPECT_EQ(host.syntax,
-              "IGRAPH /VIEWNAME='条形图' /TITLE='Sales\\n2005' /CAPTION=\"O'Brien\" /BAR(MEAN) KEY=ON.");
+    EXPECT_EQ(
+        host.syntax,
+        "IGRAPH /VIEWNAME='条形图' /TITLE='Sales\\n2005' /CAPTION=\"O'Brien\" /BAR(MEAN) KEY=ON.");
   }
   // The page is never shown this time: its remembered texts still reach the command.
   auto dialog = Open();

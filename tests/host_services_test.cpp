@@ -137,7 +137,8 @@ TEST_F(SettingsTest, ValuesAndDefaults) {
 }
 
 TEST_F(SettingsTest, RoundTripThroughAFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kestgagv-settings-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kestgagv-settings-" + std::to_string(::getpid()));
   const std::string path = (dir / "settings.json").string();
   KestRegRef key("kestwin\\Dialogs\\IGRAPHSimple Pie");
   RegLong(key, "Sum Func", 0) = -30;

@@ -52,8 +52,10 @@ class PlatformTest : public HostTest {};
 
 TEST_F(PlatformTest, PageControlsExistFromFirstActivationAndInitRunsOnce) {
   PropertySheet sheet("测试");
-  auto* first = static_cast<CountingPage*>(sheet.AddPage(std::make_unique<CountingPage>(&kFirstPage)));
-  auto* second = static_cast<CountingPage*>(sheet.AddPage(std::make_unique<CountingPage>(&kSecondPage)));
+  auto* first =
+      static_cast<CountingPage*>(sheet.AddPage(std::make_unique<CountingPage>(&kFirstPage)));
+  auto* second =
+      static_cast<CountingPage*>(sheet.AddPage(std::make_unique<CountingPage>(&kSecondPage)));
   ASSERT_TRUE(sheet.Create());
   EXPECT_EQ(first->inits, 1);
   EXPECT_TRUE(first->controlsAtInit);
@@ -174,7 +176,8 @@ class DragPage : public PropertyPage {
     x1->SetName("x1");
     y = Adopt(std::make_unique<RecordingTarget>(handler, this, 102));
     y->SetName("y");
-    for (DropWindow* w : std::initializer_list<DropWindow*>{list, x1, y}) handler->RegisterDropWnd(w);
+    for (DropWindow* w : std::initializer_list<DropWindow*>{list, x1, y})
+      handler->RegisterDropWnd(w);
     return true;
   }
   KestUIDragDropHandler* handler;
@@ -185,7 +188,9 @@ class DragPage : public PropertyPage {
 
 class DragSheet : public PropertySheet, public DragDropSheet {
  public:
-  DragSheet() : PropertySheet("拖放") { page = static_cast<DragPage*>(AddPage(std::make_unique<DragPage>(&handler))); }
+  DragSheet() : PropertySheet("拖放") {
+    page = static_cast<DragPage*>(AddPage(std::make_unique<DragPage>(&handler)));
+  }
   KestUIDragDropHandler* dragDropHandler() const override {
     return const_cast<KestUIDragDropHandler*>(&handler);
   }
@@ -219,7 +224,8 @@ TEST_F(PlatformTest, DriverNamesControlsByLabelAndGroup) {
   page->Control<ComboBox>(22)->AddString("a");
   page->Control<ComboBox>(32)->AddString("b");
   Driver driver(sheet);
-  EXPECT_EQ(driver.FindControl("标题"), page->GetDlgItem(11)) << "the label names the control after it";
+  EXPECT_EQ(driver.FindControl("标题"), page->GetDlgItem(11))
+      << "the label names the control after it";
   EXPECT_EQ(driver.FindControl("分类顺序/变量"), page->GetDlgItem(22));
   EXPECT_EQ(driver.FindControl("刻度范围/变量"), page->GetDlgItem(32));
   std::string why;
@@ -238,7 +244,8 @@ TEST_F(PlatformTest, DriverNamesControlsByLabelAndGroup) {
   EXPECT_EQ(driver.error(), "the dialog has ended");
 }
 
-constexpr MenuItemTemplate kMenuItems[] = {{1, "按名称排序(&N)"}, {0, ""}, {2, "刻度(&A)"}, {3, "类别(&E)"}};
+constexpr MenuItemTemplate kMenuItems[] = {
+    {1, "按名称排序(&N)"}, {0, ""}, {2, "刻度(&A)"}, {3, "类别(&E)"}};
 constexpr std::span<const MenuItemTemplate> kMenuPopups[] = {kMenuItems};
 constexpr MenuResource kMenu{"Context for Test", kMenuPopups};
 

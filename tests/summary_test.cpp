@@ -14,7 +14,8 @@ using testing::HostTest;
 
 std::string Keywords(const KestGRUISumFuncEntry* table) {
   std::string out;
-  for (; table->id != kSumEndOfTable; ++table) out += std::string(out.empty() ? "" : " ") + table->keyword;
+  for (; table->id != kSumEndOfTable; ++table)
+    out += std::string(out.empty() ? "" : " ") + table->keyword;
   return out;
 }
 
@@ -24,8 +25,9 @@ TEST(SummaryTables, RowsInTheirOrder) {
             "FIRST LAST SUM SUMSQ SUMAV NLT PLT NLE PLE NEQ PEQ NGT PGT NGE PGE NIN PIN PTILE");
   EXPECT_EQ(Keywords(kSumTableSliceSums), "SUM SUMSQ SUMAV NLT NLE NEQ NGT NGE NIN");
   EXPECT_EQ(Keywords(kSumTableStack), "COUNT PCT MAXIMUM MINIMUM FIRST LAST SUM SUMSQ SUMAV");
-  EXPECT_EQ(Keywords(kSumTableMap),
-            "MEAN MEDIAN MODE VARIANCE STDDEV MAXIMUM MINIMUM FIRST LAST SUM NLT NLE NEQ NGT NGE NIN");
+  EXPECT_EQ(
+      Keywords(kSumTableMap),
+      "MEAN MEDIAN MODE VARIANCE STDDEV MAXIMUM MINIMUM FIRST LAST SUM NLT NLE NEQ NGT NGE NIN");
   EXPECT_EQ(Keywords(kSumTableMapCounts), "SUM NLT NLE NEQ NGT NGE NIN");
 }
 
@@ -38,12 +40,18 @@ TEST(SummaryTables, IdsNamesArgumentsAndBounds) {
     int label0, label1;
     double min0;
   } kCases[] = {
-      {kSumMaximum, 150, "MAXIMUM", 0, -1, -1, DBL_MIN}, {kSumSumSq, 156, "SUMSQ", 0, -1, -1, DBL_MIN},
-      {kSumMean, 158, "MEAN", 0, -1, -1, DBL_MIN},       {kSumSeSkew, 167, "SESKEW", 0, -1, -1, DBL_MIN},
-      {kSumNlt, 169, "NLT", 1, 182, -1, DBL_MIN},        {kSumPge, 177, "PGE", 1, 182, -1, DBL_MIN},
-      {kSumNin, 178, "NIN", 2, -1, 183, DBL_MIN},        {kSumPin, 179, "PIN", 2, -1, 183, DBL_MIN},
-      {kSumPtile, 180, "PTILE", 1, 182, -1, 1.0},        {kSumNeq, 181, "NEQ", 1, 182, -1, DBL_MIN},
-      {kSumCount, 187, "COUNT", 0, -1, -1, DBL_MIN},     {kSumPct, 188, "PCT", 0, -1, -1, DBL_MIN},
+      {kSumMaximum, 150, "MAXIMUM", 0, -1, -1, DBL_MIN},
+      {kSumSumSq, 156, "SUMSQ", 0, -1, -1, DBL_MIN},
+      {kSumMean, 158, "MEAN", 0, -1, -1, DBL_MIN},
+      {kSumSeSkew, 167, "SESKEW", 0, -1, -1, DBL_MIN},
+      {kSumNlt, 169, "NLT", 1, 182, -1, DBL_MIN},
+      {kSumPge, 177, "PGE", 1, 182, -1, DBL_MIN},
+      {kSumNin, 178, "NIN", 2, -1, 183, DBL_MIN},
+      {kSumPin, 179, "PIN", 2, -1, 183, DBL_MIN},
+      {kSumPtile, 180, "PTILE", 1, 182, -1, 1.0},
+      {kSumNeq, 181, "NEQ", 1, 182, -1, DBL_MIN},
+      {kSumCount, 187, "COUNT", 0, -1, -1, DBL_MIN},
+      {kSumPct, 188, "PCT", 0, -1, -1, DBL_MIN},
   };
   for (const auto& c : kCases) {
     const KestGRUISumFuncEntry row = SummaryRow(c.id);
@@ -76,14 +84,10 @@ TEST(SumFuncCombo, ClausesArgumentsAndValidity) {
     const char* clause;
     bool valid;
   } kCases[] = {
-      {kSumMean, 0, 0, "(MEAN)", true},
-      {kSumPtile, 50, 0, "(PTILE(50))", true},
-      {kSumNlt, 2.5, 0, "(NLT(2.5))", true},
-      {kSumNin, 1, 5, "(NIN(1,5))", true},
-      {kSumPtile, 0.5, 0, "(PTILE(0.5))", false},
-      {kSumNlt, 0, 0, "(NLT(0))", false},
-      {kSumNge, -3, 0, "(NGE(-3))", false},
-      {kSumPin, 0.1, 1e21, "(PIN(0.1,1e+21))", true},
+      {kSumMean, 0, 0, "(MEAN)", true},           {kSumPtile, 50, 0, "(PTILE(50))", true},
+      {kSumNlt, 2.5, 0, "(NLT(2.5))", true},      {kSumNin, 1, 5, "(NIN(1,5))", true},
+      {kSumPtile, 0.5, 0, "(PTILE(0.5))", false}, {kSumNlt, 0, 0, "(NLT(0))", false},
+      {kSumNge, -3, 0, "(NGE(-3))", false},       {kSumPin, 0.1, 1e21, "(PIN(0.1,1e+21))", true},
   };
   for (const auto& c : kCases) {
     combo.SetSummaryArg(c.id, 0, KestGRUISummaryArg(c.a));

@@ -16,8 +16,18 @@ using testing::HostTest;
 using ui::ControlKind;
 
 enum : int {
-  kSourcePh = 10, kColorPh = 11, kStylePh = 12, kPanelPh = 13, kScalePh = 14, kBuiltinPh = 15,
-  kSource = 20, kColor = 21, kStyle = 22, kPanel = 23, kScale = 24, kBuiltin = 25,
+  kSourcePh = 10,
+  kColorPh = 11,
+  kStylePh = 12,
+  kPanelPh = 13,
+  kScalePh = 14,
+  kBuiltinPh = 15,
+  kSource = 20,
+  kColor = 21,
+  kStyle = 22,
+  kPanel = 23,
+  kScale = 24,
+  kBuiltin = 25,
 };
 
 constexpr ui::ControlTemplate kControls[] = {
@@ -134,10 +144,10 @@ TEST_F(VarListsTest, BuiltinRules) {
     const char* fromTarget;
     int textId;
   } kCases[] = {
-      {"color", "$count", nullptr, 187},     // mask 4 lacks the flag of "$count"
+      {"color", "$count", nullptr, 187},      // mask 4 lacks the flag of "$count"
       {"scaleonly", "$count", nullptr, 122},  // typed target with mask 0
       {"builtinonly", "income", nullptr, 118},
-      {"color", "$count", "y", 198},          // dragged there from another target
+      {"color", "$count", "y", 198},  // dragged there from another target
   };
   for (const auto& c : kCases) {
     if (c.fromTarget) {
@@ -149,8 +159,8 @@ TEST_F(VarListsTest, BuiltinRules) {
     const auto& box = responder().records()[0].prompt;
     EXPECT_EQ(box.caption, "无法放置变量");
     EXPECT_EQ(box.icon, ui::Icon::kInformation);
-    const std::string expected = c.textId == 187 ? KestLoadString(187, {std::string_view(c.name)})
-                                                 : LoadStrById(c.textId);
+    const std::string expected =
+        c.textId == 187 ? KestLoadString(187, {std::string_view(c.name)}) : LoadStrById(c.textId);
     EXPECT_EQ(box.text, expected) << c.target;
     EXPECT_EQ(driver.Read(c.target).value_or("?"), "[]") << "a refusal changes nothing";
   }
@@ -182,12 +192,13 @@ TEST_F(VarListsTest, SeveralVariablesOnOneTargetMakeACombinedSet) {
   EXPECT_EQ(box.fields.at("label3"), "income");
   EXPECT_EQ(Shown(*sheet.page->axes.GetZone(kAttrY)), "VAR(value_set1)");
   EXPECT_NE(sheet.page->source->GetListBox()->FindName("category_set1"), -1);
-  EXPECT_EQ(sheet.page->notified,
-            (std::vector<int>{kNotifyCombinedChanged, ui::kNotifyDropped}));
+  EXPECT_EQ(sheet.page->notified, (std::vector<int>{kNotifyCombinedChanged, ui::kNotifyDropped}));
   std::string s;
   data.AppendCombineSyntax(s);
-  EXPECT_EQ(s, " /COMBINE  GROUP=VAR(value_set1) TYPE=SCALE 'amount' RESPONSE=VAR(category_set1) "
-               "TYPE=CATEGORICAL 'group' VAR(income) 'income' VAR(age) 'Inc' VAR(salary) 'Annual salary' ");
+  EXPECT_EQ(
+      s,
+      " /COMBINE  GROUP=VAR(value_set1) TYPE=SCALE 'amount' RESPONSE=VAR(category_set1) "
+      "TYPE=CATEGORICAL 'group' VAR(income) 'income' VAR(age) 'Inc' VAR(salary) 'Annual salary' ");
 
   for (const std::vector<std::string>& names :
        {std::vector<std::string>{"region", "age"}, std::vector<std::string>{"$count", "age"}}) {
@@ -207,7 +218,8 @@ TEST_F(VarListsTest, CombineFromTheSourceListPicksFreeNames) {
   driver.Answer("OK");
   driver.Answer("OK");
   ASSERT_TRUE(driver.ContextMenu("source", {"region", "age"}, "组合"));
-  EXPECT_EQ(responder().records()[1].prompt.text, "对分类变量和刻度变量进行了组合。\n要将它们组合成刻度变量吗？");
+  EXPECT_EQ(responder().records()[1].prompt.text,
+            "对分类变量和刻度变量进行了组合。\n要将它们组合成刻度变量吗？");
   const auto* set = data.combinedSets().begin()->get();
   EXPECT_EQ(set->group.Name().str(), "value_set3");
   EXPECT_EQ(set->group.GetType(), kVarScale) << "mixed types combine as scale";
@@ -347,7 +359,8 @@ TEST_F(VarListsTest, AxisLayoutsMoveCreateAndEmptyTargets) {
   ASSERT_TRUE(driver.Drag({"dept"}, "x2"));
   EXPECT_EQ(data.GetVariable(kAttrX2)->Name().str(), "dept");
 
-  page.axes.Layout(5, &page, res::kIdcAxisFrame, &sheet.handler, &data, page.source->GetListBox(), 0);
+  page.axes.Layout(5, &page, res::kIdcAxisFrame, &sheet.handler, &data, page.source->GetListBox(),
+                   0);
   EXPECT_EQ(page.axes.coordinate(), kCoordThree) << "an unknown coordinate changes nothing";
   EXPECT_NE(page.axes.GetZone(kAttrX2), nullptr);
 

@@ -13,23 +13,24 @@ using res::kIdcAxisX1;
 using res::kIdcAxisX2;
 using res::kIdcAxisY;
 
-constexpr CtAxisGroup::LayoutTable kVertical{
-    211, 212,
-    {{kAttrX1, 108, 46, 1, kIdcAxisX1, kIdcAxisTargetX1},
-     {kAttrY, 47, 20, 1, kIdcAxisY, kIdcAxisTargetY},
-     {kAttrX2, 0, 0, 0, kIdcAxisX2, kIdcAxisTargetX2}}};
-constexpr CtAxisGroup::LayoutTable kThree{
-    214, 215,
-    {{kAttrY, 47, 14, 1, kIdcAxisY, kIdcAxisTargetY},
-     {kAttrX1, 108, 46, 1, kIdcAxisX1, kIdcAxisTargetX1},
-     {kAttrX2, 87, 30, 1, kIdcAxisX2, kIdcAxisTargetX2}}};
-constexpr CtAxisGroup::LayoutTable kHorizontal{
-    211, 212,
-    {{kAttrX1, 47, 20, 1, kIdcAxisX1, kIdcAxisTargetX1},
-     {kAttrY, 108, 46, 1, kIdcAxisY, kIdcAxisTargetY},
-     {kAttrX2, 0, 0, 0, kIdcAxisX2, kIdcAxisTargetX2}}};
+constexpr CtAxisGroup::LayoutTable kVertical{211,
+                                             212,
+                                             {{kAttrX1, 108, 46, 1, kIdcAxisX1, kIdcAxisTargetX1},
+                                              {kAttrY, 47, 20, 1, kIdcAxisY, kIdcAxisTargetY},
+                                              {kAttrX2, 0, 0, 0, kIdcAxisX2, kIdcAxisTargetX2}}};
+constexpr CtAxisGroup::LayoutTable kThree{214,
+                                          215,
+                                          {{kAttrY, 47, 14, 1, kIdcAxisY, kIdcAxisTargetY},
+                                           {kAttrX1, 108, 46, 1, kIdcAxisX1, kIdcAxisTargetX1},
+                                           {kAttrX2, 87, 30, 1, kIdcAxisX2, kIdcAxisTargetX2}}};
+constexpr CtAxisGroup::LayoutTable kHorizontal{211,
+                                               212,
+                                               {{kAttrX1, 47, 20, 1, kIdcAxisX1, kIdcAxisTargetX1},
+                                                {kAttrY, 108, 46, 1, kIdcAxisY, kIdcAxisTargetY},
+                                                {kAttrX2, 0, 0, 0, kIdcAxisX2, kIdcAxisTargetX2}}};
 constexpr CtAxisGroup::LayoutTable kDepthEffect{
-    2021, 2022,
+    2021,
+    2022,
     {{kAttrX1, 108, 46, 1, kIdcAxisX1, kIdcAxisTargetX1},
      {kAttrY, 47, 20, 1, kIdcAxisY, kIdcAxisTargetY},
      {kAttrX2, 0, 0, 0, kIdcAxisX2, kIdcAxisTargetX2}}};
@@ -37,10 +38,14 @@ constexpr CtAxisGroup::LayoutTable kDepthEffect{
 const CtAxisGroup::LayoutTable* ChooseTable(int coordinate, int effect) {
   if (coordinate == kCoordThree && effect == kEffectThree) return &kDepthEffect;
   switch (coordinate) {
-    case kCoordVertical: return &kVertical;
-    case kCoordThree: return &kThree;
-    case kCoordHorizontal: return &kHorizontal;
-    default: return nullptr;
+    case kCoordVertical:
+      return &kVertical;
+    case kCoordThree:
+      return &kThree;
+    case kCoordHorizontal:
+      return &kHorizontal;
+    default:
+      return nullptr;
   }
 }
 
@@ -137,7 +142,9 @@ void CtAxisGroup::Store(CtGraphData* data) {
   data->SetEffect(effect_);
 }
 
-void CtAxisGroup::Paint() { painted_ = pictureId(); }
+void CtAxisGroup::Paint() {
+  painted_ = pictureId();
+}
 
 void CtAxisGroup::CreateCaption(ui::Window* page, const std::string& text) {
   caption_ = std::make_unique<ui::StaticText>(page, res::kIdcAxisCaption, text);

@@ -40,8 +40,8 @@ class CtAxisGroup {
   CtDropZone* GetZone(CtChartAttribute role) const;
   void Layout(int coordinate, ui::Window* page, int frameControl, KestUIDragDropHandler* handler,
               CtGraphData* data, CtVariableDragDropListBox* sourceList, int effect);
-  void Reload(ui::Window* page, int frameControl, KestUIDragDropHandler* handler,
-              CtGraphData* data, CtVariableDragDropListBox* sourceList, int effect);
+  void Reload(ui::Window* page, int frameControl, KestUIDragDropHandler* handler, CtGraphData* data,
+              CtVariableDragDropListBox* sourceList, int effect);
   void Store(CtGraphData* data);
   // Paints the picture into its rectangle (headless: remembers which picture shows).
   void Paint();

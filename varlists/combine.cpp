@@ -106,7 +106,8 @@ std::string FreeName(CtGraphData* data, const std::string& stem) {
 
 }  // namespace
 
-std::optional<CombinedPair> CombineVariables(CtGraphData* data, const std::vector<VarSpec>& selected,
+std::optional<CombinedPair> CombineVariables(CtGraphData* data,
+                                             const std::vector<VarSpec>& selected,
                                              ui::Window* owner, bool askAboutMixedTypes) {
   if (data == nullptr || selected.size() < 2) return std::nullopt;
   VarType common = selected.front().GetType();
@@ -157,9 +158,10 @@ bool DeleteCombinedSet(CtGraphData* data, const VarSpec& var, ui::Window* owner)
   VarSpec group, response;
   TCoListV<VarSpec> vars;
   TCoListV<PString> labels;
-  if (data == nullptr || !data->GetCombinedVariables(var, group, response, vars, labels)) return false;
-  const std::string text = KestLoadString(432, {std::string_view(group.Label().str()),
-                                                std::string_view(response.Label().str())});
+  if (data == nullptr || !data->GetCombinedVariables(var, group, response, vars, labels))
+    return false;
+  const std::string text = KestLoadString(
+      432, {std::string_view(group.Label().str()), std::string_view(response.Label().str())});
   if (ui::MessageBox(owner, text, LoadStr(431), ui::kMbOkCancel) != ui::kIdOk) return false;
   data->RemoveCombinedVariables(var, 0);
   return true;

@@ -36,8 +36,8 @@ class CtAgvCombineDialog {
   ui::Window* parent() const { return parent_; }
 
  private:
-  CtGraphData* data_;    // not owned
-  ui::Window* parent_;   // not owned
+  CtGraphData* data_;   // not owned
+  ui::Window* parent_;  // not owned
   std::vector<std::string> openingLabels_;
 };
 
@@ -49,7 +49,8 @@ struct CombinedPair {
 // Starts a combination of the selected variables (the source list's combine command and a
 // multiple drop on a target): asks about mixed types, opens the dialog, names the two new
 // variables and adds the set to the definition. Nothing when declined or cancelled.
-std::optional<CombinedPair> CombineVariables(CtGraphData* data, const std::vector<VarSpec>& selected,
+std::optional<CombinedPair> CombineVariables(CtGraphData* data,
+                                             const std::vector<VarSpec>& selected,
                                              ui::Window* owner, bool askAboutMixedTypes);
 // Reopens the dialog on the set the variable belongs to and replaces the set on OK.
 bool EditCombinedSet(CtGraphData* data, const VarSpec& var, ui::Window* owner);

@@ -38,7 +38,9 @@ std::string CtVariableDragDropWnd::GetText() const {
   return variable_ ? variable_->Name().str() : std::string();
 }
 
-int CtVariableDragDropWnd::GetBitmap() const { return GetVarType(); }
+int CtVariableDragDropWnd::GetBitmap() const {
+  return GetVarType();
+}
 
 void CtVariableDragDropWnd::OnReinitialize() {
   if (data_ != nullptr) SetVariable(data_->GetVariable(role_));
@@ -52,8 +54,9 @@ CtVariableDragDropWnd::Check CtVariableDragDropWnd::CheckSingle(const std::strin
   const VarType t = var->GetType();
   if (t == requiredType_) return Check::kAccept;
   auto refuse = [&](std::string text) {
-    if (!quiet) ui::MessageBox(const_cast<CtVariableDragDropWnd*>(this), text, LoadStr(121),
-                               ui::kMbOk | ui::kMbIconInformation);
+    if (!quiet)
+      ui::MessageBox(const_cast<CtVariableDragDropWnd*>(this), text, LoadStr(121),
+                     ui::kMbOk | ui::kMbIconInformation);
     return Check::kRefuse;
   };
   const bool flagAllowed = (static_cast<unsigned>(builtinMask_) & var->ObsIndex()) != 0;
@@ -182,8 +185,12 @@ void CtVariableDragDropWnd::OnContextMenu() {
     return;
   }
   switch (menu.Track(this, res::kDragDropWindowMenu.name)) {
-    case res::kCmdScale: ConvertVariable(kVarScale); break;
-    case res::kCmdCategory: ConvertVariable(kVarCategorical); break;
+    case res::kCmdScale:
+      ConvertVariable(kVarScale);
+      break;
+    case res::kCmdCategory:
+      ConvertVariable(kVarCategorical);
+      break;
     case res::kCmdEditCombined:
       if (EditCombinedSet(data_, *variable_, this) && handler() != nullptr) {
         handler()->ReinitializeDropTargets();
@@ -195,7 +202,8 @@ void CtVariableDragDropWnd::OnContextMenu() {
         NotifyParent(kNotifyCombinedChanged);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

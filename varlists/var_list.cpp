@@ -22,7 +22,9 @@ namespace {
 // The display mode is one for the whole process: every list shows labels or names alike.
 int g_showLabels = 1;
 
-KestRegRef Root() { return KestRegRef("kestwin"); }
+KestRegRef Root() {
+  return KestRegRef("kestwin");
+}
 
 long ReadSetting(const char* name, long def) {
   long value = def;
@@ -66,9 +68,9 @@ void ReleaseFromDragSource(const ui::DragInfo& info, const VarSpec& var) {
 // [SECTION] List
 
 CtVariableDragDropListBox::CtVariableDragDropListBox(KestUIDragDropHandler* handler,
-                                                     ui::Window* parent, int id,
-                                                     CtGraphData* data, int noContextMenu,
-                                                     CtChartAttribute role, bool sorted)
+                                                     ui::Window* parent, int id, CtGraphData* data,
+                                                     int noContextMenu, CtChartAttribute role,
+                                                     bool sorted)
     : KestUIDragDropListBox(handler, parent, id, sorted),
       data_(data),
       noContextMenu_(noContextMenu),
@@ -78,7 +80,9 @@ CtVariableDragDropListBox::CtVariableDragDropListBox(KestUIDragDropHandler* hand
   if (sortOrder_ < kOrderFile || sortOrder_ > kOrderType) sortOrder_ = kOrderName;
 }
 
-int CtVariableDragDropListBox::ShowLabels() { return g_showLabels; }
+int CtVariableDragDropListBox::ShowLabels() {
+  return g_showLabels;
+}
 
 void CtVariableDragDropListBox::SetShowLabels(int on) {
   g_showLabels = on ? 1 : 0;
@@ -147,7 +151,8 @@ bool CtVariableDragDropListBox::SelectForDrag(const std::vector<std::string>& na
   std::vector<int> indexes;
   for (const std::string& name : names) {
     // The source list's items are found through the definition's record and the sort order.
-    const VarSpec* held = role_ == kAttrNone && data_ != nullptr ? data_->GetSourceVariable(name) : nullptr;
+    const VarSpec* held =
+        role_ == kAttrNone && data_ != nullptr ? data_->GetSourceVariable(name) : nullptr;
     int index = held != nullptr ? FindVariable(*held) : -1;
     if (index < 0) index = FindName(name);
     if (index < 0) return false;
@@ -171,7 +176,8 @@ void CtVariableDragDropListBox::RefreshTexts() {
 
 void CtVariableDragDropListBox::OnReinitialize() {
   if (data_ == nullptr) return;
-  VarIterator it = role_ == kAttrNone ? data_->GetVariableIterator() : data_->GetVariableIterator(role_);
+  VarIterator it =
+      role_ == kAttrNone ? data_->GetVariableIterator() : data_->GetVariableIterator(role_);
   // The (sorted) source list keeps what did not change; the lists of roles follow their role's
   // order exactly.
   if (role_ == kAttrNone && sorted() && GetCount() > 0) {
@@ -207,7 +213,8 @@ void CtVariableDragDropListBox::Reconcile(VarIterator it) {
   // What left the role goes; what changed its type or label is shown anew.
   RemoveItemsIf([&](const Item& item) {
     const VarSpec& shown = DataOf(item)->var();
-    const VarSpec* now = role_ == kAttrNone ? data_->GetSourceVariable(shown.Name().str()) : nullptr;
+    const VarSpec* now =
+        role_ == kAttrNone ? data_->GetSourceVariable(shown.Name().str()) : nullptr;
     if (now == nullptr) return true;
     if (now->GetType() != shown.GetType() || !(now->Label() == shown.Label()) ||
         now->ObsIndex() != shown.ObsIndex()) {
@@ -238,10 +245,12 @@ bool CtVariableDragDropListBox::CheckDrop(const std::vector<ui::DragObject>& obj
     const VarSpec* v = data_->GetVariable(o.name.c_str());
     if (v == nullptr) return false;
     if (v->GetType() == kVarBuiltin) {
-      ui::MessageBox(this, LoadStr(122), LoadStr(121), ui::kMbOk | ui::kMbIconInformation | ui::kMbTaskModal);
+      ui::MessageBox(this, LoadStr(122), LoadStr(121),
+                     ui::kMbOk | ui::kMbIconInformation | ui::kMbTaskModal);
       return false;
     }
-    if ((requiredType_ == kVarScale || requiredType_ == kVarCategorical) && v->GetType() != requiredType_) {
+    if ((requiredType_ == kVarScale || requiredType_ == kVarCategorical) &&
+        v->GetType() != requiredType_) {
       wrongType.push_back(o.name);
     }
   }
@@ -324,9 +333,15 @@ void CtVariableDragDropListBox::OnContextMenu() {
     return;
   }
   switch (menu.Track(this, sourceList ? res::kVarListMenu.name : res::kDragDropWindowMenu.name)) {
-    case res::kCmdSortByName: SetSortOrder(kOrderName); break;
-    case res::kCmdSortByFile: SetSortOrder(kOrderFile); break;
-    case res::kCmdSortByType: SetSortOrder(kOrderType); break;
+    case res::kCmdSortByName:
+      SetSortOrder(kOrderName);
+      break;
+    case res::kCmdSortByFile:
+      SetSortOrder(kOrderFile);
+      break;
+    case res::kCmdSortByType:
+      SetSortOrder(kOrderType);
+      break;
     case res::kCmdShowLabels:
     case res::kCmdShowNames: {
       SetShowLabels(g_showLabels ? 0 : 1);
@@ -338,8 +353,12 @@ void CtVariableDragDropListBox::OnContextMenu() {
       }
       break;
     }
-    case res::kCmdScale: Convert(kVarScale); break;
-    case res::kCmdCategory: Convert(kVarCategorical); break;
+    case res::kCmdScale:
+      Convert(kVarScale);
+      break;
+    case res::kCmdCategory:
+      Convert(kVarCategorical);
+      break;
     case res::kCmdCombine: {
       if (auto pair = CombineVariables(data_, selected, this, true)) {
         data_->AddSourceVariable(pair->category);
@@ -359,7 +378,8 @@ void CtVariableDragDropListBox::OnContextMenu() {
         NotifyParent(kNotifyCombinedChanged);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -14,9 +14,9 @@ namespace kestgagv {
 
 // Control notifications the lists and targets send their page.
 enum VarNotify : int {
-  kNotifyConverted = 0x403,         // a target's variable changed its measurement type
-  kNotifyCombinedChanged = 0x404,   // variables were replaced by (or removed with) a combined set
-  kNotifyListConverted = 0x406,     // variables of a list changed their measurement type
+  kNotifyConverted = 0x403,        // a target's variable changed its measurement type
+  kNotifyCombinedChanged = 0x404,  // variables were replaced by (or removed with) a combined set
+  kNotifyListConverted = 0x406,    // variables of a list changed their measurement type
 };
 
 // What the lists and targets share: the role they stand for on the chart definition.

@@ -27,24 +27,36 @@ using Type = CtBarChartCreateDialog::ChartType;
 
 int CaptionId(Type type) {
   switch (type) {
-    case Type::kBar: return StrId(200).value;
-    case Type::kDot: return StrId(201).value;
-    case Type::kLine: return StrId(202).value;
-    case Type::kDropLine: return StrId(203).value;
-    case Type::kRibbon: return StrId(204).value;
-    case Type::kArea: return StrId(234).value;
+    case Type::kBar:
+      return StrId(200).value;
+    case Type::kDot:
+      return StrId(201).value;
+    case Type::kLine:
+      return StrId(202).value;
+    case Type::kDropLine:
+      return StrId(203).value;
+    case Type::kRibbon:
+      return StrId(204).value;
+    case Type::kArea:
+      return StrId(234).value;
   }
   return StrId(200).value;
 }
 
 std::string ViewName(Type type) {
   switch (type) {
-    case Type::kBar: return LoadStr(300);
-    case Type::kDot: return LoadStr(313);
-    case Type::kLine: return LoadStr(314);
-    case Type::kDropLine: return LoadStr(315);
-    case Type::kRibbon: return LoadStr(316);
-    case Type::kArea: return LoadStr(312);
+    case Type::kBar:
+      return LoadStr(300);
+    case Type::kDot:
+      return LoadStr(313);
+    case Type::kLine:
+      return LoadStr(314);
+    case Type::kDropLine:
+      return LoadStr(315);
+    case Type::kRibbon:
+      return LoadStr(316);
+    case Type::kArea:
+      return LoadStr(312);
   }
   return LoadStr(300);
 }
@@ -53,36 +65,51 @@ std::string ViewName(Type type) {
 std::string SummaryTitle(Type type, const std::string* yText) {
   std::string_view y = yText ? std::string_view(*yText) : std::string_view();
   switch (type) {
-    case Type::kBar: return yText ? KestLoadString(227, {y}) : LoadStr(226);
-    case Type::kRibbon: return yText ? KestLoadString(231, {y}) : LoadStr(230);
-    case Type::kArea: return yText ? KestLoadString(233, {y}) : LoadStr(232);
-    default: return yText ? KestLoadString(229, {y}) : LoadStr(228);
+    case Type::kBar:
+      return yText ? KestLoadString(227, {y}) : LoadStr(226);
+    case Type::kRibbon:
+      return yText ? KestLoadString(231, {y}) : LoadStr(230);
+    case Type::kArea:
+      return yText ? KestLoadString(233, {y}) : LoadStr(232);
+    default:
+      return yText ? KestLoadString(229, {y}) : LoadStr(228);
   }
 }
 
 const char* ElementKeyword(Type type) {
   switch (type) {
-    case Type::kBar: return " /BAR";
-    case Type::kArea: return " /AREA";
-    default: return " /LINE";
+    case Type::kBar:
+      return " /BAR";
+    case Type::kArea:
+      return " /AREA";
+    default:
+      return " /LINE";
   }
 }
 
 // Coordinate drop-down items, by meaning.
 enum CoordinateItem { kItem2D = 0, kItem3D = 1, kItemEffect = 2 };
 
-bool IsCase(const VarSpec* v) { return v != nullptr && EqualsNoCase(v->Name().str(), "$case"); }
+bool IsCase(const VarSpec* v) {
+  return v != nullptr && EqualsNoCase(v->Name().str(), "$case");
+}
 
 }  // namespace
 
 const char* CtBarChartCreateDialog::SettingsName(ChartType type) {
   switch (type) {
-    case kBar: return "Bar";
-    case kDot: return "Dot";
-    case kLine: return "Line";
-    case kDropLine: return "Drop-Line";
-    case kRibbon: return "Ribbon";
-    case kArea: return "Area";
+    case kBar:
+      return "Bar";
+    case kDot:
+      return "Dot";
+    case kLine:
+      return "Line";
+    case kDropLine:
+      return "Drop-Line";
+    case kRibbon:
+      return "Ribbon";
+    case kArea:
+      return "Area";
   }
   return "Bar";
 }
@@ -98,14 +125,17 @@ CtBarChartCreateDialog::~CtBarChartCreateDialog() = default;
 
 CtCreatePage* CtBarChartCreateDialog::AddOptionPage() {
   switch (type_) {
-    case kBar: return AddPage(std::make_unique<CtBarChartBarOptionsPage>(this));
+    case kBar:
+      return AddPage(std::make_unique<CtBarChartBarOptionsPage>(this));
     case kDot:
-    case kLine: return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(205).value));
+    case kLine:
+      return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(205).value));
     case kDropLine:
       return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(206).value));
     case kRibbon:
       return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(207).value));
-    case kArea: return nullptr;
+    case kArea:
+      return nullptr;
   }
   return nullptr;
 }
@@ -127,9 +157,9 @@ void CtBarChartCreateDialog::AppendSyntax(std::string& syntax) {
 }
 
 void CtBarChartCreateDialog::Reset() {
-  for (CtCreatePage* page : {static_cast<CtCreatePage*>(assign_), options_,
-                             static_cast<CtCreatePage*>(errorBars_), static_cast<CtCreatePage*>(titles_),
-                             static_cast<CtCreatePage*>(look_)}) {
+  for (CtCreatePage* page :
+       {static_cast<CtCreatePage*>(assign_), options_, static_cast<CtCreatePage*>(errorBars_),
+        static_cast<CtCreatePage*>(titles_), static_cast<CtCreatePage*>(look_)}) {
     if (page != nullptr) page->Reset();
   }
 }
@@ -149,8 +179,12 @@ long CtBarChartCreateDialog::OnMessage(unsigned message, long wparam, long lpara
   return CtCreateDialog::OnMessage(message, wparam, lparam);
 }
 
-int CtBarChartCreateDialog::GetCoordinate() const { return assign_ ? assign_->coordinate() : 0; }
-bool CtBarChartCreateDialog::IsEffectChosen() const { return assign_ && assign_->effectChosen(); }
+int CtBarChartCreateDialog::GetCoordinate() const {
+  return assign_ ? assign_->coordinate() : 0;
+}
+bool CtBarChartCreateDialog::IsEffectChosen() const {
+  return assign_ && assign_->effectChosen();
+}
 
 VarType CtBarChartCreateDialog::GetYType() const {
   const VarSpec* y = assign_ ? assign_->yVariable() : nullptr;
@@ -185,18 +219,25 @@ CtBarChartAssignVarPage::~CtBarChartAssignVarPage() = default;
 
 unsigned CtBarChartAssignVarPage::GetTemplateId() {
   return type_ == Type::kArea ? static_cast<unsigned>(kTemplateAreaAssignHelp)
-                               : CtCreatePage::GetTemplateId();
+                              : CtCreatePage::GetTemplateId();
 }
 
 CtDropZone* CtBarChartAssignVarPage::zone(CtChartAttribute role) const {
   switch (role) {
-    case kAttrNone: return source_.get();
-    case kAttrColor: return color_.get();
-    case kAttrStyle: return style_.get();
-    case kAttrSize: return size_.get();
-    case kAttrPanel: return panel_.get();
-    case kAttrCaseLabel: return caseLabel_.get();
-    default: return axes_ ? axes_->GetZone(role) : nullptr;
+    case kAttrNone:
+      return source_.get();
+    case kAttrColor:
+      return color_.get();
+    case kAttrStyle:
+      return style_.get();
+    case kAttrSize:
+      return size_.get();
+    case kAttrPanel:
+      return panel_.get();
+    case kAttrCaseLabel:
+      return caseLabel_.get();
+    default:
+      return axes_ ? axes_->GetZone(role) : nullptr;
   }
 }
 
@@ -242,15 +283,16 @@ bool CtBarChartAssignVarPage::OnInitDialog() {
 }
 
 void CtBarChartAssignVarPage::PopulateZones() {
-  for (CtDropZone* z : {source_.get(), color_.get(), style_.get(), size_.get(), panel_.get(),
-                        caseLabel_.get()}) {
+  for (CtDropZone* z :
+       {source_.get(), color_.get(), style_.get(), size_.get(), panel_.get(), caseLabel_.get()}) {
     if (z != nullptr) z->Populate(data_);
   }
 }
 
 void CtBarChartAssignVarPage::LayOutAxes() {
   auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
-  const int item = coord->GetCurSel() >= 0 ? static_cast<int>(coord->GetItemData(coord->GetCurSel())) : kItem2D;
+  const int item =
+      coord->GetCurSel() >= 0 ? static_cast<int>(coord->GetItemData(coord->GetCurSel())) : kItem2D;
   axes_->Layout(coordinate_, this, kIdcAxisFrame, sheet_->dragDropHandler(), data_,
                 source_->GetListBox(), item == kItemEffect ? kEffectThree : kEffectNone);
   for (CtChartAttribute role : {kAttrX1, kAttrY, kAttrX2}) {
@@ -272,7 +314,9 @@ void CtBarChartAssignVarPage::Reset() {
   GetRegFloat("Func Value2", &funcValue2_, 0.0);
   GetRegLong("2D Axis Type", &axis, 0);
   GetRegLong("Display Key", &key, 1);
-  summaryFunction_ = picker_.Row(static_cast<SummaryFunctionId>(fn)) ? static_cast<SummaryFunctionId>(fn) : kSumMean;
+  summaryFunction_ = picker_.Row(static_cast<SummaryFunctionId>(fn))
+                         ? static_cast<SummaryFunctionId>(fn)
+                         : kSumMean;
   axisType2D_ = axis == kCoordHorizontal ? kCoordHorizontal : kCoordVertical;
   displayKey_ = key ? 1 : 0;
 
@@ -291,13 +335,14 @@ void CtBarChartAssignVarPage::Reset() {
     coordinate_ = kCoordThree;
     if (data_ != nullptr) data_->SetCoordinateSystem(kCoordThree);
   }
-  if (coordinate_ != kCoordVertical && coordinate_ != kCoordHorizontal && coordinate_ != kCoordThree) {
+  if (coordinate_ != kCoordVertical && coordinate_ != kCoordHorizontal &&
+      coordinate_ != kCoordThree) {
     coordinate_ = axisType2D_;
   }
   auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
-  const int item = coordinate_ != kCoordThree ? kItem2D
+  const int item = coordinate_ != kCoordThree                      ? kItem2D
                    : (data_ && data_->GetEffect() == kEffectThree) ? kItemEffect
-                                                                    : kItem3D;
+                                                                   : kItem3D;
   coord->SetCurSel(coord->FindItemData(item));
   PopulateZones();
   LayOutAxes();
@@ -333,8 +378,8 @@ void CtBarChartAssignVarPage::Reset() {
 void CtBarChartAssignVarPage::RefreshVariables() {
   if (data_ == nullptr) return;
   if (IsInitialised()) {
-    for (CtDropZone* z : {source_.get(), color_.get(), style_.get(), size_.get(), panel_.get(),
-                          caseLabel_.get()}) {
+    for (CtDropZone* z :
+         {source_.get(), color_.get(), style_.get(), size_.get(), panel_.get(), caseLabel_.get()}) {
       if (z != nullptr) z->Commit(data_);
     }
     axes_->Store(data_);
@@ -352,7 +397,8 @@ void CtBarChartAssignVarPage::RefreshVariables() {
 // [SECTION] Assign page: summary and cluster states
 
 bool CtBarChartAssignVarPage::effectChosen() const {
-  if (!IsInitialised()) return data_ && data_->GetEffect() == kEffectThree && coordinate_ == kCoordThree;
+  if (!IsInitialised())
+    return data_ && data_->GetEffect() == kEffectThree && coordinate_ == kCoordThree;
   const auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
   return coord->GetCurSel() >= 0 && coord->GetItemData(coord->GetCurSel()) == kItemEffect;
 }
@@ -375,7 +421,8 @@ SummaryFunctionId CtBarChartAssignVarPage::summaryFunction() const {
 bool CtBarChartAssignVarPage::HasCaseOnAxis() const {
   for (CtChartAttribute role : {kAttrX1, kAttrX2}) {
     CtDropZone* z = axes_ ? axes_->GetZone(role) : nullptr;
-    if (z != nullptr && z->GetTextWindow() != nullptr && IsCase(z->GetTextWindow()->GetVarSpec())) return true;
+    if (z != nullptr && z->GetTextWindow() != nullptr && IsCase(z->GetTextWindow()->GetVarSpec()))
+      return true;
   }
   return false;
 }
@@ -418,15 +465,18 @@ void CtBarChartAssignVarPage::UpdateClusterState() {
   auto* styleMode = Control<ui::ComboBox>(kIdcStyleMode);
   const VarType colorType = color_->GetTextWindow()->GetVarType();
   if (colorType != kVarAny && colorType != kVarCategorical) {
-    if (colorMode->IsWindowEnabled() && colorMode->GetCurSel() >= 0) savedColorCluster_ = colorMode->GetCurSel();
+    if (colorMode->IsWindowEnabled() && colorMode->GetCurSel() >= 0)
+      savedColorCluster_ = colorMode->GetCurSel();
     colorMode->SetCurSel(-1);
     colorMode->Enable(false);
   } else {
     colorMode->Enable(true);
-    if (colorMode->GetCurSel() < 0 && savedColorCluster_ >= 0) colorMode->SetCurSel(savedColorCluster_);
+    if (colorMode->GetCurSel() < 0 && savedColorCluster_ >= 0)
+      colorMode->SetCurSel(savedColorCluster_);
   }
   const bool colorStacks = colorType == kVarCategorical && colorMode->GetCurSel() == 1;
-  const bool styleStacks = style_->GetTextWindow()->GetVarType() == kVarCategorical && styleMode->GetCurSel() == 1;
+  const bool styleStacks =
+      style_->GetTextWindow()->GetVarType() == kVarCategorical && styleMode->GetCurSel() == 1;
   GetDlgItem(kIdcStacked100)->Enable(colorStacks || styleStacks);
 }
 
@@ -470,8 +520,8 @@ void CtBarChartAssignVarPage::OnControlNotify(ui::Window& control, int code) {
 void CtBarChartAssignVarPage::Sync() {
   if (IsInitialised() && data_ != nullptr) {
     axes_->Store(data_);
-    for (CtDropZone* z : {color_.get(), style_.get(), size_.get(), caseLabel_.get(), panel_.get(),
-                          source_.get()}) {
+    for (CtDropZone* z :
+         {color_.get(), style_.get(), size_.get(), caseLabel_.get(), panel_.get(), source_.get()}) {
       if (z != nullptr) z->Commit(data_);
     }
     picker_.UpdateArgs();
@@ -517,11 +567,11 @@ int CtBarChartAssignVarPage::Validate() {
   if (barFamily() && stacked->IsWindowEnabled() && stacked->GetCheck() &&
       picker_.GetCurrentSelection(fn) && y->GetType() != kVarBuiltin) {
     static constexpr SummaryFunctionId kStackable[] = {
-        kSumSum, kSumSumSq, kSumSumAv, kSumNlt, kSumPlt, kSumNle, kSumPeq, kSumNgt,
-        kSumPgt, kSumNge, kSumPge, kSumNin, kSumPin, kSumPtile, kSumNeq};
+        kSumSum, kSumSumSq, kSumSumAv, kSumNlt, kSumPlt, kSumNle,   kSumPeq, kSumNgt,
+        kSumPgt, kSumNge,   kSumPge,   kSumNin, kSumPin, kSumPtile, kSumNeq};
     if (std::find(std::begin(kStackable), std::end(kStackable), fn) == std::end(kStackable)) {
-      return ui::MessageBox(this, LoadStr(197), LoadStr(128), ui::kMbOkCancel | ui::kMbIconWarning) ==
-                     ui::kIdOk
+      return ui::MessageBox(this, LoadStr(197), LoadStr(128),
+                            ui::kMbOkCancel | ui::kMbIconWarning) == ui::kIdOk
                  ? 1
                  : 0;
     }
@@ -575,10 +625,13 @@ int CtBarChartAssignVarPage::AppendSyntax(std::string& s) {
     }
   }
   if (caseLabel_->GetWindow()->visible()) {
-    if (const std::string text = ZoneText(kAttrCaseLabel, 0); !text.empty()) s += " /CASELABEL = " + text;
+    if (const std::string text = ZoneText(kAttrCaseLabel, 0); !text.empty())
+      s += " /CASELABEL = " + text;
   }
   s += " /COORDINATE = ";
-  s += coordinate_ == kCoordThree ? "THREE" : coordinate_ == kCoordHorizontal ? "HORIZONTAL" : "VERTICAL";
+  s += coordinate_ == kCoordThree        ? "THREE"
+       : coordinate_ == kCoordHorizontal ? "HORIZONTAL"
+                                         : "VERTICAL";
   if (coordinate_ == kCoordThree) {
     s += " /EFFECT = ";
     s += effectChosen() ? "THREE" : "NONE";

@@ -198,7 +198,9 @@ std::string FormatLevel(long tenths) {
 CtBarChartErrorBarsPage::CtBarChartErrorBarsPage(CtBarChartCreateDialog* sheet)
     : CtCreatePage(&kErrorBarsPage), sheet_(sheet) {}
 
-bool CtBarChartErrorBarsPage::Available() const { return sheet_->GetSummaryFunction() == kSumMean; }
+bool CtBarChartErrorBarsPage::Available() const {
+  return sheet_->GetSummaryFunction() == kSumMean;
+}
 
 bool CtBarChartErrorBarsPage::OnInitDialog() {
   CtCreatePage::OnInitDialog();
@@ -311,7 +313,8 @@ void CtBarChartErrorBarsPage::OnControlNotify(ui::Window& control, int code) {
       break;
     case kIdcCapWidthSpin:
       if (code == ui::kNotifyScroll) {
-        GetDlgItem(kIdcCapWidth)->SetText(std::to_string(Control<ui::Spin>(kIdcCapWidthSpin)->GetPos()));
+        GetDlgItem(kIdcCapWidth)
+            ->SetText(std::to_string(Control<ui::Spin>(kIdcCapWidthSpin)->GetPos()));
       }
       break;
     default:
@@ -324,10 +327,11 @@ void CtBarChartErrorBarsPage::Sync() {
     display_ = Control<ui::Button>(kIdcDisplayErrorBars)->GetCheck() ? 1 : 0;
     StoreLevelField();
     capStyle_ = CheckedIndex(*this, {kIdcCapSimple, kIdcCapFancy, kIdcCapNone});
-    direction_ = CheckedIndex(*this, {kIdcDirectionBoth, kIdcDirectionUp, kIdcDirectionDown,
-                                      kIdcDirectionSign});
+    direction_ = CheckedIndex(
+        *this, {kIdcDirectionBoth, kIdcDirectionUp, kIdcDirectionDown, kIdcDirectionSign});
     long width = capWidth_;
-    if (ParseLong(GetDlgItem(kIdcCapWidth)->text(), &width)) capWidth_ = std::clamp<long>(width, 0, 200);
+    if (ParseLong(GetDlgItem(kIdcCapWidth)->text(), &width))
+      capWidth_ = std::clamp<long>(width, 0, 200);
   } else {
     ReadSettings();
   }
@@ -359,10 +363,14 @@ int CtBarChartErrorBarsPage::AppendElementSyntax(std::string& s) {
 // [SECTION] Area options
 
 namespace {
-constexpr const char* kAreaValues[7] = {"LabelPointValue", "LabelPointCount", "LabelPointPercent",
-                                        "LabelAreaValue",  "LabelAreaCount",  "LabelAreaPercent",
+constexpr const char* kAreaValues[7] = {"LabelPointValue",
+                                        "LabelPointCount",
+                                        "LabelPointPercent",
+                                        "LabelAreaValue",
+                                        "LabelAreaCount",
+                                        "LabelAreaPercent",
                                         "Break"};
-constexpr int kAreaIds[7] = {kIdcPointValue, kIdcPointCount, kIdcPointPercent, kIdcAreaCategory,
+constexpr int kAreaIds[7] = {kIdcPointValue, kIdcPointCount,  kIdcPointPercent, kIdcAreaCategory,
                              kIdcAreaCount,  kIdcAreaPercent, kIdcAreaBreak};
 }  // namespace
 
@@ -391,7 +399,9 @@ void CtAreaOptionsPage::Sync() {
   for (int i = 0; i < 7; ++i) SetRegLong(kAreaValues[i], values_[i]);
 }
 
-int CtAreaOptionsPage::AppendSyntax(std::string&) { return 1; }
+int CtAreaOptionsPage::AppendSyntax(std::string&) {
+  return 1;
+}
 
 int CtAreaOptionsPage::AppendElementSyntax(std::string& s) {
   Sync();
@@ -415,8 +425,9 @@ int CtAreaOptionsPage::AppendElementSyntax(std::string& s) {
 // [SECTION] Dot-line options
 
 namespace {
-constexpr const char* kInterpolations[10] = {"STRAIGHT", "LSTEP", "CSTEP",  "RSTEP",     "LJUMP",
-                                             "CJUMP",    "RJUMP", "SPLINE", "LAGRANGE3", "LAGRANGE5"};
+constexpr const char* kInterpolations[10] = {"STRAIGHT",  "LSTEP",    "CSTEP", "RSTEP",
+                                             "LJUMP",     "CJUMP",    "RJUMP", "SPLINE",
+                                             "LAGRANGE3", "LAGRANGE5"};
 }
 
 CtDotLineChartOptionsPage::CtDotLineChartOptionsPage(CtBarChartCreateDialog::ChartType type,
