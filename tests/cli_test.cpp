@@ -139,6 +139,16 @@ TEST_F(CliTest, SettingsCommands) {
   EXPECT_EQ(Read(dir / "settings.json"), "{ broken") << "a file that cannot be parsed is kept";
 }
 
+TEST_F(CliTest, TheShellShowsThePageAfterEachActionAndPrintsTheCommand) {
+  const Result r = Run("shell bar", "help\ndrag region x1\nset nosuch on\ndrag income y\nok\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("[*变量*]"), std::string::npos) << "the tabs, the active one marked";
+  EXPECT_NE(r.out.find("target x1: [region]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("drag NAMES TARGET"), std::string::npos) << "help lists the actions";
+  EXPECT_NE(r.err.find("error: no control \"nosuch\" on this page"), std::string::npos);
+  EXPECT_NE(r.out.find(kWorkedBar), std::string::npos) << "a mistake does not end the shell";
+}
+
 TEST_F(CliTest, DialogsAndTheDemo) {
   const Result dialogs = Run("dialogs");
   EXPECT_NE(dialogs.out.find("bar\t创建条形图\n"), std::string::npos);
