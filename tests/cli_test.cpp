@@ -143,7 +143,8 @@ TEST_F(CliTest, TheShellShowsThePageAfterEachActionAndPrintsTheCommand) {
   const Result r = Run("shell bar", "help\ndrag region x1\nset nosuch on\ndrag income y\nok\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[*变量*]"), std::string::npos) << "the tabs, the active one marked";
-  EXPECT_NE(r.out.find("target x1: [region]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("target x1: [(C) region]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(S) Household income [income]"), std::string::npos) << "type marks";
   EXPECT_NE(r.out.find("drag NAMES TARGET"), std::string::npos) << "help lists the actions";
   EXPECT_NE(r.err.find("error: no control \"nosuch\" on this page"), std::string::npos);
   EXPECT_NE(r.out.find(kWorkedBar), std::string::npos) << "a mistake does not end the shell";

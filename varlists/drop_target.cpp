@@ -42,6 +42,11 @@ int CtVariableDragDropWnd::GetBitmap() const {
   return GetVarType();
 }
 
+std::string CtVariableDragDropWnd::StateText() const {
+  if (!variable_) return "[]";
+  return std::string("[(") + TypeMark(variable_->GetType()) + ") " + GetText() + "]";
+}
+
 void CtVariableDragDropWnd::OnReinitialize() {
   if (data_ != nullptr) SetVariable(data_->GetVariable(role_));
 }

@@ -45,6 +45,7 @@ class CtVariableDragDropWnd : public KestUIDragDropBitmapTextWnd, public RoleWin
   void ConvertVariable(VarType type);
 
   std::string GetText() const override;
+  std::string StateText() const override;
   std::string GetDragDropText() const override { return GetText(); }
   int GetBitmap() const override;
   CtChartAttribute role() const override { return role_; }

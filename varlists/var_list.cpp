@@ -147,6 +147,30 @@ const VarSpec* CtVariableDragDropListBox::GetVariable(int index) const {
   return data ? &data->var() : nullptr;
 }
 
+const char* TypeMark(VarType type) {
+  switch (type) {
+    case kVarScale:
+      return "S";
+    case kVarCategorical:
+      return "C";
+    case kVarBuiltin:
+      return "B";
+    default:
+      return "?";
+  }
+}
+
+std::string CtVariableDragDropListBox::StateText() const {
+  std::string out = "{";
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i > 0) out += ", ";
+    const Item* item = GetItem(i);
+    if (item->selected) out += "*";
+    out += std::string("(") + TypeMark(ItemData(i)->GetType()) + ") " + item->text;
+  }
+  return out + "}";
+}
+
 bool CtVariableDragDropListBox::SelectForDrag(const std::vector<std::string>& names) {
   std::vector<int> indexes;
   for (const std::string& name : names) {

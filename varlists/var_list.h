@@ -81,6 +81,8 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
 
   void OnContextMenu() override;
   bool SelectForDrag(const std::vector<std::string>& names) override;
+  // Every item with its type mark: "S" scale, "C" categorical, "B" built-in.
+  std::string StateText() const override;
   // Sort fields of an item: built-ins first, then type or file order, then the key ignoring
   // case (the label while labels are shown and there is one, else the name).
   void FillSortFields(Item& item, const VarSpec& var) const;
@@ -109,6 +111,9 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
   VarType requiredType_ = kVarAny;
   bool combiningAllowed_ = true;
 };
+
+// The one-letter mark of a measurement type in text views.
+const char* TypeMark(VarType type);
 
 // Takes the dragged variable out of the role of the window it came from (a target or a list
 // target), so that it returns to the source list before it is placed elsewhere.
