@@ -195,7 +195,7 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
 
 int main(int argc, char** argv) {
   std::vector<std::size_t> sizes = {10000, 100000, 200000};
-  int repeats = 7;
+  int repeats = 9;
   if (argc > 1) repeats = std::max(1, std::atoi(argv[1]));
   // Further arguments choose the sizes (for profiling one of them).
   if (argc > 2) {
