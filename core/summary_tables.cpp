@@ -102,11 +102,4 @@ KestGRUISumFuncEntry SummaryRow(SummaryFunctionId id) {
   return R(id);
 }
 
-const char* SummaryKeyword(SummaryFunctionId id) {
-  for (const KestGRUISumFuncEntry& row : kRows) {
-    if (row.id == id) return row.keyword;
-  }
-  return "";
-}
-
 }  // namespace kestgagv

@@ -13,7 +13,5 @@ extern const KestGRUISumFuncEntry kSumTableMapCounts[];  // pie-map pages
 
 // The row every table carries for a function (its fixed id, name, keyword, arguments).
 KestGRUISumFuncEntry SummaryRow(SummaryFunctionId id);
-// Keyword of a function ("MEAN"), or "" for an id of no row.
-const char* SummaryKeyword(SummaryFunctionId id);
 
 }  // namespace kestgagv

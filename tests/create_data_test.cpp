@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "host/registry.h"
+#include "host/strings.h"
 
 namespace kestgagv {
 namespace {
@@ -287,6 +288,20 @@ TEST_F(CreateDataTest, SortedVariablesByNameCaseSensitive) {
   for (VarSpec* v : *data.GetSortedVariables(0)) names.push_back(v->Name().str());
   EXPECT_EQ(names, (std::vector<std::string>{"a", "age", "b", "dept", "income", "region"}));
   EXPECT_EQ(data.GetSortedVariables(1)->Count(), 8u);
+}
+
+TEST(Attributes, RoleLabels) {
+  constexpr struct {
+    int role;
+    const char* label;
+  } kCases[] = {
+      {kAttrNone, "源列表"},       {kAttrX1, "X1 轴"},           {kAttrY, "Y 轴"},
+      {kAttrPanel, "面板分割"},    {kAttrFilter, "过滤"},        {13, "源列表"},
+      {kAttrPointLabel, "源列表"}, {kAttrCaseLabel, "个案标签"}, {kAttrPanelScale, "源列表"}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(LoadStrById(AttributeLabelId(static_cast<CtChartAttribute>(c.role))), c.label)
+        << c.role;
+  }
 }
 
 TEST_F(CreateDataTest, BuiltinsByName) {
