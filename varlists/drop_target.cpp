@@ -189,25 +189,16 @@ void CtVariableDragDropWnd::OnContextMenu() {
     ui::Desktop::Current().Beep();
     return;
   }
-  switch (menu.Track(this, res::kDragDropWindowMenu.name)) {
+  const int command = menu.Track(this, res::kDragDropWindowMenu.name);
+  switch (command) {
     case res::kCmdScale:
       ConvertVariable(kVarScale);
       break;
     case res::kCmdCategory:
       ConvertVariable(kVarCategorical);
       break;
-    case res::kCmdEditCombined:
-      if (EditCombinedSet(data_, *variable_, this) && handler() != nullptr) {
-        handler()->ReinitializeDropTargets();
-      }
-      break;
-    case res::kCmdDeleteCombined:
-      if (DeleteCombinedSet(data_, *variable_, this)) {
-        if (handler() != nullptr) handler()->ReinitializeDropTargets();
-        NotifyParent(kNotifyCombinedChanged);
-      }
-      break;
     default:
+      if (variable_) RunCombinedSetCommand(command, data_, *variable_, *this, handler());
       break;
   }
 }

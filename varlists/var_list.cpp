@@ -55,6 +55,21 @@ std::string CVariableDragDropListItemData::GetText() const {
   return text;
 }
 
+bool RunCombinedSetCommand(int command, CtGraphData* data, const VarSpec& var, ui::Window& owner,
+                           KestUIDragDropHandler* handler) {
+  bool changed = false;
+  if (command == res::kCmdEditCombined) {
+    changed = EditCombinedSet(data, var, &owner);
+  } else if (command == res::kCmdDeleteCombined) {
+    changed = DeleteCombinedSet(data, var, &owner);
+  } else {
+    return false;
+  }
+  if (changed && handler != nullptr) handler->ReinitializeDropTargets();
+  if (changed && command == res::kCmdDeleteCombined) owner.NotifyParent(kNotifyCombinedChanged);
+  return true;
+}
+
 void ReleaseFromDragSource(const ui::DragInfo& info, const VarSpec& var) {
   const auto* from = dynamic_cast<const RoleWindow*>(info.source);
   if (from == nullptr || from->role() == kAttrNone || from->chartData() == nullptr) return;
@@ -356,7 +371,9 @@ void CtVariableDragDropListBox::OnContextMenu() {
     ui::Desktop::Current().Beep();
     return;
   }
-  switch (menu.Track(this, sourceList ? res::kVarListMenu.name : res::kDragDropWindowMenu.name)) {
+  const int command =
+      menu.Track(this, sourceList ? res::kVarListMenu.name : res::kDragDropWindowMenu.name);
+  switch (command) {
     case res::kCmdSortByName:
       SetSortOrder(kOrderName);
       break;
@@ -391,18 +408,9 @@ void CtVariableDragDropListBox::OnContextMenu() {
       }
       break;
     }
-    case res::kCmdEditCombined:
-      if (EditCombinedSet(data_, selected.front(), this) && handler() != nullptr) {
-        handler()->ReinitializeDropTargets();
-      }
-      break;
-    case res::kCmdDeleteCombined:
-      if (DeleteCombinedSet(data_, selected.front(), this)) {
-        if (handler() != nullptr) handler()->ReinitializeDropTargets();
-        NotifyParent(kNotifyCombinedChanged);
-      }
-      break;
     default:
+      if (!selected.empty())
+        RunCombinedSetCommand(command, data_, selected.front(), *this, handler());
       break;
   }
 }

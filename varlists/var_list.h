@@ -115,6 +115,12 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
 // The one-letter mark of a measurement type in text views.
 const char* TypeMark(VarType type);
 
+// The edit and delete commands of the combined-set menus, shared by lists and targets: runs
+// the command on the set `var` belongs to, lets every window re-read, and tells the owner's
+// page when a set went. False for any other command.
+bool RunCombinedSetCommand(int command, CtGraphData* data, const VarSpec& var, ui::Window& owner,
+                           KestUIDragDropHandler* handler);
+
 // Takes the dragged variable out of the role of the window it came from (a target or a list
 // target), so that it returns to the source list before it is placed elsewhere.
 void ReleaseFromDragSource(const ui::DragInfo& info, const VarSpec& var);
