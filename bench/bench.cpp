@@ -42,8 +42,10 @@ std::vector<DictionaryVariable> Generate(std::size_t n) {
   for (std::size_t i = 2; i < n; ++i) {
     DictionaryVariable v;
     v.name = std::string(kStems[rng() % 8]) + std::to_string(i);
-    if (rng() % 3 == 0)
-      v.name += "_" + std::string(rng() % 12, 'a' + static_cast<char>(rng() % 26));
+    if (rng() % 3 == 0) {
+      v.name += '_';
+      v.name.append(rng() % 12, 'a' + static_cast<char>(rng() % 26));
+    }
     v.type = rng() % 3 == 0 ? kVarCategorical : kVarScale;
     if (rng() % 5 != 0)
       v.label = std::string(kWords[rng() % 5]) + " item " + std::to_string(rng() % 1000);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "host/syntax.h"
 #include "host/text.h"
 
 namespace kestgagv::cli {
@@ -61,9 +62,10 @@ DatasetResult Fail(const std::string& name, const std::string& what) {
 
 bool CheckNames(const Dataset& d, std::string* error) {
   std::unordered_set<std::string> seen;
+  seen.reserve(d.variables.size());
   for (const DictionaryVariable& v : d.variables) {
-    if (v.name.empty()) {
-      *error = "a variable has no name";
+    if (const char* problem = VariableNameProblem(v.name)) {
+      *error = "variable \"" + v.name + "\": " + problem;
       return false;
     }
     if (!seen.insert(ToLowerAscii(v.name)).second) {
@@ -203,6 +205,43 @@ bool SplitCsvLine(const std::string& text, std::size_t* pos, std::vector<std::st
 
 }  // namespace
 
+namespace {
+
+// A valid name for a free-text header: characters that may not stand become "_", a name that
+// cannot start as it does gets a prefix, a reserved word a suffix, a clash a number.
+std::string DeriveName(const std::string& header, std::unordered_set<std::string>& taken) {
+  std::string name;
+  for (std::size_t i = 0; i < header.size();) {
+    const std::size_t n = Utf8SequenceLength(header, i);
+    const auto c = static_cast<unsigned char>(header[i]);
+    if (c >= 0x80 && n > 1) {
+      name.append(header, i, n);  // a whole non-ASCII character counts as a letter
+    } else {
+      name += IsNameChar(c) && c < 0x80 ? static_cast<char>(c) : '_';
+    }
+    i += n;
+  }
+  if (name.empty() || !IsNameStartChar(static_cast<unsigned char>(name[0]))) {
+    std::string prefixed(1, name.empty() || name[0] == '$' ? 'v' : '@');
+    name = std::move(prefixed += name);
+  }
+  // Room for a numbered suffix, never splitting a character.
+  std::size_t keep = 0;
+  while (keep < name.size() && keep + Utf8SequenceLength(name, keep) <= kMaxVariableNameBytes - 8) {
+    keep += Utf8SequenceLength(name, keep);
+  }
+  name.resize(keep);
+  if (name.back() == '.') name.back() = '_';
+  if (IsReservedWord(name)) name += "_";
+  std::string candidate = name;
+  for (int k = 1; !taken.insert(ToLowerAscii(candidate)).second; ++k) {
+    candidate = name + "_" + std::to_string(k);
+  }
+  return candidate;
+}
+
+}  // namespace
+
 DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) {
   std::size_t pos = 0, lines = 0;
   std::vector<std::string> header, cells;
@@ -243,9 +282,23 @@ DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) 
     }
   }
   DatasetResult result;
+  // Headers that are valid names keep them; the others are renamed after them, in order.
+  std::unordered_set<std::string> taken;
+  std::vector<bool> valid(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    valid[c] =
+        VariableNameProblem(header[c]) == nullptr && taken.insert(ToLowerAscii(header[c])).second;
+  }
   for (std::size_t c = 0; c < columns; ++c) {
     DictionaryVariable v;
-    v.name = header[c];
+    if (valid[c]) {
+      v.name = header[c];
+    } else {
+      v.name = DeriveName(header[c], taken);
+      v.label = header[c];
+      result.notes.push_back(name + ": column " + std::to_string(c + 1) + " \"" + header[c] +
+                             "\" is named " + v.name);
+    }
     if (numeric[c]) {
       v.type = kVarScale;
       v.format = VarFormat{8, VarFormat::kNumeric, static_cast<std::uint8_t>(decimals[c])};

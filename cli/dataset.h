@@ -18,7 +18,8 @@ struct Dataset {
 
 struct DatasetResult {
   bool ok = false;
-  std::string error;  // names the file and, where there is one, the line
+  std::string error;               // names the file and, where there is one, the line
+  std::vector<std::string> notes;  // what was changed on reading, such as renamed columns
   Dataset dataset;
 };
 

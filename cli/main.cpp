@@ -15,6 +15,7 @@
 #include "cli/session.h"
 #include "host/strings.h"
 #include "host/text.h"
+#include "syntaxcheck/command_check.h"
 
 namespace {
 
@@ -266,6 +267,28 @@ int SettingsCommand(const Options& options) {
   return 0;
 }
 
+// Checks one command text; 0 when it is well formed, 1 with the position and the fault.
+int Check(const std::vector<std::string>& args) {
+  if (args.size() > 1) return Usage("check takes one file, or - for standard input");
+  const std::string path = args.empty() ? "-" : args[0];
+  std::string text;
+  if (path == "-") {
+    ReadAll(std::cin, &text);
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::cerr << "error: " << path << ": cannot be read\n";
+      return kExitBadInput;
+    }
+    ReadAll(in, &text);
+  }
+  const CommandCheck result = CheckCommand(text);
+  if (result.ok) return 0;
+  std::cerr << "error: " << (path == "-" ? "<stdin>" : path) << ":" << result.line << ":"
+            << result.column << ": " << result.what << "\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,11 +301,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "demo") return Demo();
+
   Options options;
   std::string error;
   if (!ParseOptions(rest, &options, &error)) return Usage(error);
   if (command == "run") return Run(options);
   if (command == "shell") return Shell(options);
   if (command == "settings") return SettingsCommand(options);
+  if (command == "check") return Check(options.positional);
   return Usage("unknown command \"" + command + "\"");
 }

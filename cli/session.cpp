@@ -132,6 +132,7 @@ bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::s
     *error = dataset.error;
     return false;
   }
+  for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
   FillDictionary(dataset.dataset, dictionary_);
   RegString(KestRegRef("kestwin"), "DataLoadTime", "") = dataset.dataset.stamp;
   RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
@@ -154,6 +155,7 @@ bool Session::Flux(const std::string& path, std::string* error) {
       *error = dataset.error;
       return false;
     }
+    for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
     FillDictionary(dataset.dataset, dictionary_);
     RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
   }

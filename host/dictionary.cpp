@@ -1,5 +1,8 @@
 #include "host/dictionary.h"
 
+#include <cassert>
+
+#include "host/syntax.h"
 #include "host/text.h"
 
 namespace kestgagv {
@@ -26,6 +29,8 @@ bool MemoryDictionary::Assign(std::vector<DictionaryVariable> variables) {
   std::unordered_map<std::string_view, unsigned, NoCaseHash, NoCaseEqual> index;
   index.reserve(variables.size());
   for (unsigned i = 0; i < variables.size(); ++i) {
+    // Readers refuse such names; a name the command language cannot hold would break commands.
+    assert(VariableNameProblem(variables[i].name) == nullptr && "invalid variable name");
     if (!index.emplace(variables[i].name, i).second) return false;
   }
   variables_ = std::move(variables);

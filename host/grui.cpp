@@ -226,9 +226,13 @@ int KestGRUISumFuncCombo::BuildSyntax(std::string& syntax) {
   UpdateArgs();
   syntax += row->keyword;
   if (row->argCount > 0) {
-    syntax += "(" + FormatShortest(args_[current_][0]);
-    if (row->argCount > 1) syntax += "," + FormatShortest(args_[current_][1]);
-    syntax += ")";
+    syntax += '(';
+    syntax += FormatShortest(args_[current_][0]);
+    if (row->argCount > 1) {
+      syntax += ',';
+      syntax += FormatShortest(args_[current_][1]);
+    }
+    syntax += ')';
   }
   return 1;
 }

@@ -24,6 +24,46 @@ KestSmartQuotedString::KestSmartQuotedString(std::string_view text) {
   quoted_ += '\'';
 }
 
+bool IsNameStartChar(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c >= 0x80;
+}
+
+bool IsNameChar(unsigned char c) {
+  return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '$' ||
+         c == '#';
+}
+
+bool IsReservedWord(std::string_view word) {
+  static constexpr std::string_view kReserved[] = {"ALL", "AND", "BY",  "EQ", "GE", "GT",  "LE",
+                                                   "LT",  "NE",  "NOT", "OR", "TO", "WITH"};
+  for (std::string_view r : kReserved) {
+    if (r.size() != word.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < r.size() && same; ++i) {
+      const char c = word[i];
+      same = (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) == r[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+const char* VariableNameProblem(std::string_view name) {
+  if (name.empty()) return "a name may not be empty";
+  if (name.size() > kMaxVariableNameBytes) return "a name may hold at most 64 bytes";
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (first == '$') return "a name may not start with \"$\", which marks the built-in variables";
+  if (!IsNameStartChar(first)) return "a name must start with a letter or \"@\"";
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    if (!IsNameChar(static_cast<unsigned char>(name[i]))) {
+      return "a name holds only letters, digits and \".\", \"_\", \"$\", \"#\", \"@\"";
+    }
+  }
+  if (name.back() == '.') return "a name may not end in \".\"";
+  if (IsReservedWord(name)) return "a name may not be a reserved word";
+  return nullptr;
+}
+
 namespace {
 // The locale's separator when it is not "." already; empty otherwise.
 std::string LocaleSeparator() {

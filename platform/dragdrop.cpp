@@ -128,4 +128,11 @@ bool KestUIDragDropTextWnd::SelectForDrag(const std::vector<std::string>& names)
          EqualsNoCase(GetDragDropText(), names.front());
 }
 
+std::string KestUIDragDropTextWnd::StateText() const {
+  std::string text = "[";  // appended: g++ 12 misreads `"[" + std::string` as an overlapping copy
+  text += GetText();
+  text += ']';
+  return text;
+}
+
 }  // namespace kestgagv::ui

@@ -130,7 +130,7 @@ class KestUIDragDropTextWnd : public Window, public DropWindow {
   bool IsListWindow() const override { return false; }
   std::vector<DragObject> GetDragObjects() override;
   bool SelectForDrag(const std::vector<std::string>& names) override;
-  std::string StateText() const override { return "[" + GetText() + "]"; }
+  std::string StateText() const override;
 
  private:
   KestUIDragDropHandler* handler_;  // not owned

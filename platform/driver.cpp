@@ -31,6 +31,16 @@ void Collect(Window* w, std::vector<Window*>& out) {
   }
 }
 
+// Builds "name" by appending; g++ 12 misreads `"\"" + std::string` as an overlapping copy.
+std::string Quote(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : ",") + n;
@@ -78,7 +88,7 @@ bool Driver::ActivatePage(std::string_view title) {
   for (int i = 0; i < sheet_.GetPageCount(); ++i) {
     if (LabelMatches(sheet_.GetPage(i)->title(), title)) return ActivatePage(i + 1);
   }
-  return Fail("no page \"" + std::string(title) + "\"");
+  return Fail("no page " + Quote(title));
 }
 
 std::vector<std::pair<std::string, Window*>> Driver::ControlNames() const {
@@ -130,13 +140,13 @@ Window* Driver::FindControl(std::string_view name, std::string* why) const {
   }
   if (matches.size() == 1) return matches.front();
   if (matches.size() > 1) {
-    if (why) *why = "\"" + std::string(name) + "\" names several controls; write GROUP/LABEL";
+    if (why) *why = Quote(name) + " names several controls; write GROUP/LABEL";
     return nullptr;
   }
   for (const auto& [label, w] : ControlNames()) {
     const auto slash = label.rfind('/');
     if (slash != std::string::npos && EqualsNoCase(label.substr(slash + 1), PlainLabel(name))) {
-      if (why) *why = "\"" + std::string(name) + "\" names several controls; write GROUP/LABEL";
+      if (why) *why = Quote(name) + " names several controls; write GROUP/LABEL";
       return nullptr;
     }
   }
@@ -157,7 +167,7 @@ DropWindow* Driver::FindDropWindow(std::string_view name) {
   }
   auto* drop = dynamic_cast<DropWindow*>(w);
   if (drop == nullptr || handler() == nullptr || !handler()->IsRegistered(drop)) {
-    Fail("\"" + std::string(name) + "\" is no drop target");
+    Fail(Quote(name) + " is no drop target");
     return nullptr;
   }
   return drop;
@@ -182,10 +192,10 @@ bool Driver::Drag(const std::vector<std::string>& names, std::string_view target
   if (from == nullptr) {
     // Dragging a variable onto the target that already shows it changes nothing.
     if (to->SelectForDrag(names)) return true;
-    return Fail("\"" + JoinNames(names) + "\" stands in no list or target of this page");
+    return Fail(Quote(JoinNames(names)) + " stands in no list or target of this page");
   }
   if (!handler()->Drag(*from, *to, button)) {
-    return Fail("\"" + std::string(target) + "\" takes no drop now");
+    return Fail(Quote(target) + " takes no drop now");
   }
   return true;
 }
@@ -215,7 +225,7 @@ bool Driver::ContextMenu(std::string_view where, const std::vector<std::string>&
   if (!names.empty()) {
     auto* drop = dynamic_cast<DropWindow*>(w);
     if (drop == nullptr || !drop->SelectForDrag(names)) {
-      return Fail("\"" + JoinNames(names) + "\" is not in \"" + std::string(where) + "\"");
+      return Fail(Quote(JoinNames(names)) + " is not in " + Quote(where));
     }
   }
   ScriptedResponder* r = responder();
@@ -226,9 +236,8 @@ bool Driver::ContextMenu(std::string_view where, const std::vector<std::string>&
   w->OnContextMenu();
   if (r->Pending() > pending) {
     r->ClearQueue();
-    return Fail(Desktop::Current().beepCount() > beeps
-                    ? "the menu has nothing enabled (beep)"
-                    : "\"" + std::string(where) + "\" has no context menu");
+    return Fail(Desktop::Current().beepCount() > beeps ? "the menu has nothing enabled (beep)"
+                                                       : Quote(where) + " has no context menu");
   }
   if (!r->error().empty()) return Fail(r->error());
   return true;
@@ -249,8 +258,8 @@ bool Driver::Click(std::string_view control) {
   Window* w = FindControl(control, &why);
   if (w == nullptr) return Fail(why);
   auto* b = dynamic_cast<Button*>(w);
-  if (b == nullptr) return Fail("\"" + std::string(control) + "\" is no button");
-  if (!b->Click()) return Fail("\"" + std::string(control) + "\" is hidden or disabled");
+  if (b == nullptr) return Fail(Quote(control) + " is no button");
+  if (!b->Click()) return Fail(Quote(control) + " is hidden or disabled");
   return true;
 }
 
@@ -298,11 +307,19 @@ std::string Driver::Describe() const {
     std::string line = "  ";
     line += KindName(w->kind());
     if (w->kind() == ControlKind::kStatic || w->kind() == ControlKind::kGroupBox) {
-      line += " \"" + w->text() + "\"";
+      line += ' ';
+      line += Quote(w->text());
     } else {
       auto it = names.find(w);
-      line += " " + (it != names.end() ? it->second : std::string("#") + std::to_string(w->id()));
-      line += ": " + w->StateText();
+      line += ' ';
+      if (it != names.end()) {
+        line += it->second;
+      } else {
+        line += '#';
+        line += std::to_string(w->id());
+      }
+      line += ": ";
+      line += w->StateText();
     }
     if (!w->IsWindowEnabled()) line += " (disabled)";
     out += line + "\n";

@@ -38,7 +38,7 @@ class BarChartTest : public testing::ScratchHostTest {
     } else {
       dialog = std::make_unique<CtBarChartCreateDialog>(&data, type);
     }
-    RecordingProcedureDialog host;
+    kestgagv::testing::CheckedHost host;
     EXPECT_EQ(dialog->Create(nullptr, &host), 1);
     ui::Driver driver(*dialog);
     script(driver, *dialog);

@@ -20,7 +20,11 @@ class LookDialog : public CtCreateDialog {
   explicit LookDialog(CtCreateData* data) : CtCreateDialog(200, data, "Look") {}
   void AddPages() override { look = AddPage(std::make_unique<CtCreateChartLookPage>(chartData())); }
   int Validate() override { return ValidatePages({look}); }
-  void AppendSyntax(std::string& s) override { AppendPagesSyntax(s, {look}); }
+  // A whole command around the page's pieces, so that the tests' host can check it.
+  void AppendSyntax(std::string& s) override {
+    s += "IGRAPH";
+    AppendPagesSyntax(s, {look});
+  }
   void Reset() override { look->Reset(); }
   void OnDictionaryChanged() override {}
   CtCreateChartLookPage* look = nullptr;
@@ -50,13 +54,13 @@ class ChartLookTest : public testing::ScratchHostTest {
   std::string Ok(LookDialog& dialog) {
     ui::Driver driver(dialog);
     EXPECT_TRUE(driver.Press(ui::kIdButtonOk)) << driver.error();
-    return host.syntax;
+    return host.syntax.substr(host.syntax.rfind("IGRAPH", 0) == 0 ? 6 : 0);
   }
 
   const std::filesystem::path& scratch;
   MemoryDictionary dict;
   CtCreateData data;
-  RecordingProcedureDialog host;
+  kestgagv::testing::CheckedHost host;
 };
 
 TEST_F(ChartLookTest, DefaultsWriteLengthsNoLookAndTheCategoryOrder) {

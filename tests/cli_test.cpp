@@ -9,6 +9,7 @@
 #include "cli/dataset.h"
 #include "cli/script.h"
 #include "fixture.h"
+#include "syntaxcheck/command_check.h"
 
 namespace kestgagv::cli {
 namespace {
@@ -150,6 +151,16 @@ TEST_F(CliTest, TheShellShowsThePageAfterEachActionAndPrintsTheCommand) {
   EXPECT_NE(r.out.find(kWorkedBar), std::string::npos) << "a mistake does not end the shell";
 }
 
+TEST_F(CliTest, CheckTellsWhereACommandIsBroken) {
+  EXPECT_EQ(Run("check -", kWorkedBar).status, 0);
+  EXPECT_EQ(Run("check " + File("good.sps", kWorkedBar)).status, 0);
+  const Result bad = Run("check " + File("bad.sps", "IGRAPH /X1 = VAR(a)b).\n"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("bad.sps:1:21: \")\" closes no parenthesis"), std::string::npos)
+      << bad.err;
+  EXPECT_EQ(Run("check /nonexistent/x").status, 2);
+}
+
 TEST_F(CliTest, DialogsAndTheDemo) {
   const Result dialogs = Run("dialogs");
   EXPECT_NE(dialogs.out.find("bar\t创建条形图\n"), std::string::npos);
@@ -158,6 +169,11 @@ TEST_F(CliTest, DialogsAndTheDemo) {
   EXPECT_EQ(demo.status, 0) << demo.err;
   for (const char* name : {"bar: IGRAPH", "ribbon: IGRAPH", "area: IGRAPH"}) {
     EXPECT_NE(demo.out.find(name), std::string::npos) << demo.out;
+  }
+  std::istringstream lines(demo.out);
+  for (std::string line; std::getline(lines, line);) {
+    const CommandCheck c = CheckCommand(line.substr(line.find(": ") + 2));
+    EXPECT_TRUE(c.ok) << line << "\ncolumn " << c.column << ": " << c.what;
   }
 }
 
@@ -172,7 +188,8 @@ TEST(DatasetReaders, CsvLevelsAndFormats) {
   EXPECT_EQ(v[1].type, kVarCategorical);
   EXPECT_EQ(v[1].format, (VarFormat{8, VarFormat::kString, 0})) << "A8 for \"Smith, J\"";
   EXPECT_EQ(v[2].format, (VarFormat{8, VarFormat::kNumeric, 2}));
-  EXPECT_EQ(v[3].name, "quoted, col");
+  EXPECT_EQ(v[3].name, "quoted__col");
+  EXPECT_EQ(v[3].label, "quoted, col");
   EXPECT_FALSE(ParseCsvDataset("a,b\n\"open\n", "t.csv").ok);
 }
 
@@ -194,6 +211,93 @@ TEST(DatasetReaders, JsonDefaultsAndReservedNames) {
   // reader as exceptions.
   EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": 2E22222222222}]})", "t").ok);
   EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a", "level": 3}]})", "t").ok);
+}
+
+TEST(DatasetReaders, JsonRefusesNamesTheCommandLanguageCannotHold) {
+  const struct {
+    const char* name;
+    const char* rule;
+  } kCases[] = {
+      {"", "may not be empty"},
+      {"a2345678901234567890123456789012345678901234567890123456789012345", "at most 64 bytes"},
+      {"2019sales", "must start with a letter"},
+      {"_x", "must start with a letter"},
+      {"$count", "built-in"},
+      {"a)b", "holds only letters"},
+      {"x y", "holds only letters"},
+      {"a-b", "holds only letters"},
+      {"total.", "may not end in"},
+      {"BY", "reserved word"},
+      {"with", "reserved word"},
+      {"Not", "reserved word"},
+  };
+  for (const auto& c : kCases) {
+    const std::string doc =
+        std::string(R"({"variables": [{"name": "ok"}, {"name": ")") + c.name + R"("}]})";
+    const DatasetResult r = ParseJsonDataset(doc, "d.json");
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error.rfind("d.json: variable \"", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.rule), std::string::npos) << c.name << ": " << r.error;
+  }
+  for (const char* good : {"a", "@tmp", "x.y_z$1#", "收入", "BYTE",
+                           "a234567890123456789012345678901"
+                           "23456789012345678901234567890123"}) {
+    const std::string doc = std::string(R"({"variables": [{"name": ")") + good + R"("}]})";
+    EXPECT_TRUE(ParseJsonDataset(doc, "d.json").ok) << good;
+  }
+  EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "Age"}, {"name": "AGE"}]})", "t").ok);
+}
+
+TEST(DatasetReaders, CsvDerivesValidNamesFromSpreadsheetHeaders) {
+  // Headers as real exports have them: blanks, punctuation, leading digits, keywords, clashes.
+  const DatasetResult r = ParseCsvDataset(
+      "Airport Name,2019 sales,Cost ($),BY,x_y,x y,$count,total.,,收入 (元),id\n"
+      "Heathrow,1.5,3,a,1,2,3,4,5,6,7\n",
+      "flights.csv");
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Airport_Name", "Airport Name"},
+      {"@2019_sales", "2019 sales"},
+      {"Cost__$_", "Cost ($)"},
+      {"BY_", "BY"},
+      {"x_y", ""},
+      {"x_y_1", "x y"},
+      {"v$count", "$count"},
+      {"total_", "total."},
+      {"v", ""},
+      {"收入__元_", "收入 (元)"},
+      {"id", ""}};
+  ASSERT_EQ(r.dataset.variables.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(r.dataset.variables[i].name, expected[i].first) << i;
+    EXPECT_EQ(r.dataset.variables[i].label, expected[i].second) << i;
+  }
+  EXPECT_EQ(r.notes.size(), 9u);
+  EXPECT_EQ(r.notes[0], "flights.csv: column 1 \"Airport Name\" is named Airport_Name");
+  // A header longer than a name can be is cut on a character boundary, leaving room to number.
+  const DatasetResult longer =
+      ParseCsvDataset(std::string(70, 'a') + "," + std::string(70, 'a') + "\n", "t.csv");
+  ASSERT_TRUE(longer.ok) << longer.error;
+  EXPECT_EQ(longer.dataset.variables[0].name, std::string(56, 'a'));
+  EXPECT_EQ(longer.dataset.variables[1].name, std::string(56, 'a') + "_1");
+}
+
+TEST_F(CliTest, BadNamesLeaveTheSettingsAloneAndRenamedColumnsAreReported) {
+  Run("settings set k n long 5");
+  const std::string before = Read(dir / "settings.json");
+  const std::string json = File("bad.json", R"({"variables": [{"name": "a)b"}, {"name": "y"}]})");
+  const Result bad = Run("run bar --data " + json + " -e 'drag y y; ok'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("bad.json: variable \"a)b\": a name holds only"), std::string::npos)
+      << bad.err;
+  EXPECT_EQ(Read(dir / "settings.json"), before);
+  const std::string csv = File("d.csv", "Home Region,Income\nNorth,3\n");
+  const Result ok = Run("run bar --data " + csv + " -e 'drag Home_Region x1; drag Income y; ok'");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_NE(ok.out.find("/X1 = VAR(Home_Region)"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.err.find("note: " + csv + ": column 1 \"Home Region\" is named Home_Region"),
+            std::string::npos)
+      << ok.err;
 }
 
 TEST(Scripts, QuotingAndArguments) {

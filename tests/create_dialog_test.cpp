@@ -88,7 +88,7 @@ class CreateDialogTest : public HostTest {
   }
   MemoryDictionary dict;
   CtCreateData data;
-  RecordingProcedureDialog host;
+  kestgagv::testing::CheckedHost host;
 };
 
 TEST_F(CreateDialogTest, OkAndPasteHandTheSameTextEndingInAPoint) {
@@ -104,7 +104,7 @@ TEST_F(CreateDialogTest, OkAndPasteHandTheSameTextEndingInAPoint) {
   }
   const std::string ran = host.syntax;
   EXPECT_EQ(ran, "IGRAPH /VIEWNAME='条形图' /BAR(MEAN) KEY=ON.");
-  host = RecordingProcedureDialog();
+  host = kestgagv::testing::CheckedHost();
   auto dialog = Open();
   ui::Driver driver(*dialog);
   ASSERT_TRUE(driver.Press(kIdPaste));

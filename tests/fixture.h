@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "host/procedure.h"
 #include "host/services.h"
 #include "platform/desktop.h"
 #include "platform/window.h"
+#include "syntaxcheck/command_check.h"
 
 namespace kestgagv::testing {
 
@@ -32,6 +34,25 @@ class HostTest : public ::testing::Test {
  protected:
   ui::ScopedDesktop desktop_;
   ScopedHostServices services_;
+};
+
+// The tests' host: records what a dialog hands over and checks that it is a well-formed command.
+class CheckedHost : public RecordingProcedureDialog {
+ public:
+  void RunSyntax(const char* syntax) override {
+    RecordingProcedureDialog::RunSyntax(syntax);
+    Check();
+  }
+  void PasteSyntax(const char* syntax) override {
+    RecordingProcedureDialog::PasteSyntax(syntax);
+    Check();
+  }
+
+ private:
+  void Check() const {
+    const CommandCheck c = CheckCommand(syntax);
+    EXPECT_TRUE(c.ok) << "column " << c.column << ": " << c.what << "\n" << syntax;
+  }
 };
 
 // A folder of the running test's own, removed with it.
