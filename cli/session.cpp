@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "charts/bar/bar_dialog.h"
+#include "host/file_io.h"
 #include "host/strings.h"
 
 namespace kestgagv::cli {
@@ -90,6 +91,8 @@ std::string DefaultSettingsPath() {
 }
 
 std::string DefaultScratchDir() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') return std::string(runtime) + "/kestgagv";
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
   return base + "/kestgagv-" + std::to_string(::getuid());
@@ -121,10 +124,17 @@ bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::s
       return false;
     }
   }
-  std::error_code ec;
-  const std::string scratch = options.scratchDir.empty() ? DefaultScratchDir() : options.scratchDir;
-  std::filesystem::create_directories(scratch, ec);
-  services_->setTempDirectory(scratch);
+  if (options.scratchDir.empty()) {
+    // A shared folder such as /tmp: the default must be ours alone, or another user could
+    // plant files or links in it.
+    const std::string scratch = DefaultScratchDir();
+    if (!EnsurePrivateDirectory(scratch, error)) return false;
+    services_->setTempDirectory(scratch);
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(options.scratchDir, ec);
+    services_->setTempDirectory(options.scratchDir);
+  }
 
   const DatasetResult dataset =
       options.dataPath.empty() ? SampleDataset() : LoadDataset(options.dataPath);

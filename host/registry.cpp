@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "host/file_io.h"
 #include "host/services.h"
 #include "host/text.h"
 
@@ -468,19 +469,10 @@ SettingsIoResult SettingsStore::SaveFile(const std::string& path) const {
   std::error_code ec;
   const fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const fs::path temp = target.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return {false, temp.string() + ": cannot be written"};
-    out << Serialize();
-    out.flush();
-    if (!out) return {false, temp.string() + ": write failed"};
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return {false, path + ": cannot be replaced"};
-  }
+  // Savers of one file take turns; each writes a temporary file of its own and renames it.
+  const FileLock lock(path + ".lock");
+  std::string error;
+  if (!ReplaceFile(path, Serialize(), &error)) return {false, error};
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/file_io.h"
 #include "host/services.h"
 
 namespace kestgagv {
@@ -151,10 +152,8 @@ std::string CategoryOrderPath() {
 }
 
 bool WriteCategoryOrderFile(const std::string& bytes) {
-  std::ofstream out(CategoryOrderPath(), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  std::string error;  // the file is a cache between dialogs: a failed write loses only orders
+  return ReplaceFile(CategoryOrderPath(), bytes, &error);
 }
 
 std::string ReadCategoryOrderFile() {
@@ -169,7 +168,7 @@ std::string ReadCategoryOrderFile() {
 }
 
 void EmptyCategoryOrderFile() {
-  std::ofstream out(CategoryOrderPath(), std::ios::binary | std::ios::trunc);
+  WriteCategoryOrderFile({});
 }
 
 }  // namespace kestgagv

@@ -1,0 +1,32 @@
+// Files the library and its hosts keep on disk, written so that a second process or another
+// local user can neither tear them nor redirect them through a symlink.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestgagv {
+
+// Writes `content` to a unique temporary file beside `path`, flushes it to disk and renames it
+// over `path`. A symlink standing at `path` is replaced, never followed. False with `error`.
+bool ReplaceFile(const std::string& path, std::string_view content, std::string* error);
+
+// Makes `dir` a folder of this user's own: created with mode 0700 when missing; an existing one
+// must be a real folder (no symlink), owned by this user and not writable by others.
+bool EnsurePrivateDirectory(const std::string& dir, std::string* error);
+
+// An advisory lock on `path` (created when missing), held for the object's life; savers of one
+// file take the same lock file, so they take turns.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace kestgagv
