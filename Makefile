@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors; a plain cmake build (a packager's) does not.
 OWN_FLAGS := -DKESTGAGV_WERROR=ON
 
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev locales
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev locales
 # Only the fuzz targets need clang and its runtime.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # A decimal-comma locale for the number-formatting tests.

@@ -4,8 +4,11 @@
 //   kestgagv run DIALOG [--data F] [--settings F] [--scratch D] [--script F | -e 'A; A']
 //   kestgagv shell DIALOG [options]
 //   kestgagv demo
+//   kestgagv check [FILE|-]
 //   kestgagv settings list [KEY] | get KEY NAME | set KEY NAME long|float|string VALUE | clear
 //   [KEY]
+//   kestgagv --help | --version (and --help after any subcommand)
+#include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,18 +25,9 @@ namespace {
 using namespace kestgagv;
 using namespace kestgagv::cli;
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  kestgagv dialogs\n"
-    "  kestgagv run DIALOG [--data FILE] [--settings FILE] [--scratch DIR] [--script FILE|-] [-e "
-    "'ACTION; ...']\n"
-    "  kestgagv shell DIALOG [--data FILE] [--settings FILE] [--scratch DIR]\n"
-    "  kestgagv demo\n"
-    "  kestgagv settings [--settings FILE] list [KEY] | get KEY NAME | set KEY NAME "
-    "long|float|string VALUE | clear [KEY]\n";
-
+// A usage error: one line, exit 2, as for every other bad input.
 int Usage(const std::string& what) {
-  std::cerr << "error: " << what << "\n" << kUsage;
+  std::cerr << "error: " << what << "\n";
   return kExitBadInput;
 }
 
@@ -44,39 +38,6 @@ struct Options {
   bool haveInline = false;
   std::vector<std::string> positional;
 };
-
-bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
-  out->session.settingsPath = DefaultSettingsPath();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string* into) {
-      if (i + 1 >= args.size()) {
-        *error = a + " needs a value";
-        return false;
-      }
-      *into = args[++i];
-      return true;
-    };
-    if (a == "--data") {
-      if (!value(&out->session.dataPath)) return false;
-    } else if (a == "--settings") {
-      if (!value(&out->session.settingsPath)) return false;
-    } else if (a == "--scratch") {
-      if (!value(&out->session.scratchDir)) return false;
-    } else if (a == "--script") {
-      if (!value(&out->script)) return false;
-    } else if (a == "-e") {
-      if (!value(&out->inlineScript)) return false;
-      out->haveInline = true;
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      *error = "unknown option " + a;
-      return false;
-    } else {
-      out->positional.push_back(a);
-    }
-  }
-  return true;
-}
 
 bool ReadAll(std::istream& in, std::string* text) {
   std::ostringstream buf;
@@ -292,22 +253,73 @@ int Check(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage("no command");
-  const std::string command = argv[1];
-  const std::vector<std::string> rest(argv + 2, argv + argc);
-  if (command == "dialogs") {
+  CLI::App app{"kestgagv: the chart and map dialogs over a dataset, driven by scripts", "kestgagv"};
+  app.set_version_flag("--version", std::string("kestgagv ") + KESTGAGV_VERSION);
+  app.require_subcommand(1);
+
+  Options options;
+  options.session.settingsPath = DefaultSettingsPath();
+  // The common options, on every subcommand so that they may stand after its own words.
+  auto common = [&](CLI::App* sub) {
+    sub->add_option("--data", options.session.dataPath,
+                    "the dataset: a .json or .csv file (default: the bundled sample)");
+    sub->add_option("--settings", options.session.settingsPath, "the settings file")
+        ->default_str(DefaultSettingsPath());
+    sub->add_option("--scratch", options.session.scratchDir,
+                    "the host's temporary folder (default: " + DefaultScratchDir() + ")");
+    return sub;
+  };
+
+  std::vector<std::string> words;
+  auto* dialogs = common(app.add_subcommand("dialogs", "the dialogs that can be opened"));
+  auto* run =
+      common(app.add_subcommand("run", "opens DIALOG, plays the script, prints the command"));
+  run->add_option("dialog", options.positional, "the dialog's name (see `kestgagv dialogs`)")
+      ->required();
+  run->add_option("--script", options.script, "the script file, - for standard input");
+  run->add_option("-e", options.inlineScript, "the script inline: 'ACTION; ACTION ...'");
+  auto* shell = common(app.add_subcommand("shell", "opens DIALOG and takes actions interactively"));
+  shell->add_option("dialog", options.positional, "the dialog's name")->required();
+  auto* demo = common(app.add_subcommand("demo", "plays the demo script of every dialog"));
+  auto* check =
+      common(app.add_subcommand("check", "checks that FILE holds one well-formed command"));
+  check->add_option("file", options.positional, "the file, - for standard input (default)");
+  auto* settings = common(app.add_subcommand("settings", "reads and changes the settings file"));
+  settings->require_subcommand(1);
+  settings->fallthrough();
+  auto settingsVerb = [&](const char* name, const char* what, const char* args, int count) {
+    CLI::App* sub = settings->add_subcommand(name, what);
+    sub->fallthrough();  // --settings may follow the verb
+    auto* opt = sub->add_option("args", words, args);
+    if (count > 0) opt->expected(count)->required();
+    if (count < 0) opt->expected(0, -count);
+  };
+  settingsVerb("list", "the keys and values, below KEY when given", "[KEY]", -1);
+  settingsVerb("get", "prints one value; exit 1 when it is absent", "KEY NAME", 2);
+  settingsVerb("set", "sets one value", "KEY NAME long|float|string VALUE", 4);
+  settingsVerb("clear", "removes the values below KEY, or all of them", "[KEY]", -1);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      return app.exit(e);  // --help and --version: on standard output, exit 0
+    }
+    return Usage(e.what());
+  }
+  options.haveInline = run->count("-e") > 0;
+
+  if (*dialogs) {
     for (const DialogInfo& d : Dialogs())
       std::cout << d.name << "\t" << LoadStrById(d.captionId) << "\n";
     return 0;
   }
-  if (command == "demo") return Demo();
-
-  Options options;
-  std::string error;
-  if (!ParseOptions(rest, &options, &error)) return Usage(error);
-  if (command == "run") return Run(options);
-  if (command == "shell") return Shell(options);
-  if (command == "settings") return SettingsCommand(options);
-  if (command == "check") return Check(options.positional);
-  return Usage("unknown command \"" + command + "\"");
+  if (*demo) return Demo();
+  if (*run) return Run(options);
+  if (*shell) return Shell(options);
+  if (*check) return Check(options.positional);
+  options.positional = words;
+  options.positional.insert(options.positional.begin(),
+                            settings->get_subcommands().front()->get_name());
+  return SettingsCommand(options);
 }

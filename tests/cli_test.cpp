@@ -151,6 +151,21 @@ TEST_F(CliTest, TheShellShowsThePageAfterEachActionAndPrintsTheCommand) {
   EXPECT_NE(r.out.find(kWorkedBar), std::string::npos) << "a mistake does not end the shell";
 }
 
+TEST_F(CliTest, HelpAndVersionOnEveryLevelAndUniformUsageErrors) {
+  for (const char* args : {"--help", "run --help", "settings set --help", "check --help"}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_NE(r.out.find("Usage: kestgagv"), std::string::npos) << args << r.out;
+  }
+  EXPECT_EQ(Run("--version").out.rfind("kestgagv ", 0), 0u);
+  for (const char* args : {"", "frobnicate", "run", "run bar --nosuch", "settings get onlykey"}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << args << r.err;
+    EXPECT_TRUE(r.out.empty()) << args;
+  }
+}
+
 TEST_F(CliTest, CheckTellsWhereACommandIsBroken) {
   EXPECT_EQ(Run("check -", kWorkedBar).status, 0);
   EXPECT_EQ(Run("check " + File("good.sps", kWorkedBar)).status, 0);
