@@ -52,6 +52,11 @@ class Session {
   bool Ended() const { return !dialog_ || !dialog_->IsOpen(); }
   std::string Describe() const;
   bool SaveSettings(std::string* error);
+  // The open dialog and its driver, for tools that pick actions from what the sheet shows;
+  // null before Open.
+  ui::Driver* driver() const { return driver_.get(); }
+  CtCreateDialog* dialog() const { return dialog_.get(); }
+  const MemoryDictionary& dictionary() const { return dictionary_; }
 
  private:
   bool Flux(const std::string& path, std::string* error);
