@@ -1,7 +1,7 @@
 // The summary-function tables the pages hand to the picker, each ending with the row of id 35.
 #pragma once
 
-#include "host/grui.h"
+#include "graphcontrols/grui.h"
 
 namespace kestgagv {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/create_data.h"
-#include "host/grui.h"
+#include "graphcontrols/grui.h"
 #include "sheet/category_order.h"
 #include "sheet/create_page.h"
 

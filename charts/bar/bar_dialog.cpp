@@ -25,66 +25,41 @@ namespace {
 using namespace res;
 using Type = CtBarChartCreateDialog::ChartType;
 
-int CaptionId(Type type) {
-  switch (type) {
-    case Type::kBar:
-      return StrId(200).value;
-    case Type::kDot:
-      return StrId(201).value;
-    case Type::kLine:
-      return StrId(202).value;
-    case Type::kDropLine:
-      return StrId(203).value;
-    case Type::kRibbon:
-      return StrId(204).value;
-    case Type::kArea:
-      return StrId(234).value;
-  }
-  return StrId(200).value;
-}
+// Everything that differs between the sheet's chart types, one row a type in enum order.
+struct TypeConstants {
+  Type type;
+  StrId caption;
+  StrId viewName;
+  const char* settingsName;  // joined to the sheet's settings key
+  const char* element;       // the element subcommand of the second pass
+  StrId summaryTitle;        // the summary group's title, plain and naming the Y variable
+  StrId summaryTitleWithY;
+  int optionsTitle;  // the dot-line options page's title; 0: the type has another or none
+};
 
-std::string ViewName(Type type) {
-  switch (type) {
-    case Type::kBar:
-      return LoadStr(300);
-    case Type::kDot:
-      return LoadStr(313);
-    case Type::kLine:
-      return LoadStr(314);
-    case Type::kDropLine:
-      return LoadStr(315);
-    case Type::kRibbon:
-      return LoadStr(316);
-    case Type::kArea:
-      return LoadStr(312);
+// clang-format off
+constexpr TypeConstants kTypeConstants[] = {
+    {Type::kBar,      200, 300, "Bar",       " /BAR",  226, 227, 0},
+    {Type::kDot,      201, 313, "Dot",       " /LINE", 228, 229, StrId(205).value},
+    {Type::kLine,     202, 314, "Line",      " /LINE", 228, 229, StrId(205).value},
+    {Type::kDropLine, 203, 315, "Drop-Line", " /LINE", 228, 229, StrId(206).value},
+    {Type::kRibbon,   204, 316, "Ribbon",    " /LINE", 230, 231, StrId(207).value},
+    {Type::kArea,     234, 312, "Area",      " /AREA", 232, 233, 0},
+};
+// clang-format on
+
+const TypeConstants& Constants(Type type) {
+  for (const TypeConstants& c : kTypeConstants) {
+    if (c.type == type) return c;
   }
-  return LoadStr(300);
+  return kTypeConstants[0];
 }
 
 // The summary group's title: plain, or naming the Y variable.
 std::string SummaryTitle(Type type, const std::string* yText) {
-  std::string_view y = yText ? std::string_view(*yText) : std::string_view();
-  switch (type) {
-    case Type::kBar:
-      return yText ? KestLoadString(227, {y}) : LoadStr(226);
-    case Type::kRibbon:
-      return yText ? KestLoadString(231, {y}) : LoadStr(230);
-    case Type::kArea:
-      return yText ? KestLoadString(233, {y}) : LoadStr(232);
-    default:
-      return yText ? KestLoadString(229, {y}) : LoadStr(228);
-  }
-}
-
-const char* ElementKeyword(Type type) {
-  switch (type) {
-    case Type::kBar:
-      return " /BAR";
-    case Type::kArea:
-      return " /AREA";
-    default:
-      return " /LINE";
-  }
+  const TypeConstants& c = Constants(type);
+  return yText ? KestLoadString(c.summaryTitleWithY, {std::string_view(*yText)})
+               : LoadStr(c.summaryTitle);
 }
 
 // Coordinate drop-down items, by meaning.
@@ -97,47 +72,23 @@ bool IsCase(const VarSpec* v) {
 }  // namespace
 
 const char* CtBarChartCreateDialog::SettingsName(ChartType type) {
-  switch (type) {
-    case kBar:
-      return "Bar";
-    case kDot:
-      return "Dot";
-    case kLine:
-      return "Line";
-    case kDropLine:
-      return "Drop-Line";
-    case kRibbon:
-      return "Ribbon";
-    case kArea:
-      return "Area";
-  }
-  return "Bar";
+  return Constants(type).settingsName;
 }
 
 // [SECTION] The sheet
 
 CtBarChartCreateDialog::CtBarChartCreateDialog(CtCreateData* data, ChartType type)
-    : CtCreateDialog(CaptionId(type), data, SettingsName(type)),
+    : CtCreateDialog(Constants(type).caption.value, data, SettingsName(type)),
       type_(type),
       newRangeMessage_(ui::RegisterWindowMessage("WM_NEWRANGE_VARIABLE")) {}
 
 CtBarChartCreateDialog::~CtBarChartCreateDialog() = default;
 
 CtCreatePage* CtBarChartCreateDialog::AddOptionPage() {
-  switch (type_) {
-    case kBar:
-      return AddPage(std::make_unique<CtBarChartBarOptionsPage>(this));
-    case kDot:
-    case kLine:
-      return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(205).value));
-    case kDropLine:
-      return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(206).value));
-    case kRibbon:
-      return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, StrId(207).value));
-    case kArea:
-      return nullptr;
-  }
-  return nullptr;
+  if (type_ == kBar) return AddPage(std::make_unique<CtBarChartBarOptionsPage>(this));
+  const int title = Constants(type_).optionsTitle;
+  if (title == 0) return nullptr;
+  return AddPage(std::make_unique<CtDotLineChartOptionsPage>(type_, this, title));
 }
 
 void CtBarChartCreateDialog::AddPages() {
@@ -592,7 +543,7 @@ std::string CtBarChartAssignVarPage::ZoneText(CtChartAttribute role, int withTyp
 int CtBarChartAssignVarPage::AppendSyntax(std::string& s) {
   Sync();
   s += "IGRAPH /VIEWNAME=";
-  AppendSyntaxText(s, ViewName(type_));
+  AppendSyntaxText(s, LoadStr(Constants(type_).viewName));
   if (!IsInitialised()) return 1;
   const struct {
     CtChartAttribute role;
@@ -647,7 +598,7 @@ int CtBarChartAssignVarPage::AppendSyntax(std::string& s) {
 int CtBarChartAssignVarPage::AppendElementSyntax(std::string& s) {
   Sync();
   if (!IsInitialised()) return 1;
-  s += ElementKeyword(type_);
+  s += Constants(type_).element;
   const VarSpec* y = yVariable();
   if (picker_.AreSummaryCtrlsCovered() && y != nullptr && y->GetType() == kVarCategorical &&
       !HasCaseOnAxis()) {

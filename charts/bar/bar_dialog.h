@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/create_data.h"
-#include "host/grui.h"
+#include "graphcontrols/grui.h"
 #include "sheet/chart_look_page.h"
 #include "sheet/create_dialog.h"
 #include "sheet/titles_page.h"

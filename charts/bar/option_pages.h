@@ -4,7 +4,7 @@
 #include <string>
 
 #include "charts/bar/bar_dialog.h"
-#include "host/grui.h"
+#include "graphcontrols/grui.h"
 #include "sheet/create_page.h"
 
 namespace kestgagv {

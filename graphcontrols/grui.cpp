@@ -1,4 +1,4 @@
-#include "host/grui.h"
+#include "graphcontrols/grui.h"
 
 #include <algorithm>
 #include <iterator>
