@@ -5,41 +5,30 @@
 
 namespace kestgagv {
 
-namespace {
-constexpr struct {
-  int id;
-  const char* value;
-} kFields[] = {
-    {res::kIdcTitle, "Title"}, {res::kIdcSubtitle, "Subtitle"}, {res::kIdcCaption, "Caption"}};
-}  // namespace
+// clang-format off
+const Remembered<CtCreateTitlesPage> CtCreateTitlesPage::kRemembered[] = {
+    RememberText("Title", &CtCreateTitlesPage::title_, "").Edit(res::kIdcTitle),
+    RememberText("Subtitle", &CtCreateTitlesPage::subtitle_, "").Edit(res::kIdcSubtitle),
+    RememberText("Caption", &CtCreateTitlesPage::caption_, "").Edit(res::kIdcCaption),
+};
+// clang-format on
 
 CtCreateTitlesPage::CtCreateTitlesPage() : CtCreatePage(&res::kTitlesPage) {}
 
 bool CtCreateTitlesPage::OnInitDialog() {
   CtCreatePage::OnInitDialog();
-  for (const auto& f : kFields) Control<ui::Edit>(f.id)->SetLimitText(kMaxChars);
+  for (const auto& r : kRemembered) Control<ui::Edit>(r.edit)->SetLimitText(kMaxChars);
   Reset();
   return true;
 }
 
 void CtCreateTitlesPage::Reset() {
-  std::string* texts[] = {&title_, &subtitle_, &caption_};
-  for (int i = 0; i < 3; ++i) {
-    GetRegString(kFields[i].value, *texts[i], "");
-    if (IsInitialised()) Control<ui::Edit>(kFields[i].id)->SetText(*texts[i]);
-  }
+  ReadRemembered<CtCreateTitlesPage>(kRemembered);
+  if (IsInitialised()) ShowRemembered<CtCreateTitlesPage>(kRemembered);
 }
 
 void CtCreateTitlesPage::Sync() {
-  std::string* texts[] = {&title_, &subtitle_, &caption_};
-  for (int i = 0; i < 3; ++i) {
-    if (IsInitialised()) {
-      *texts[i] = Control<ui::Edit>(kFields[i].id)->text();
-    } else {
-      GetRegString(kFields[i].value, *texts[i], "");
-    }
-  }
-  for (int i = 0; i < 3; ++i) SetRegString(kFields[i].value, *texts[i]);
+  SyncRemembered<CtCreateTitlesPage>(kRemembered);
 }
 
 int CtCreateTitlesPage::AppendSyntax(std::string& syntax) {

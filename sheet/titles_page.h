@@ -19,6 +19,8 @@ class CtCreateTitlesPage : public CtCreatePage {
   int AppendSyntax(std::string& syntax) override;
 
  private:
+  static const Remembered<CtCreateTitlesPage> kRemembered[];
+
   std::string title_, subtitle_, caption_;
 };
 

@@ -287,6 +287,74 @@ TEST_F(BarChartTest, RememberedSettingsGiveTheSameCommandAgain) {
   EXPECT_EQ(again, first);
 }
 
+// Every remembered value, set to something other than its default, must reach the command the
+// same way whether its page was shown or not, and come back unchanged from either path.
+TEST_F(BarChartTest, RememberedValuesTakeTheSamePathWithOrWithoutTheirPage) {
+  const struct {
+    Type type;
+    const char* key;
+    std::vector<std::pair<const char*, long>> values;
+  } kCases[] = {
+      {Type::kBar,
+       "Dialogs\\IGRAPHBar",
+       {{"Shape", 2},
+        {"Base", 1},
+        {"Values", 1},
+        {"Cases", 1},
+        {"Auto", 1},
+        {"Display Key", 0},
+        {"Statistic", 1},
+        {"SD", 30},
+        {"Bar Shape", 1},
+        {"Direction", 2},
+        {"Bar Display", 1},
+        {"Cap Points", 60},
+        {"100% Stacked", 0},
+        {"Style Cluster", 0}}},
+      {Type::kLine,
+       "Dialogs\\IGRAPHLine",
+       {{"Display", 2},
+        {"Interpolation", 7},
+        {"Drop Lines", 1},
+        {"Break", 0},
+        {"Value", 1},
+        {"Dot Count", 1},
+        {"Dot Percent", 1},
+        {"Category", 1},
+        {"Line Count", 1},
+        {"Line Percent", 1}}},
+      {Type::kArea,
+       "Dialogs\\IGRAPHArea",
+       {{"LabelPointValue", 1},
+        {"LabelPointCount", 1},
+        {"LabelPointPercent", 1},
+        {"LabelAreaValue", 1},
+        {"LabelAreaCount", 1},
+        {"LabelAreaPercent", 1},
+        {"Break", 0}}},
+  };
+  for (const auto& c : kCases) {
+    for (const auto& [name, value] : c.values) settings().SetLong(c.key, name, value);
+    settings().SetString(c.key, "Title", "Remembered");
+    auto run = [&](bool visit) {
+      auto script = [visit](ui::Driver& d, CtBarChartCreateDialog& dialog) {
+        RegionByIncome(d, dialog);
+        for (int page = 1; visit && page <= dialog.GetPageCount(); ++page) d.ActivatePage(page);
+      };
+      return c.type == Type::kArea ? Run<CtAreaChartCreateDialog>(script) : Run(script, c.type);
+    };
+    const std::string hidden = run(false);
+    const std::string shown = run(true);
+    EXPECT_EQ(hidden, shown) << c.key;
+    EXPECT_NE(hidden.find(" /TITLE='Remembered'"), std::string::npos) << hidden;
+    for (const auto& [name, value] : c.values) {
+      const RegValue* stored = settings().Find(c.key, name);
+      ASSERT_NE(stored, nullptr) << c.key << " " << name;
+      EXPECT_EQ(stored->longValue, value) << c.key << " " << name;
+    }
+  }
+}
+
 TEST_F(BarChartTest, ValidationWantsAYVariable) {
   Run([this](ui::Driver& d, CtBarChartCreateDialog& dialog) {
     ASSERT_TRUE(d.Drag({"$count"}, "source"));

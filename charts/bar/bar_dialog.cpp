@@ -258,18 +258,42 @@ void CtBarChartAssignVarPage::ShowOrientation() {
   Control<ui::Button>(kIdcHorizontal)->SetCheck(coordinate_ == kCoordHorizontal ? 1 : 0);
 }
 
+namespace {
+long OneOrZero(long v) {
+  return v ? 1 : 0;
+}
+long TwoDimensionalAxis(long v) {
+  return v == kCoordHorizontal ? kCoordHorizontal : kCoordVertical;
+}
+long ColorCluster(long v) {
+  return v == 1 ? 1 : 0;  // a stored -1 reads as 0
+}
+long StyleCluster(long v) {
+  return v == 0 ? 0 : 1;
+}
+}  // namespace
+
+// clang-format off
+const Remembered<CtBarChartAssignVarPage> CtBarChartAssignVarPage::kRemembered[] = {
+    RememberFloat("Func Value", &CtBarChartAssignVarPage::funcValue1_, 0.0),
+    RememberFloat("Func Value2", &CtBarChartAssignVarPage::funcValue2_, 0.0),
+    RememberLong("2D Axis Type", &CtBarChartAssignVarPage::axisType2D_, 0).Normalize(TwoDimensionalAxis),
+    RememberLong("Display Key", &CtBarChartAssignVarPage::displayKey_, 1).Normalize(OneOrZero),
+};
+const Remembered<CtBarChartAssignVarPage> CtBarChartAssignVarPage::kBarFamilyRemembered[] = {
+    RememberLong("100% Stacked", &CtBarChartAssignVarPage::percentStacked_, 0).Normalize(OneOrZero),
+    RememberLong("Color Cluster", &CtBarChartAssignVarPage::colorCluster_, 0).Normalize(ColorCluster),
+    RememberLong("Style Cluster", &CtBarChartAssignVarPage::styleCluster_, 1).Normalize(StyleCluster),
+};
+// clang-format on
+
 void CtBarChartAssignVarPage::Reset() {
-  long fn = kSumMean, axis = 0, key = 1;
+  long fn = kSumMean;
   GetRegLong("Sum Func", &fn, kSumMean);
-  GetRegFloat("Func Value", &funcValue1_, 0.0);
-  GetRegFloat("Func Value2", &funcValue2_, 0.0);
-  GetRegLong("2D Axis Type", &axis, 0);
-  GetRegLong("Display Key", &key, 1);
   summaryFunction_ = picker_.Row(static_cast<SummaryFunctionId>(fn))
                          ? static_cast<SummaryFunctionId>(fn)
                          : kSumMean;
-  axisType2D_ = axis == kCoordHorizontal ? kCoordHorizontal : kCoordVertical;
-  displayKey_ = key ? 1 : 0;
+  ReadRemembered<CtBarChartAssignVarPage>(kRemembered);
 
   if (data_ != nullptr) {
     data_->LoadFromRegistry();
@@ -308,13 +332,7 @@ void CtBarChartAssignVarPage::Reset() {
   Control<ui::Button>(kIdcDisplayKey)->SetCheck(displayKey_);
 
   if (barFamily()) {
-    long stacked = 0, colorCluster = 0, styleCluster = 1;
-    GetRegLong("100% Stacked", &stacked, 0);
-    GetRegLong("Color Cluster", &colorCluster, 0);
-    GetRegLong("Style Cluster", &styleCluster, 1);
-    percentStacked_ = stacked ? 1 : 0;
-    colorCluster_ = colorCluster == 1 ? 1 : 0;  // a stored -1 reads as 0
-    styleCluster_ = styleCluster == 0 ? 0 : 1;
+    ReadRemembered<CtBarChartAssignVarPage>(kBarFamilyRemembered);
     savedColorCluster_ = colorCluster_;
     Control<ui::Button>(kIdcStacked100)->SetCheck(percentStacked_);
     Control<ui::ComboBox>(kIdcColorMode)->SetCurSel(colorCluster_);
@@ -438,7 +456,7 @@ void CtBarChartAssignVarPage::OnControlNotify(ui::Window& control, int code) {
   if (id == kIdcCoordinate && code == ui::kNotifySelChange) {
     auto* coord = Control<ui::ComboBox>(kIdcCoordinate);
     const int item = static_cast<int>(coord->GetItemData(coord->GetCurSel()));
-    coordinate_ = item == kItem2D ? axisType2D_ : kCoordThree;
+    coordinate_ = item == kItem2D ? static_cast<int>(axisType2D_) : int{kCoordThree};
     LayOutAxes();
     ShowOrientation();
     UpdateSummaryState();
@@ -494,15 +512,8 @@ void CtBarChartAssignVarPage::Sync() {
     }
   }
   SetRegLong("Sum Func", summaryFunction_);
-  SetRegFloat("Func Value", funcValue1_);
-  SetRegFloat("Func Value2", funcValue2_);
-  SetRegLong("2D Axis Type", axisType2D_);
-  SetRegLong("Display Key", displayKey_);
-  if (barFamily()) {
-    SetRegLong("100% Stacked", percentStacked_);
-    SetRegLong("Color Cluster", colorCluster_);
-    SetRegLong("Style Cluster", styleCluster_);
-  }
+  WriteRemembered<CtBarChartAssignVarPage>(kRemembered);
+  if (barFamily()) WriteRemembered<CtBarChartAssignVarPage>(kBarFamilyRemembered);
   if (data_ != nullptr) data_->SaveToRegistry();
 }
 

@@ -97,6 +97,10 @@ class CtBarChartAssignVarPage : public CtCreatePage {
   bool HasCaseOnAxis() const;
   std::string ZoneText(CtChartAttribute role, int withType) const;
 
+  // The summary function is remembered apart: only the picker knows which ones it offers.
+  static const Remembered<CtBarChartAssignVarPage> kRemembered[];
+  static const Remembered<CtBarChartAssignVarPage> kBarFamilyRemembered[];
+
   CtBarChartCreateDialog::ChartType type_;
   CtCreateData* data_;             // not owned: the host's
   CtBarChartCreateDialog* sheet_;  // not owned: the sheet owns this page
@@ -105,12 +109,12 @@ class CtBarChartAssignVarPage : public CtCreatePage {
   double funcValue1_ = 0.0;
   double funcValue2_ = 0.0;
   int coordinate_ = kCoordVertical;
-  int axisType2D_ = kCoordVertical;
-  int colorCluster_ = 0;
-  int styleCluster_ = 1;
-  int percentStacked_ = 0;
-  int savedColorCluster_ = -1;
-  int displayKey_ = 1;
+  long axisType2D_ = kCoordVertical;
+  long colorCluster_ = 0;
+  long styleCluster_ = 1;
+  long percentStacked_ = 0;
+  long savedColorCluster_ = -1;
+  long displayKey_ = 1;
   std::unique_ptr<CtDropZone> source_, color_, style_, size_, panel_, caseLabel_;
   std::unique_ptr<CtAxisGroup> axes_;
 };

@@ -17,15 +17,6 @@ using namespace res;
 
 namespace {
 
-int CheckedIndex(const ui::PropertyPage& page, std::initializer_list<int> ids) {
-  int index = 0;
-  for (int id : ids) {
-    if (page.Control<ui::Button>(id)->GetCheck()) return index;
-    ++index;
-  }
-  return 0;
-}
-
 void CheckIndex(const ui::PropertyPage& page, std::initializer_list<int> ids, long index) {
   long i = 0;
   for (int id : ids) page.Control<ui::Button>(id)->SetCheck(i++ == index ? 1 : 0);
@@ -51,22 +42,27 @@ bool CtBarChartBarOptionsPage::ThreeDimensional() const {
   return sheet_->GetCoordinate() == kCoordThree || sheet_->IsEffectChosen();
 }
 
+namespace {
+constexpr int kShapeRadios[] = {kIdcRectangle, kIdcPyramid, kIdcObelisk};
+constexpr int kBaseRadios[] = {kIdcSquareBase, kIdcRoundBase};
+}  // namespace
+
+// clang-format off
+const Remembered<CtBarChartBarOptionsPage> CtBarChartBarOptionsPage::kRemembered[] = {
+    RememberLong("Shape", &CtBarChartBarOptionsPage::barShape_, 0).Radios(kShapeRadios),
+    RememberLong("Base", &CtBarChartBarOptionsPage::barBase_, 0).Radios(kBaseRadios),
+    RememberLong("Values", &CtBarChartBarOptionsPage::labelValues_, 0).Check(kIdcLabelValues),
+    RememberLong("Cases", &CtBarChartBarOptionsPage::labelCounts_, 0).Check(kIdcLabelCounts),
+    RememberLong("Auto", &CtBarChartBarOptionsPage::baselineAuto_, 1),
+    RememberFloat("Baseline", &CtBarChartBarOptionsPage::baseline_, 0.0),
+};
+// clang-format on
+
 void CtBarChartBarOptionsPage::Reset() {
-  GetRegLong("Shape", &barShape_, 0);
-  GetRegLong("Base", &barBase_, 0);
-  GetRegLong("Values", &labelValues_, 0);
-  GetRegLong("Cases", &labelCounts_, 0);
-  if (rangeChanged_) {
-    baselineAuto_ = 1;
-  } else {
-    GetRegLong("Auto", &baselineAuto_, 1);
-  }
-  GetRegFloat("Baseline", &baseline_, 0.0);
+  ReadRemembered<CtBarChartBarOptionsPage>(kRemembered);
+  if (rangeChanged_) baselineAuto_ = 1;  // a new Y variable asks for the automatic baseline
   if (!IsInitialised()) return;
-  CheckIndex(*this, {kIdcRectangle, kIdcPyramid, kIdcObelisk}, barShape_);
-  CheckIndex(*this, {kIdcSquareBase, kIdcRoundBase}, barBase_);
-  Control<ui::Button>(kIdcLabelValues)->SetCheck(labelValues_ ? 1 : 0);
-  Control<ui::Button>(kIdcLabelCounts)->SetCheck(labelCounts_ ? 1 : 0);
+  ShowRemembered<CtBarChartBarOptionsPage>(kRemembered);
   CheckIndex(*this, {kIdcBaselineAuto, kIdcBaselineCustom}, baselineAuto_ ? 0 : 1);
   haveFormat_ = false;
   UpdateEnabling();
@@ -117,27 +113,15 @@ void CtBarChartBarOptionsPage::OnControlNotify(ui::Window& control, int code) {
 
 void CtBarChartBarOptionsPage::Sync() {
   if (IsInitialised()) {
-    barShape_ = CheckedIndex(*this, {kIdcRectangle, kIdcPyramid, kIdcObelisk});
-    barBase_ = CheckedIndex(*this, {kIdcSquareBase, kIdcRoundBase});
-    labelValues_ = Control<ui::Button>(kIdcLabelValues)->GetCheck() ? 1 : 0;
-    labelCounts_ = Control<ui::Button>(kIdcLabelCounts)->GetCheck() ? 1 : 0;
+    TakeRemembered<CtBarChartBarOptionsPage>(kRemembered);
     baselineAuto_ = Control<ui::Button>(kIdcBaselineCustom)->GetCheck() ? 0 : 1;
     double value = 0;
     if (baselineField_.GetValue(&value)) baseline_ = value;
   } else {
-    GetRegLong("Shape", &barShape_, 0);
-    GetRegLong("Base", &barBase_, 0);
-    GetRegLong("Values", &labelValues_, 0);
-    GetRegLong("Cases", &labelCounts_, 0);
-    if (!rangeChanged_) GetRegLong("Auto", &baselineAuto_, 1);
-    GetRegFloat("Baseline", &baseline_, 0.0);
+    ReadRemembered<CtBarChartBarOptionsPage>(kRemembered);
+    if (rangeChanged_) baselineAuto_ = 1;
   }
-  SetRegLong("Shape", barShape_);
-  SetRegLong("Base", barBase_);
-  SetRegLong("Values", labelValues_);
-  SetRegLong("Cases", labelCounts_);
-  SetRegLong("Auto", baselineAuto_);
-  SetRegFloat("Baseline", baseline_);
+  WriteRemembered<CtBarChartBarOptionsPage>(kRemembered);
 }
 
 int CtBarChartBarOptionsPage::Validate() {
@@ -213,29 +197,43 @@ bool CtBarChartErrorBarsPage::OnInitDialog() {
   return true;
 }
 
+namespace {
+constexpr int kCapRadios[] = {kIdcCapSimple, kIdcCapFancy, kIdcCapNone};
+constexpr int kDirectionRadios[] = {kIdcDirectionBoth, kIdcDirectionUp, kIdcDirectionDown,
+                                    kIdcDirectionSign};
+}  // namespace
+
+// The levels, one a statistic, are named and bounded by the statistics table.
+// clang-format off
+const Remembered<CtBarChartErrorBarsPage> CtBarChartErrorBarsPage::kRemembered[] = {
+    RememberLong("Statistic", &CtBarChartErrorBarsPage::statistic_, 0),
+    RememberLong("Bar Shape", &CtBarChartErrorBarsPage::capStyle_, 0).Radios(kCapRadios),
+    RememberLong("Direction", &CtBarChartErrorBarsPage::direction_, 0).Radios(kDirectionRadios),
+    RememberLong("Bar Display", &CtBarChartErrorBarsPage::display_, 0).Check(kIdcDisplayErrorBars),
+    RememberLong("Cap Points", &CtBarChartErrorBarsPage::capWidth_, 45).Clamp(0, 200),
+};
+// clang-format on
+
 void CtBarChartErrorBarsPage::ReadSettings() {
-  GetRegLong("Bar Display", &display_, 0);
-  GetRegLong("Statistic", &statistic_, 0);
+  ReadRemembered<CtBarChartErrorBarsPage>(kRemembered);
   if (statistic_ < 0 || statistic_ >= kStatisticCount) statistic_ = 0;
   for (int i = 0; i < kStatisticCount; ++i) {
     const Statistic& st = kStatistics[i];
     GetRegLong(st.value, &level_[i], st.def);
     level_[i] = std::clamp<long>(level_[i], st.minimum, st.maximum);
   }
-  GetRegLong("Bar Shape", &capStyle_, 0);
-  GetRegLong("Direction", &direction_, 0);
-  GetRegLong("Cap Points", &capWidth_, 45);
-  capWidth_ = std::clamp<long>(capWidth_, 0, 200);
+}
+
+void CtBarChartErrorBarsPage::WriteSettings() {
+  WriteRemembered<CtBarChartErrorBarsPage>(kRemembered);
+  for (int i = 0; i < kStatisticCount; ++i) SetRegLong(kStatistics[i].value, level_[i]);
 }
 
 void CtBarChartErrorBarsPage::Reset() {
   ReadSettings();
   if (!IsInitialised()) return;
-  Control<ui::Button>(kIdcDisplayErrorBars)->SetCheck(display_ ? 1 : 0);
+  ShowRemembered<CtBarChartErrorBarsPage>(kRemembered);
   Control<ui::ComboBox>(kIdcStatistic)->SetCurSel(static_cast<int>(statistic_));
-  CheckIndex(*this, {kIdcCapSimple, kIdcCapFancy, kIdcCapNone}, capStyle_);
-  CheckIndex(*this, {kIdcDirectionBoth, kIdcDirectionUp, kIdcDirectionDown, kIdcDirectionSign},
-             direction_);
   Control<ui::Spin>(kIdcCapWidthSpin)->SetPos(static_cast<int>(capWidth_));
   GetDlgItem(kIdcCapWidth)->SetText(std::to_string(capWidth_));
   ShowStatistic();
@@ -324,23 +322,15 @@ void CtBarChartErrorBarsPage::OnControlNotify(ui::Window& control, int code) {
 
 void CtBarChartErrorBarsPage::Sync() {
   if (IsInitialised()) {
-    display_ = Control<ui::Button>(kIdcDisplayErrorBars)->GetCheck() ? 1 : 0;
+    TakeRemembered<CtBarChartErrorBarsPage>(kRemembered);
     StoreLevelField();
-    capStyle_ = CheckedIndex(*this, {kIdcCapSimple, kIdcCapFancy, kIdcCapNone});
-    direction_ = CheckedIndex(
-        *this, {kIdcDirectionBoth, kIdcDirectionUp, kIdcDirectionDown, kIdcDirectionSign});
     long width = capWidth_;
     if (ParseLong(GetDlgItem(kIdcCapWidth)->text(), &width))
       capWidth_ = std::clamp<long>(width, 0, 200);
   } else {
     ReadSettings();
   }
-  SetRegLong("Statistic", statistic_);
-  for (int i = 0; i < kStatisticCount; ++i) SetRegLong(kStatistics[i].value, level_[i]);
-  SetRegLong("Bar Shape", capStyle_);
-  SetRegLong("Direction", direction_);
-  SetRegLong("Bar Display", display_);
-  SetRegLong("Cap Points", capWidth_);
+  WriteSettings();
 }
 
 int CtBarChartErrorBarsPage::AppendElementSyntax(std::string& s) {
@@ -362,17 +352,17 @@ int CtBarChartErrorBarsPage::AppendElementSyntax(std::string& s) {
 
 // [SECTION] Area options
 
-namespace {
-constexpr const char* kAreaValues[7] = {"LabelPointValue",
-                                        "LabelPointCount",
-                                        "LabelPointPercent",
-                                        "LabelAreaValue",
-                                        "LabelAreaCount",
-                                        "LabelAreaPercent",
-                                        "Break"};
-constexpr int kAreaIds[7] = {kIdcPointValue, kIdcPointCount,  kIdcPointPercent, kIdcAreaCategory,
-                             kIdcAreaCount,  kIdcAreaPercent, kIdcAreaBreak};
-}  // namespace
+// clang-format off
+const Remembered<CtAreaOptionsPage> CtAreaOptionsPage::kRemembered[] = {
+    RememberLong("LabelPointValue", &CtAreaOptionsPage::pointValue_, 0).Check(kIdcPointValue),
+    RememberLong("LabelPointCount", &CtAreaOptionsPage::pointCount_, 0).Check(kIdcPointCount),
+    RememberLong("LabelPointPercent", &CtAreaOptionsPage::pointPercent_, 0).Check(kIdcPointPercent),
+    RememberLong("LabelAreaValue", &CtAreaOptionsPage::areaCategory_, 0).Check(kIdcAreaCategory),
+    RememberLong("LabelAreaCount", &CtAreaOptionsPage::areaCount_, 0).Check(kIdcAreaCount),
+    RememberLong("LabelAreaPercent", &CtAreaOptionsPage::areaPercent_, 0).Check(kIdcAreaPercent),
+    RememberLong("Break", &CtAreaOptionsPage::breakAtMissing_, 1).Check(kIdcAreaBreak),
+};
+// clang-format on
 
 CtAreaOptionsPage::CtAreaOptionsPage(CtAreaChartCreateDialog*) : CtCreatePage(&kAreaOptionsPage) {}
 
@@ -383,20 +373,12 @@ bool CtAreaOptionsPage::OnInitDialog() {
 }
 
 void CtAreaOptionsPage::Reset() {
-  for (int i = 0; i < 7; ++i) GetRegLong(kAreaValues[i], &values_[i], i == 6 ? 1 : 0);
-  if (!IsInitialised()) return;
-  for (int i = 0; i < 7; ++i) Control<ui::Button>(kAreaIds[i])->SetCheck(values_[i] ? 1 : 0);
+  ReadRemembered<CtAreaOptionsPage>(kRemembered);
+  if (IsInitialised()) ShowRemembered<CtAreaOptionsPage>(kRemembered);
 }
 
 void CtAreaOptionsPage::Sync() {
-  for (int i = 0; i < 7; ++i) {
-    if (IsInitialised()) {
-      values_[i] = Control<ui::Button>(kAreaIds[i])->GetCheck() ? 1 : 0;
-    } else {
-      GetRegLong(kAreaValues[i], &values_[i], i == 6 ? 1 : 0);
-    }
-  }
-  for (int i = 0; i < 7; ++i) SetRegLong(kAreaValues[i], values_[i]);
+  SyncRemembered<CtAreaOptionsPage>(kRemembered);
 }
 
 int CtAreaOptionsPage::AppendSyntax(std::string&) {
@@ -405,20 +387,20 @@ int CtAreaOptionsPage::AppendSyntax(std::string&) {
 
 int CtAreaOptionsPage::AppendElementSyntax(std::string& s) {
   Sync();
-  if (values_[0] || values_[1] || values_[2]) {
+  if (pointValue_ || pointCount_ || pointPercent_) {
     s += " POINTLABEL";
-    if (values_[0]) s += " VAL";
-    if (values_[1]) s += " N";
-    if (values_[2]) s += " PCT";
+    if (pointValue_) s += " VAL";
+    if (pointCount_) s += " N";
+    if (pointPercent_) s += " PCT";
   }
-  if (values_[3] || values_[4] || values_[5]) {
+  if (areaCategory_ || areaCount_ || areaPercent_) {
     s += " AREALABEL";
-    if (values_[3]) s += " CAT";
-    if (values_[4]) s += " N";
-    if (values_[5]) s += " PCT";
+    if (areaCategory_) s += " CAT";
+    if (areaCount_) s += " N";
+    if (areaPercent_) s += " PCT";
   }
   s += " BREAK=";
-  s += values_[6] ? "MISSING" : "NONE";
+  s += breakAtMissing_ ? "MISSING" : "NONE";
   return 1;
 }
 
@@ -442,32 +424,43 @@ bool CtDotLineChartOptionsPage::OnInitDialog() {
   return true;
 }
 
-void CtDotLineChartOptionsPage::Reset() {
+namespace {
+constexpr int kInterpolationRadios[] = {kIdcInterpolationFirst,     kIdcInterpolationFirst + 1,
+                                        kIdcInterpolationFirst + 2, kIdcInterpolationFirst + 3,
+                                        kIdcInterpolationFirst + 4, kIdcInterpolationFirst + 5,
+                                        kIdcInterpolationFirst + 6, kIdcInterpolationFirst + 7,
+                                        kIdcInterpolationFirst + 8, kIdcInterpolationFirst + 9};
+}  // namespace
+
+// "Display" and "Drop Lines" have defaults that depend on the chart type: the code keeps them.
+// clang-format off
+const Remembered<CtDotLineChartOptionsPage> CtDotLineChartOptionsPage::kRemembered[] = {
+    RememberLong("Interpolation", &CtDotLineChartOptionsPage::interpolation_, 0).Radios(kInterpolationRadios),
+    RememberLong("Break", &CtDotLineChartOptionsPage::breakAtMissing_, 1).Check(kIdcLineBreak),
+    RememberLong("Value", &CtDotLineChartOptionsPage::dotValue_, 0).Check(kIdcDotValue),
+    RememberLong("Dot Count", &CtDotLineChartOptionsPage::dotCount_, 0).Check(kIdcDotCount),
+    RememberLong("Dot Percent", &CtDotLineChartOptionsPage::dotPercent_, 0).Check(kIdcDotPercent),
+    RememberLong("Category", &CtDotLineChartOptionsPage::lineCategory_, 0).Check(kIdcLineCategory),
+    RememberLong("Line Count", &CtDotLineChartOptionsPage::lineCount_, 0).Check(kIdcLineCount),
+    RememberLong("Line Percent", &CtDotLineChartOptionsPage::linePercent_, 0).Check(kIdcLinePercent),
+};
+// clang-format on
+
+void CtDotLineChartOptionsPage::ReadSettings() {
   using Type = CtBarChartCreateDialog::ChartType;
   const bool dotsFirst = type_ == Type::kDot || type_ == Type::kDropLine;
   GetRegLong("Display", &display_, dotsFirst ? 0 : 1);
-  GetRegLong("Interpolation", &interpolation_, 0);
   GetRegLong("Drop Lines", &dropLines_, type_ == Type::kDropLine ? 1 : 0);
-  GetRegLong("Break", &breakAtMissing_, 1);
-  GetRegLong("Value", &dotValue_, 0);
-  GetRegLong("Dot Count", &dotCount_, 0);
-  GetRegLong("Dot Percent", &dotPercent_, 0);
-  GetRegLong("Category", &lineCategory_, 0);
-  GetRegLong("Line Count", &lineCount_, 0);
-  GetRegLong("Line Percent", &linePercent_, 0);
+  ReadRemembered<CtDotLineChartOptionsPage>(kRemembered);
+}
+
+void CtDotLineChartOptionsPage::Reset() {
+  ReadSettings();
   if (!IsInitialised()) return;
   Control<ui::Button>(kIdcShowDots)->SetCheck(display_ == 0 || display_ == 2);
   Control<ui::Button>(kIdcShowLines)->SetCheck(display_ == 1 || display_ == 2);
   Control<ui::Button>(kIdcShowDropLines)->SetCheck(dropLines_ ? 1 : 0);
-  Control<ui::Button>(kIdcDotValue)->SetCheck(dotValue_ ? 1 : 0);
-  Control<ui::Button>(kIdcDotCount)->SetCheck(dotCount_ ? 1 : 0);
-  Control<ui::Button>(kIdcDotPercent)->SetCheck(dotPercent_ ? 1 : 0);
-  Control<ui::Button>(kIdcLineCategory)->SetCheck(lineCategory_ ? 1 : 0);
-  Control<ui::Button>(kIdcLineCount)->SetCheck(lineCount_ ? 1 : 0);
-  Control<ui::Button>(kIdcLinePercent)->SetCheck(linePercent_ ? 1 : 0);
-  const long interpolation = (interpolation_ >= 0 && interpolation_ <= 9) ? interpolation_ : 0;
-  Control<ui::Button>(kIdcInterpolationFirst + static_cast<int>(interpolation))->SetCheck(1);
-  Control<ui::Button>(kIdcLineBreak)->SetCheck(breakAtMissing_ ? 1 : 0);
+  ShowRemembered<CtDotLineChartOptionsPage>(kRemembered);
   UpdateEnabling();
 }
 
@@ -488,29 +481,13 @@ void CtDotLineChartOptionsPage::Sync() {
     const bool lines = Control<ui::Button>(kIdcShowLines)->GetCheck() != 0;
     display_ = dots && lines ? 2 : dots ? 0 : lines ? 1 : 3;
     dropLines_ = Control<ui::Button>(kIdcShowDropLines)->GetCheck() ? 1 : 0;
-    dotValue_ = Control<ui::Button>(kIdcDotValue)->GetCheck() ? 1 : 0;
-    dotCount_ = Control<ui::Button>(kIdcDotCount)->GetCheck() ? 1 : 0;
-    dotPercent_ = Control<ui::Button>(kIdcDotPercent)->GetCheck() ? 1 : 0;
-    lineCategory_ = Control<ui::Button>(kIdcLineCategory)->GetCheck() ? 1 : 0;
-    lineCount_ = Control<ui::Button>(kIdcLineCount)->GetCheck() ? 1 : 0;
-    linePercent_ = Control<ui::Button>(kIdcLinePercent)->GetCheck() ? 1 : 0;
-    for (int i = 0; i < 10; ++i) {
-      if (Control<ui::Button>(kIdcInterpolationFirst + i)->GetCheck()) interpolation_ = i;
-    }
-    breakAtMissing_ = Control<ui::Button>(kIdcLineBreak)->GetCheck() ? 1 : 0;
+    TakeRemembered<CtDotLineChartOptionsPage>(kRemembered);
   } else {
-    Reset();
+    ReadSettings();
   }
   SetRegLong("Display", display_);
-  SetRegLong("Interpolation", interpolation_);
   SetRegLong("Drop Lines", dropLines_);
-  SetRegLong("Break", breakAtMissing_);
-  SetRegLong("Value", dotValue_);
-  SetRegLong("Dot Count", dotCount_);
-  SetRegLong("Dot Percent", dotPercent_);
-  SetRegLong("Category", lineCategory_);
-  SetRegLong("Line Count", lineCount_);
-  SetRegLong("Line Percent", linePercent_);
+  WriteRemembered<CtDotLineChartOptionsPage>(kRemembered);
 }
 
 int CtDotLineChartOptionsPage::AppendElementSyntax(std::string& s) {

@@ -26,6 +26,8 @@ class CtBarChartBarOptionsPage : public CtCreatePage {
   void UpdateEnabling();
   bool ThreeDimensional() const;
 
+  static const Remembered<CtBarChartBarOptionsPage> kRemembered[];
+
   CtBarChartCreateDialog* sheet_;  // not owned
   KestGRUIIocvEditCtrl baselineField_;
   VarFormat shownFormat_{};
@@ -57,10 +59,13 @@ class CtBarChartErrorBarsPage : public CtCreatePage {
 
  private:
   void ReadSettings();
+  void WriteSettings();
   void ShowStatistic();
   void StoreLevelField();
   void UpdateEnabling();
   bool Available() const;
+
+  static const Remembered<CtBarChartErrorBarsPage> kRemembered[];
 
   CtBarChartCreateDialog* sheet_;  // not owned
   long display_ = 0, statistic_ = 0, capStyle_ = 0, direction_ = 0, capWidth_ = 45;
@@ -78,7 +83,10 @@ class CtAreaOptionsPage : public CtCreatePage {
   int AppendElementSyntax(std::string& syntax) override;
 
  private:
-  long values_[7] = {0, 0, 0, 0, 0, 0, 1};
+  static const Remembered<CtAreaOptionsPage> kRemembered[];
+
+  long pointValue_ = 0, pointCount_ = 0, pointPercent_ = 0;
+  long areaCategory_ = 0, areaCount_ = 0, areaPercent_ = 0, breakAtMissing_ = 1;
 };
 
 class CtDotLineChartOptionsPage : public CtCreatePage {
@@ -94,6 +102,9 @@ class CtDotLineChartOptionsPage : public CtCreatePage {
 
  private:
   void UpdateEnabling();
+  void ReadSettings();
+
+  static const Remembered<CtDotLineChartOptionsPage> kRemembered[];
 
   CtBarChartCreateDialog::ChartType type_;
   long display_ = 0, interpolation_ = 0, dropLines_ = 0, breakAtMissing_ = 1;
