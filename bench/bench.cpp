@@ -1,7 +1,9 @@
 // Benchmarks of the bar dialog over wide generated dictionaries. Every operation's median time
 // is reported as a ratio to the baseline (building the variable records once) measured in the
 // same run, and its growth from 100 000 to 200 000 variables.
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +195,97 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
   return medians;
 }
 
+// [SECTION] The command-line host against python3's json.load of the same file
+
+std::string JsonText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+void WriteDataset(const std::filesystem::path& path, const std::vector<DictionaryVariable>& vars) {
+  std::string text = "{\"variables\": [\n";
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    const DictionaryVariable& v = vars[i];
+    text += "  {\"name\": " + JsonText(v.name);
+    if (!v.label.empty()) text += ", \"label\": " + JsonText(v.label);
+    text += v.type == kVarCategorical ? ", \"level\": \"categorical\", \"format\": \"F8.0\"}"
+                                      : ", \"level\": \"scale\", \"format\": \"F8.2\"}";
+    text += i + 1 < vars.size() ? ",\n" : "\n";
+  }
+  text += "]}\n";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+// Wall time of one program run, its output thrown away; negative when it failed.
+double TimeProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+  int status = 0;
+  if (spawned == 0) waitpid(child, &status, 0);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1.0;
+  const double seconds = Seconds(Clock::now() - start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+// `kestgagv run bar` over an n-variable JSON dictionary (open, two drops, OK, settings saved)
+// against python3 reading the same file with json.load, in turns; the ratio of the medians.
+void CompareCliWithJsonLoad(std::size_t n, int repeats) {
+  const auto dir = std::filesystem::temp_directory_path() / "kestgagv-bench-cli";
+  std::filesystem::create_directories(dir);
+  const std::string data = (dir / "wide.json").string();
+  const std::string settings = (dir / "settings.json").string();
+  WriteDataset(data, Generate(n));
+  const std::vector<std::string> cli = {KESTGAGV_CLI,
+                                        "run",
+                                        "bar",
+                                        "--data",
+                                        data,
+                                        "--settings",
+                                        settings,
+                                        "--scratch",
+                                        (dir / "scratch").string(),
+                                        "-e",
+                                        "drag region x1; drag income y; ok"};
+  const std::vector<std::string> python = {"python3", "-c",
+                                           "import json,sys; json.load(open(sys.argv[1]))", data};
+  std::vector<double> cliTimes, pythonTimes;
+  for (int r = 0; r < repeats; ++r) {
+    std::filesystem::remove(settings);  // every run is a first one, as a new user's
+    cliTimes.push_back(TimeProgram(cli));
+    pythonTimes.push_back(TimeProgram(python));
+  }
+  std::filesystem::remove_all(dir);
+  if (*std::min_element(pythonTimes.begin(), pythonTimes.end()) < 0) {
+    std::fprintf(stderr, "python3 could not read the file: no cli-run-vs-json-load ratio\n");
+    return;
+  }
+  if (*std::min_element(cliTimes.begin(), cliTimes.end()) < 0) {
+    std::fprintf(stderr, "kestgagv run failed: no cli-run-vs-json-load ratio\n");
+    return;
+  }
+  const double cliMedian = Median(cliTimes), pythonMedian = Median(pythonTimes);
+  std::fprintf(stderr, "time cli-run %zu %.6f\ntime json-load %zu %.6f\n", n, cliMedian, n,
+               pythonMedian);
+  std::printf("ratio cli-run-vs-json-load %zu %.2f\n", n, cliMedian / pythonMedian);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,6 +342,10 @@ int main(int argc, char** argv) {
     for (const std::string& op : order) {
       std::printf("growth %s %.2f\n", op.c_str(), medians[op][200000] / medians[op][100000]);
     }
+  }
+  if (std::find(sizes.begin(), sizes.end(), 100000) != sizes.end() &&
+      std::getenv("KESTGAGV_BENCH_OP") == nullptr) {
+    CompareCliWithJsonLoad(100000, repeats);
   }
   return 0;
 }

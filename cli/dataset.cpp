@@ -61,26 +61,26 @@ DatasetResult Fail(const std::string& name, const std::string& what) {
 }
 
 bool CheckNames(const Dataset& d, std::string* error) {
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> seen;
   seen.reserve(d.variables.size());
   for (const DictionaryVariable& v : d.variables) {
     if (const char* problem = VariableNameProblem(v.name)) {
       *error = "variable \"" + v.name + "\": " + problem;
       return false;
     }
-    if (!seen.insert(ToLowerAscii(v.name)).second) {
+    if (!seen.insert(v.name).second) {
       *error = "variable \"" + v.name + "\" occurs twice";
       return false;
     }
   }
   for (const std::string* named : {&d.weight, &d.filter}) {
-    if (!named->empty() && !seen.count(ToLowerAscii(*named))) {
+    if (!named->empty() && !seen.count(*named)) {
       *error = "\"" + *named + "\" names no variable of the file";
       return false;
     }
   }
   for (const std::string& r : d.reserved) {
-    if (!seen.count(ToLowerAscii(r))) {
+    if (!seen.count(r)) {
       *error = "\"" + r + "\" names no variable of the file";
       return false;
     }
@@ -90,71 +90,298 @@ bool CheckNames(const Dataset& d, std::string* error) {
 
 }  // namespace
 
+namespace {
+
+// Reads a dataset dictionary as the parser goes, without building a document: a wide file
+// holds a hundred thousand small objects, and a document would allocate a map for each.
+// Faults of content are kept in the order a reader meets them and reported once the text has
+// parsed, so that a file that is no JSON at all is reported as such.
+class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit DatasetSax(Dataset& d) : d_(d) {}
+
+  // The first fault of content, or empty.
+  std::string Fault() const {
+    if (!structureOk_ || !sawVariables_) return "expected an object with a \"variables\" list";
+    if (!variableFault_.empty()) return variableFault_;
+    if (!namesOk_) return "\"weight\" and \"filter\" name a variable";
+    if (!reservedOk_) return "\"reserved\" is a list of names";
+    return {};
+  }
+  std::size_t errorByte = 0;
+
+  bool null() override { return Scalar(nullptr); }
+  bool boolean(bool) override { return Scalar(nullptr); }
+  bool number_integer(number_integer_t) override { return Scalar(nullptr); }
+  bool number_unsigned(number_unsigned_t) override { return Scalar(nullptr); }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(nullptr); }
+  bool binary(binary_t&) override { return Scalar(nullptr); }
+  bool string(string_t& value) override { return Scalar(&value); }
+
+  bool start_object(std::size_t) override { return Open(true); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_array() override { return Close(); }
+
+  bool key(string_t& key) override {
+    const Context c = stack_.back();
+    if (c == Context::kRoot) {
+      slot_ = key == "variables"  ? Slot::kVariables
+              : key == "weight"   ? Slot::kWeight
+              : key == "filter"   ? Slot::kFilter
+              : key == "reserved" ? Slot::kReserved
+                                  : Slot::kSkip;
+    } else if (c == Context::kVariable) {
+      slot_ = key == "name"     ? Slot::kName
+              : key == "label"  ? Slot::kLabel
+              : key == "level"  ? Slot::kLevel
+              : key == "format" ? Slot::kFormat
+                                : Slot::kSkip;
+    } else {
+      slot_ = Slot::kSkip;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception&) override {
+    errorByte = position;
+    return false;
+  }
+
+ private:
+  enum class Context { kRoot, kVariables, kVariable, kReserved, kSkip };
+  enum class Slot {
+    kTop,
+    kVariables,
+    kWeight,
+    kFilter,
+    kReserved,
+    kItem,
+    kReservedItem,
+    kName,
+    kLabel,
+    kLevel,
+    kFormat,
+    kSkip
+  };
+
+  // What one variable's object held; judged when it closes, in the order of its checks.
+  struct Pending {
+    bool hasName = false, nameIsText = false;
+    bool hasLabel = false, labelIsText = false;
+    bool hasLevel = false, levelIsText = false;
+    bool hasFormat = false, formatIsText = false;
+    std::string level, format;
+    DictionaryVariable var;
+  };
+
+  // The slot a value inside the current container fills, for arrays (objects set it by key).
+  Slot ItemSlot() const {
+    switch (stack_.back()) {
+      case Context::kVariables:
+        return Slot::kItem;
+      case Context::kReserved:
+        return Slot::kReservedItem;
+      default:
+        return Slot::kSkip;
+    }
+  }
+
+  Slot TakeSlot() {
+    if (stack_.empty()) return Slot::kTop;
+    const Context c = stack_.back();
+    if (c == Context::kRoot || c == Context::kVariable) return slot_;
+    return ItemSlot();
+  }
+
+  // `text` is null for a value that is no text.
+  bool Scalar(std::string* text) {
+    switch (TakeSlot()) {
+      case Slot::kTop:
+        structureOk_ = false;
+        break;
+      case Slot::kVariables:
+        sawVariables_ = false;  // not a list
+        break;
+      case Slot::kWeight:
+      case Slot::kFilter: {
+        std::string& into = slot_ == Slot::kWeight ? d_.weight : d_.filter;
+        if (text != nullptr) {
+          into = std::move(*text);
+        } else {
+          namesOk_ = false;
+        }
+        break;
+      }
+      case Slot::kReserved:
+        reservedOk_ = false;
+        break;
+      case Slot::kReservedItem:
+        if (text != nullptr) {
+          d_.reserved.push_back(std::move(*text));
+        } else {
+          reservedOk_ = false;
+        }
+        break;
+      case Slot::kItem:
+        VariableFault(++count_, "needs a \"name\"");
+        break;
+      case Slot::kName:
+        pending_.hasName = true;
+        pending_.nameIsText = text != nullptr;
+        if (text != nullptr) pending_.var.name = std::move(*text);
+        break;
+      case Slot::kLabel:
+        pending_.hasLabel = true;
+        pending_.labelIsText = text != nullptr;
+        if (text != nullptr) pending_.var.label = std::move(*text);
+        break;
+      case Slot::kLevel:
+        pending_.hasLevel = true;
+        pending_.levelIsText = text != nullptr;
+        if (text != nullptr) pending_.level = std::move(*text);
+        break;
+      case Slot::kFormat:
+        pending_.hasFormat = true;
+        pending_.formatIsText = text != nullptr;
+        if (text != nullptr) pending_.format = std::move(*text);
+        break;
+      case Slot::kSkip:
+        break;
+    }
+    return true;
+  }
+
+  bool Open(bool object) {
+    Context next = Context::kSkip;
+    switch (TakeSlot()) {
+      case Slot::kTop:
+        if (object) {
+          next = Context::kRoot;
+        } else {
+          structureOk_ = false;
+        }
+        break;
+      case Slot::kVariables:
+        if (!object) {
+          next = Context::kVariables;
+          sawVariables_ = true;
+          d_.variables.clear();  // a repeated key counts with its last value
+          count_ = 0;
+          variableFault_.clear();
+        } else {
+          sawVariables_ = false;
+        }
+        break;
+      case Slot::kWeight:
+      case Slot::kFilter:
+        namesOk_ = false;
+        break;
+      case Slot::kReserved:
+        if (!object) {
+          next = Context::kReserved;
+          d_.reserved.clear();
+          reservedOk_ = true;
+        } else {
+          reservedOk_ = false;
+        }
+        break;
+      case Slot::kReservedItem:
+        reservedOk_ = false;
+        break;
+      case Slot::kItem:
+        if (object) {
+          next = Context::kVariable;
+          pending_ = Pending{};
+        } else {
+          VariableFault(++count_, "needs a \"name\"");
+        }
+        break;
+      case Slot::kName:
+        pending_.hasName = true;
+        pending_.nameIsText = false;
+        break;
+      case Slot::kLabel:
+        pending_.hasLabel = true;
+        pending_.labelIsText = false;
+        break;
+      case Slot::kLevel:
+        pending_.hasLevel = true;
+        pending_.levelIsText = false;
+        break;
+      case Slot::kFormat:
+        pending_.hasFormat = true;
+        pending_.formatIsText = false;
+        break;
+      case Slot::kSkip:
+        break;
+    }
+    stack_.push_back(next);
+    slot_ = Slot::kSkip;
+    return true;
+  }
+
+  bool Close() {
+    const Context closed = stack_.back();
+    stack_.pop_back();
+    if (closed == Context::kVariable) FinishVariable();
+    return true;
+  }
+
+  void FinishVariable() {
+    const std::size_t n = ++count_;
+    Pending& p = pending_;
+    if (!p.hasName || !p.nameIsText) return VariableFault(n, "needs a \"name\"");
+    if (p.hasLabel && !p.labelIsText) return VariableFault(n, "\"label\" must be a text");
+    DictionaryVariable& var = p.var;
+    if (!p.hasLevel || p.level == "scale") {
+      if (p.hasLevel && !p.levelIsText) return VariableFault(n, "\"level\" must be a text");
+      var.type = kVarScale;
+    } else if (!p.levelIsText) {
+      return VariableFault(n, "\"level\" must be a text");
+    } else if (p.level == "categorical") {
+      var.type = kVarCategorical;
+    } else {
+      return VariableFault(n, "\"level\" is \"scale\" or \"categorical\"");
+    }
+    var.format = var.type == kVarScale ? VarFormat{8, VarFormat::kNumeric, 2}
+                                       : VarFormat{8, VarFormat::kNumeric, 0};
+    if (p.hasFormat && (!p.formatIsText || !ParseFormat(p.format, &var.format))) {
+      return VariableFault(n, "\"format\" is Fw.d, PCTw.d or Aw");
+    }
+    if (variableFault_.empty()) d_.variables.push_back(std::move(var));
+  }
+
+  void VariableFault(std::size_t n, const char* what) {
+    if (variableFault_.empty()) variableFault_ = "variable " + std::to_string(n) + ": " + what;
+  }
+
+  Dataset& d_;
+  std::vector<Context> stack_;
+  Slot slot_ = Slot::kTop;
+  Pending pending_;
+  std::size_t count_ = 0;
+  bool structureOk_ = true, sawVariables_ = false, namesOk_ = true, reservedOk_ = true;
+  std::string variableFault_;
+};
+
+}  // namespace
+
 DatasetResult ParseJsonDataset(const std::string& text, const std::string& name) {
-  nlohmann::json doc;
+  DatasetResult result;
+  Dataset& d = result.dataset;
+  DatasetSax sax(d);
   try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    return Fail(name, "line " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON");
+    if (!nlohmann::json::sax_parse(text, &sax)) {
+      const std::size_t byte = sax.errorByte;
+      return Fail(name, "line " + LineOf(text, byte > 0 ? byte - 1 : 0) + ": not valid JSON");
+    }
   } catch (const nlohmann::json::exception& e) {
     // A number out of range and its kin: the reader reports them, it never throws past here.
     return Fail(name, std::string("not a dataset (") + e.what() + ")");
   }
-  if (!doc.is_object() || !doc.contains("variables") || !doc["variables"].is_array()) {
-    return Fail(name, "expected an object with a \"variables\" list");
-  }
-  DatasetResult result;
-  Dataset& d = result.dataset;
-  std::size_t n = 0;
-  for (const auto& v : doc["variables"]) {
-    ++n;
-    const std::string where = "variable " + std::to_string(n) + ": ";
-    if (!v.is_object() || !v.contains("name") || !v["name"].is_string()) {
-      return Fail(name, where + "needs a \"name\"");
-    }
-    DictionaryVariable var;
-    var.name = v["name"].get<std::string>();
-    if (v.contains("label")) {
-      if (!v["label"].is_string()) return Fail(name, where + "\"label\" must be a text");
-      var.label = v["label"].get<std::string>();
-    }
-    if (!v.contains("level") || v["level"].is_string()) {
-      const std::string level = v.contains("level") ? v["level"].get<std::string>() : "scale";
-      if (level == "scale") {
-        var.type = kVarScale;
-      } else if (level == "categorical") {
-        var.type = kVarCategorical;
-      } else {
-        return Fail(name, where + "\"level\" is \"scale\" or \"categorical\"");
-      }
-    } else {
-      return Fail(name, where + "\"level\" must be a text");
-    }
-    var.format = var.type == kVarScale ? VarFormat{8, VarFormat::kNumeric, 2}
-                                       : VarFormat{8, VarFormat::kNumeric, 0};
-    if (v.contains("format")) {
-      if (!v["format"].is_string() || !ParseFormat(v["format"].get<std::string>(), &var.format)) {
-        return Fail(name, where + "\"format\" is Fw.d, PCTw.d or Aw");
-      }
-    }
-    d.variables.push_back(std::move(var));
-  }
-  auto text_of = [&](const char* key, std::string* out) {
-    if (!doc.contains(key)) return true;
-    if (!doc[key].is_string()) return false;
-    *out = doc[key].get<std::string>();
-    return true;
-  };
-  if (!text_of("weight", &d.weight) || !text_of("filter", &d.filter)) {
-    return Fail(name, "\"weight\" and \"filter\" name a variable");
-  }
-  if (doc.contains("reserved")) {
-    if (!doc["reserved"].is_array()) return Fail(name, "\"reserved\" is a list of names");
-    for (const auto& r : doc["reserved"]) {
-      if (!r.is_string()) return Fail(name, "\"reserved\" is a list of names");
-      d.reserved.push_back(r.get<std::string>());
-    }
-  }
+  if (std::string fault = sax.Fault(); !fault.empty()) return Fail(name, fault);
   std::string error;
   if (!CheckNames(d, &error)) return Fail(name, error);
   d.stamp = Stamp(text);
@@ -317,11 +544,21 @@ DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) 
 }
 
 DatasetResult LoadDataset(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return Fail(path, "cannot be read");
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
+  // One read into a buffer of the file's size: wide dictionaries run to megabytes.
+  std::string text;
+  const std::streamoff size = in.tellg();
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(text.data(), size)) return Fail(path, "cannot be read");
+  } else {
+    in.seekg(0);
+    std::ostringstream buf;  // a pipe or another file without a size
+    buf << in.rdbuf();
+    text = buf.str();
+  }
   auto endsWith = [&](const char* ext) {
     const std::string e(ext);
     return path.size() >= e.size() && EqualsNoCase(path.substr(path.size() - e.size()), e);

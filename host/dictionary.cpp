@@ -7,19 +7,6 @@
 
 namespace kestgagv {
 
-std::size_t MemoryDictionary::NoCaseHash::operator()(std::string_view s) const {
-  std::size_t h = 1469598103934665603ull;  // FNV-1a over lower-cased bytes
-  for (char c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return h;
-}
-
-bool MemoryDictionary::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
-  return EqualsNoCase(a, b);
-}
-
 MemoryDictionary::MemoryDictionary(std::vector<DictionaryVariable> variables) {
   Assign(std::move(variables));
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/text.h"
 #include "host/varspec.h"
 
 namespace kestgagv {
@@ -59,14 +60,6 @@ class MemoryDictionary : public DsKestDictionary {
 
  private:
   std::unique_ptr<VarSpec> ByName(const std::string& name) const;
-
-  // Names compared ignoring ASCII case, without building lower-cased copies to look up.
-  struct NoCaseHash {
-    std::size_t operator()(std::string_view s) const;
-  };
-  struct NoCaseEqual {
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
 
   std::vector<DictionaryVariable> variables_;
   std::unordered_map<std::string_view, unsigned, NoCaseHash, NoCaseEqual> index_;  // views of names

@@ -50,6 +50,15 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxChars) {
   return pos;
 }
 
+std::size_t NoCaseHash::operator()(std::string_view s) const {
+  std::size_t h = 1469598103934665603ull;  // FNV-1a over lower-cased bytes
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return h;
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {

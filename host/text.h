@@ -23,6 +23,15 @@ int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerAscii(std::string_view text);
 
+// Hash and equality of names ignoring ASCII case, for containers looked up without building
+// lower-cased copies.
+struct NoCaseHash {
+  std::size_t operator()(std::string_view s) const;
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
+};
+
 // Shortest decimal form of a double that reads back exactly, with "." as decimal point and
 // without trailing zeros ("50", "2.5", "1e+300").
 std::string FormatShortest(double value);

@@ -226,6 +226,30 @@ TEST(DatasetReaders, JsonDefaultsAndReservedNames) {
   // reader as exceptions.
   EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": 2E22222222222}]})", "t").ok);
   EXPECT_FALSE(ParseJsonDataset(R"({"variables": [{"name": "a", "level": 3}]})", "t").ok);
+  // The reader does not build a document: what it ignores may nest, the last of a repeated key
+  // counts, and a file that is no JSON is reported as such before any fault of its content.
+  const DatasetResult extra = ParseJsonDataset(
+      R"({"meta": {"variables": [1, {"x": []}]}, "variables": [{"name": "a", "extra": [{"b": 1}],
+          "level": "scale", "level": "categorical"}], "weight": "a"})",
+      "t");
+  ASSERT_TRUE(extra.ok) << extra.error;
+  ASSERT_EQ(extra.dataset.variables.size(), 1u);
+  EXPECT_EQ(extra.dataset.variables[0].type, kVarCategorical);
+  EXPECT_EQ(extra.dataset.weight, "a");
+  const struct {
+    const char* text;
+    const char* error;
+  } kFaults[] = {
+      {R"({"variables": [{"label": "x"}], )", "t: line 1: not valid JSON"},
+      {R"({"variables": [{"name": "a"}, 7, {"name": "b", "label": 2}]})",
+       "t: variable 2: needs a \"name\""},
+      {R"({"variables": [{"name": "a", "label": 2}], "weight": 3})",
+       "t: variable 1: \"label\" must be a text"},
+      {R"({"variables": {"name": "a"}})", "t: expected an object with a \"variables\" list"},
+      {R"({"reserved": ["a"]})", "t: expected an object with a \"variables\" list"},
+      {R"({"variables": [{"name": "a"}], "reserved": [1]})", "t: \"reserved\" is a list of names"},
+  };
+  for (const auto& c : kFaults) EXPECT_EQ(ParseJsonDataset(c.text, "t").error, c.error) << c.text;
 }
 
 TEST(DatasetReaders, JsonRefusesNamesTheCommandLanguageCannotHold) {
