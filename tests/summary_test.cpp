@@ -183,15 +183,7 @@ TEST(IocvEdit, ShowsAndParsesInTheVariablesFormat) {
   double v = 0;
   ASSERT_TRUE(ctrl.GetValue(&v));
   EXPECT_EQ(v, 12.2);
-#if defined(__GNUC__) && !defined(__clang__)
-// g++ 12 -O3 false positive (GCC bug 105651) on assigning a short literal to a string.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
   edit.SetText("x");
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
   EXPECT_FALSE(ctrl.GetValue(&v));
 }
 
