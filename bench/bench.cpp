@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "charts/bar/bar_dialog.h"
+#include "charts/scatter/scatter_dialog.h"
 #include "host/dictionary.h"
 #include "host/procedure.h"
 #include "host/services.h"
@@ -69,8 +70,13 @@ struct World {
   MemoryDictionary dictionary;
   std::unique_ptr<CtCreateData> data;
   RecordingProcedureDialog host;
-  std::unique_ptr<CtBarChartCreateDialog> dialog;
+  std::unique_ptr<CtCreateDialog> dialog;
   std::unique_ptr<ui::Driver> driver;
+  // The sheet under test; the bar chart unless a measurement says otherwise.
+  std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> make =
+      [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+    return std::make_unique<CtBarChartCreateDialog>(d, CtBarChartCreateDialog::kBar);
+  };
 
   void Close() {
     driver.reset();
@@ -80,7 +86,7 @@ struct World {
   }
   void Open() {
     data = std::make_unique<CtCreateData>(kAttrY, &dictionary, 7);
-    dialog = std::make_unique<CtBarChartCreateDialog>(data.get(), CtBarChartCreateDialog::kBar);
+    dialog = make(data.get());
     dialog->Create(nullptr, &host);
     driver = std::make_unique<ui::Driver>(*dialog);
   }
@@ -115,6 +121,11 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
   const std::vector<DictionaryVariable> variables = Generate(n);
   World world;
   world.dictionary.Assign(variables);
+  World scatter;
+  scatter.dictionary.Assign(variables);
+  scatter.make = [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+    return std::make_unique<CtScatterCreateDialog>(d);
+  };
   std::vector<std::unique_ptr<VarSpec>> records;
   const std::vector<Operation> ops = {
       {"baseline", [&] { records.clear(); },
@@ -168,6 +179,21 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
          world.dictionary.Assign(std::move(changed));
        },
        [&] { ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux")); }},
+      {"scatter-open",
+       [&] {
+         world.Close();
+         scatter.Close();
+         Settings().ClearTree("Dialogs");
+       },
+       [&] { scatter.Open(); }},
+      {"scatter-ok",
+       [&] {
+         scatter.Close();
+         Settings().ClearTree("Dialogs");
+         scatter.Open();
+         scatter.Drop();
+       },
+       [&] { scatter.driver->Press(ui::kIdButtonOk); }},
   };
   // KESTGAGV_BENCH_OP=name runs that operation only (the baseline always runs), for profiling.
   const char* only = std::getenv("KESTGAGV_BENCH_OP");
@@ -185,6 +211,7 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
     }
   }
   world.Close();
+  scatter.Close();
   std::filesystem::remove_all(scratch);
   std::map<std::string, double> medians;
   for (const Operation& op : ops) {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "charts/bar/bar_dialog.h"
+#include "charts/scatter/scatter_dialog.h"
 #include "host/file_io.h"
 #include "host/strings.h"
 
@@ -67,6 +68,9 @@ const std::vector<DialogInfo>& Dialogs() {
        "drag year x1\ndrag sales y\ndrag region color\nset color-mode 堆栈\npage 面积图\nset "
        "面积标签/百分比 on\nok\n"},
       {"area-plain", 234, Make<B, B::kArea>(), "drag quarter x1\ndrag cost y\nok\n"},
+      {"scatter", 110, Make<CtScatterCreateDialog>(),
+       "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"
+       "set 均值 on\npage 钉状图\nset 刺到 原点=on\nok\n"},
   };
   return kDialogs;
 }

@@ -418,6 +418,10 @@ void CtCreateData::ClearAll() {
 void CtCreateData::Reset() {
   if (key_) key_->DeleteAllValues();
   ClearAll();
+  // Every control back at its default, as the Reset prompt promises: a remembered
+  // three-dimensional or horizontal chart must not survive it.
+  SetCoordinateSystem(kCoordVertical);
+  SetEffect(kEffectNone);
 }
 
 void CtCreateData::RebuildReserved() {

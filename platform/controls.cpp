@@ -95,6 +95,8 @@ bool Edit::Type(std::string_view typed) {
     out += ch;
     ++chars;
   }
+  double number = 0;
+  if (numeric_ && !out.empty() && !ParseDouble(out, &number)) return false;
   SetText(out);
   NotifyParent(kNotifyEditChange);
   return !refused;
@@ -636,9 +638,11 @@ bool Button::UserSet(std::string_view value, std::string* error) {
 
 bool Edit::UserSet(std::string_view value, std::string* error) {
   if (!Usable(*this, error)) return false;
-  if (!Type(value))
+  if (!Type(value)) {
+    if (numeric_) return Fail(error, "the field takes a number");
     return Fail(error, "the field refused part of the text (limit " + std::to_string(limit_) +
                            " characters)");
+  }
   return true;
 }
 
@@ -712,6 +716,49 @@ bool MeasureField::UserSet(std::string_view value, std::string* error) {
   if (!Usable(*this, error)) return false;
   if (!Type(value)) return Fail(error, "a length takes a number");
   return true;
+}
+
+// [SECTION] Level control
+
+bool KestUIUnitControl::Attach(Window* page, int editId, int spinId) {
+  edit_ = page ? dynamic_cast<Edit*>(page->GetDlgItem(editId)) : nullptr;
+  spin_ = page ? dynamic_cast<Spin*>(page->GetDlgItem(spinId)) : nullptr;
+  if (edit_ != nullptr) edit_->SetNumeric(true);
+  return edit_ != nullptr && spin_ != nullptr;
+}
+
+void KestUIUnitControl::SetRange(int minimum, int maximum) {
+  min_ = minimum;
+  max_ = maximum;
+  if (spin_ != nullptr) spin_->SetRange(minimum, maximum);
+  SetValue(value_);
+}
+
+std::string KestUIUnitControl::Format(int tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+void KestUIUnitControl::SetValue(int tenths) {
+  value_ = std::clamp(tenths, min_, max_);
+  if (edit_ != nullptr) edit_->SetText(Format(value_));
+  if (spin_ != nullptr) spin_->SetPos(value_);
+}
+
+bool KestUIUnitControl::OnNotify(Window& control, int code) {
+  if (&control == edit_ && code == kNotifyEditChange) {
+    double typed = 0;
+    if (ParseDouble(edit_->text(), &typed)) {
+      value_ = static_cast<int>(std::clamp<long>(std::lround(typed * 10), min_, max_));
+      if (spin_ != nullptr) spin_->SetPos(value_);
+    }
+    return true;
+  }
+  if (&control == spin_ && code == kNotifyScroll) {
+    value_ = std::clamp(spin_->GetPos(), min_, max_);
+    if (edit_ != nullptr) edit_->SetText(Format(value_));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace kestgagv::ui

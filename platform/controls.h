@@ -63,6 +63,9 @@ class Edit : public Window {
   Edit(Window* parent, int id, bool multiLine);
 
   bool multiLine() const { return multiLine_; }
+  // A numeric field refuses typed text that is no number (an empty field is allowed).
+  void SetNumeric(bool numeric) { numeric_ = numeric; }
+  bool numeric() const { return numeric_; }
   // Most characters a person can type; 0 means no limit.
   void SetLimitText(std::size_t chars) { limit_ = chars; }
   std::size_t limitText() const { return limit_; }
@@ -75,6 +78,7 @@ class Edit : public Window {
 
  private:
   bool multiLine_;
+  bool numeric_ = false;
   std::size_t limit_ = 0;
 };
 
@@ -248,6 +252,26 @@ class Spin : public Window {
  private:
   Edit* buddy_ = nullptr;  // not owned
   int min_ = 0, max_ = 100, pos_ = 0;
+};
+
+// A level in tenths (950 is 95.0) shown with one decimal in an edit field and stepped by a spin
+// button; typed text that is no number is refused, a typed number is kept inside the range.
+class KestUIUnitControl {
+ public:
+  bool Attach(Window* page, int editId, int spinId);
+  void SetRange(int minimum, int maximum);
+  void SetValue(int tenths);
+  int GetValue() const { return value_; }
+  // The page forwards its edit's and spin's notifications here; true when one was ours.
+  bool OnNotify(Window& control, int code);
+  Edit* edit() const { return edit_; }
+  Spin* spin() const { return spin_; }
+  static std::string Format(int tenths);
+
+ private:
+  Edit* edit_ = nullptr;  // not owned: the page's
+  Spin* spin_ = nullptr;  // not owned: the page's
+  int min_ = 0, max_ = 1000, value_ = 0;
 };
 
 // Length field with a unit: the value is kept in hundredths of an inch and shown in the unit.

@@ -15,6 +15,7 @@ constexpr BitmapInfo kBitmaps[] = {
     {215, {225, 120}},   // axis picture, three dimensions, large
     {273, {120, 60}},    // combined set of scale values
     {274, {120, 60}},    // combined set of categorical values
+    {1506, {32, 16}},    // coordinate drop-down of the scatter: two 16-pixel images
     {2021, {150, 80}},   // two dimensions with depth effect, small
     {2022, {225, 120}},  // two dimensions with depth effect, large
 };

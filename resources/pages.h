@@ -16,6 +16,9 @@ enum TemplateId : int {
   kTemplateErrorBars = 2013,
   kTemplateAreaOptions = 2014,
   kTemplateDotLineOptions = 2015,
+  kTemplateScatterAssign = 2020,
+  kTemplateScatterFit = 2021,
+  kTemplateScatterSpikes = 2022,
 };
 
 // The axis area of every assign page: a frame and one placeholder per axis target; the targets
@@ -205,5 +208,67 @@ enum DotLineControl : int {
   kIdcLineBreak = 1974,
 };
 extern const ui::PageTemplate kDotLineOptionsPage;
+
+// Scatter assign page.
+enum ScatterAssignControl : int {
+  kIdcScSourcePlaceholder = 2101,
+  kIdcScCoordinate = 2102,
+  kIdcScLegendGroup = 2103,
+  kIdcScColorLabel = 2104,
+  kIdcScColorPlaceholder = 2105,
+  kIdcScStyleLabel = 2106,
+  kIdcScStylePlaceholder = 2107,
+  kIdcScSizeLabel = 2108,
+  kIdcScSizePlaceholder = 2109,
+  kIdcScPanelLabel = 2110,
+  kIdcScPanelPlaceholder = 2111,
+  kIdcScPointLabelLabel = 2112,
+  kIdcScPointLabelPlaceholder = 2113,
+  // The targets' own windows.
+  kIdcScSourceList = 2121,
+  kIdcScColorTarget = 2122,
+  kIdcScStyleTarget = 2123,
+  kIdcScSizeTarget = 2124,
+  kIdcScPanelTarget = 2125,
+  kIdcScPointLabelTarget = 2126,
+};
+extern const ui::PageTemplate kScatterAssignPage;
+
+// Scatter fit-line page.
+enum ScatterFitControl : int {
+  kIdcFitMethodGroup = 2201,
+  kIdcFitMethod = 2202,
+  kIdcFitConstant = 2203,
+  kIdcFitKernelLabel = 2204,
+  kIdcFitKernel = 2205,
+  kIdcFitBandwidthLabel = 2206,
+  kIdcFitX1Label = 2207,
+  kIdcFitX1 = 2208,
+  kIdcFitX2Label = 2209,
+  kIdcFitX2 = 2210,
+  kIdcFitSameBandwidth = 2211,
+  kIdcFitPredictionGroup = 2212,
+  kIdcFitMeanInterval = 2213,
+  kIdcFitMeanLevel = 2214,
+  kIdcFitMeanLevelSpin = 2215,
+  kIdcFitMean = 2216,
+  kIdcFitIndividual = 2217,
+  kIdcFitIntervalLabel = 2218,
+  kIdcFitIntervalLevel = 2219,
+  kIdcFitIntervalLevelSpin = 2220,
+  kIdcFitLinesGroup = 2221,
+  kIdcFitTotal = 2222,
+  kIdcFitSubgroups = 2223,
+};
+extern const ui::PageTemplate kScatterFitPage;
+
+// Scatter spikes page.
+enum ScatterSpikesControl : int {
+  kIdcSpikesLabel = 2301,
+  kIdcSpikesList = 2302,
+  kIdcSpikesLegendColors = 2303,
+  kIdcSpikesLegendStyles = 2304,
+};
+extern const ui::PageTemplate kScatterSpikesPage;
 
 }  // namespace kestgagv::res
