@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "charts/bar/bar_dialog.h"
+#include "charts/pie/pie_dialog.h"
 #include "charts/scatter/scatter_dialog.h"
 #include "host/file_io.h"
 #include "host/strings.h"
@@ -50,6 +51,13 @@ std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> Make() {
   };
 }
 
+template <CtPieCreateDialog::PieType Type>
+std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> MakePie() {
+  return [](CtCreateData* data) -> std::unique_ptr<CtCreateDialog> {
+    return std::make_unique<CtPieCreateDialog>(data, Type);
+  };
+}
+
 }  // namespace
 
 const std::vector<DialogInfo>& Dialogs() {
@@ -68,6 +76,12 @@ const std::vector<DialogInfo>& Dialogs() {
        "drag year x1\ndrag sales y\ndrag region color\nset color-mode 堆栈\npage 面积图\nset "
        "面积标签/百分比 on\nok\n"},
       {"area-plain", 234, Make<B, B::kArea>(), "drag quarter x1\ndrag cost y\nok\n"},
+      {"pie", 123, MakePie<CtPieCreateDialog::kSimple>(),
+       "drag region slice\ndrag sales summaryvar\npage 饼图\nset 百分比 on\nok\n"},
+      {"pie-clustered", 127, MakePie<CtPieCreateDialog::kClustered>(),
+       "drag product slice\ndrag sales summaryvar\ndrag region cluster\nok\n"},
+      {"pie-plotted", 132, MakePie<CtPieCreateDialog::kPlotted>(),
+       "drag channel slice\ndrag units summaryvar\ndrag region x1\ndrag year y\nok\n"},
       {"scatter", 110, Make<CtScatterCreateDialog>(),
        "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"
        "set 均值 on\npage 钉状图\nset 刺到 原点=on\nok\n"},

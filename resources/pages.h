@@ -19,6 +19,9 @@ enum TemplateId : int {
   kTemplateScatterAssign = 2020,
   kTemplateScatterFit = 2021,
   kTemplateScatterSpikes = 2022,
+  kTemplatePieAssign = 2030,
+  kTemplatePieOptions = 2031,
+  kTemplateClusteredPieOptions = 2032,
 };
 
 // The axis area of every assign page: a frame and one placeholder per axis target; the targets
@@ -270,5 +273,65 @@ enum ScatterSpikesControl : int {
   kIdcSpikesLegendStyles = 2304,
 };
 extern const ui::PageTemplate kScatterSpikesPage;
+
+// Pie assign page (simple, clustered and plotted share it; a page hides what its type lacks).
+enum PieAssignControl : int {
+  kIdcPieSourcePlaceholder = 2401,
+  kIdcPieCoordinate = 2402,
+  kIdcPieSliceLabel = 2403,
+  kIdcPieSlicePlaceholder = 2404,
+  kIdcPieColor = 2405,
+  kIdcPieStyle = 2406,
+  kIdcPieSummaryLabel = 2407,
+  kIdcPieSummaryPlaceholder = 2408,
+  kIdcPieClusterLabel = 2409,
+  kIdcPieClusterPlaceholder = 2410,
+  kIdcPiePanelLabel = 2411,
+  kIdcPiePanelPlaceholder = 2412,
+  kIdcPieSummaryGroup = 2413,
+  kIdcPieSummary = 2414,
+  kIdcPieSummaryCover = 2415,
+  kIdcPieArg1Label = 2416,
+  kIdcPieArg1 = 2417,
+  kIdcPieArg2Label = 2418,
+  kIdcPieArg2 = 2419,
+  kIdcPieDisplayKey = 2420,
+  // The targets' own windows.
+  kIdcPieSourceList = 2431,
+  kIdcPieSliceTarget = 2432,
+  kIdcPieSummaryTarget = 2433,
+  kIdcPieClusterTarget = 2434,
+  kIdcPiePanelTarget = 2435,
+};
+extern const ui::PageTemplate kPieAssignPage;
+
+// Pie options pages; the clustered page adds the cluster labels.
+enum PieOptionsControl : int {
+  kIdcPieSliceLabelGroup = 2451,
+  kIdcPieLabelCategory = 2452,
+  kIdcPieLabelValue = 2453,
+  kIdcPieLabelCount = 2454,
+  kIdcPieLabelPercent = 2455,
+  kIdcPieLocationLabel = 2456,
+  kIdcPieLocation = 2457,
+  kIdcPiePositionGroup = 2458,
+  kIdcPieDirectionLabel = 2459,
+  kIdcPieClockwise = 2460,
+  kIdcPieCounterClockwise = 2461,
+  kIdcPieStartLabel = 2462,
+  kIdcPieStart12 = 2463,
+  kIdcPieStart3 = 2464,
+  kIdcPieStart6 = 2465,
+  kIdcPieStart9 = 2466,
+  kIdcPieClusterLabelGroup = 2467,
+  kIdcPieClusterCategory = 2468,
+  kIdcPieClusterValue = 2469,
+  kIdcPieClusterCount = 2470,
+  kIdcPieClusterPercent = 2471,
+  kIdcPieClusterLocationLabel = 2472,
+  kIdcPieClusterLocation = 2473,
+};
+extern const ui::PageTemplate kPieOptionsPage;
+extern const ui::PageTemplate kClusteredPieOptionsPage;
 
 }  // namespace kestgagv::res

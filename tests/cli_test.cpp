@@ -86,7 +86,7 @@ TEST_F(CliTest, BadInputIsRefusedWithItsFileAndLine) {
       {"run bar -e 'drag region x1; set nosuch on'", "-e:2: no control \"nosuch\" on this page"},
       {"run bar -e 'drag nosuch x1'", "-e:1: \"nosuch\" stands in no list or target of this page"},
       {"run bar -e 'ok; set 显示键 off'", "-e:2: the dialog has ended"},
-      {"run pie -e ok", "unknown dialog \"pie\""},
+      {"run pyramid -e ok", "unknown dialog \"pyramid\""},
   };
   for (const auto& c : kCases) {
     const Result r = Run(c.args);
