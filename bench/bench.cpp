@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "charts/bar/bar_dialog.h"
+#include "charts/box/box_dialog.h"
+#include "charts/pie/pie_dialog.h"
 #include "charts/scatter/scatter_dialog.h"
 #include "host/dictionary.h"
 #include "host/procedure.h"
@@ -61,7 +63,7 @@ std::vector<DictionaryVariable> Generate(std::size_t n) {
 
 // One operation's set-up (untimed) and body (timed).
 struct Operation {
-  const char* name;
+  std::string name;
   std::function<void()> setup;
   std::function<void()> body;
 };
@@ -90,9 +92,12 @@ struct World {
     dialog->Create(nullptr, &host);
     driver = std::make_unique<ui::Driver>(*dialog);
   }
+  // The targets a person fills first on this sheet.
+  const char* first = "x1";
+  const char* second = "y";
   void Drop() {
-    driver->Drag({"region"}, "x1");
-    driver->Drag({"income"}, "y");
+    driver->Drag({"region"}, first);
+    driver->Drag({"income"}, second);
   }
 };
 
@@ -121,11 +126,39 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
   const std::vector<DictionaryVariable> variables = Generate(n);
   World world;
   world.dictionary.Assign(variables);
-  World scatter;
-  scatter.dictionary.Assign(variables);
-  scatter.make = [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
-    return std::make_unique<CtScatterCreateDialog>(d);
+  // Further sheets measured with open and OK: name, how the host makes it, its first targets.
+  struct Sheet {
+    const char* name;
+    std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> make;
+    const char* first;
+    const char* second;
   };
+  const Sheet sheets[] = {
+      {"scatter",
+       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+         return std::make_unique<CtScatterCreateDialog>(d);
+       },
+       "x1", "y"},
+      {"pie",
+       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+         return std::make_unique<CtPieCreateDialog>(d, CtPieCreateDialog::kSimple);
+       },
+       "slice", "summaryvar"},
+      {"box",
+       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+         return std::make_unique<CtBoxPlotCreateDialog>(d);
+       },
+       "x1", "y"},
+  };
+  std::vector<std::unique_ptr<World>> others;
+  for (const Sheet& sheet : sheets) {
+    auto w = std::make_unique<World>();
+    w->dictionary.Assign(variables);
+    w->make = sheet.make;
+    w->first = sheet.first;
+    w->second = sheet.second;
+    others.push_back(std::move(w));
+  }
   std::vector<std::unique_ptr<VarSpec>> records;
   const std::vector<Operation> ops = {
       {"baseline", [&] { records.clear(); },
@@ -179,27 +212,32 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
          world.dictionary.Assign(std::move(changed));
        },
        [&] { ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux")); }},
-      {"scatter-open",
-       [&] {
-         world.Close();
-         scatter.Close();
-         Settings().ClearTree("Dialogs");
-       },
-       [&] { scatter.Open(); }},
-      {"scatter-ok",
-       [&] {
-         scatter.Close();
-         Settings().ClearTree("Dialogs");
-         scatter.Open();
-         scatter.Drop();
-       },
-       [&] { scatter.driver->Press(ui::kIdButtonOk); }},
   };
+  std::vector<Operation> all = ops;
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    World& w = *others[i];
+    const std::string name = sheets[i].name;
+    all.push_back({name + "-open",
+                   [&] {
+                     world.Close();
+                     for (auto& o : others) o->Close();
+                     Settings().ClearTree("Dialogs");
+                   },
+                   [&w] { w.Open(); }});
+    all.push_back({name + "-ok",
+                   [&] {
+                     w.Close();
+                     Settings().ClearTree("Dialogs");
+                     w.Open();
+                     w.Drop();
+                   },
+                   [&w] { w.driver->Press(ui::kIdButtonOk); }});
+  }
   // KESTGAGV_BENCH_OP=name runs that operation only (the baseline always runs), for profiling.
   const char* only = std::getenv("KESTGAGV_BENCH_OP");
   std::map<std::string, std::vector<double>> times;
   for (int r = 0; r < repeats; ++r) {
-    for (const Operation& op : ops) {
+    for (const Operation& op : all) {
       if (only != nullptr && std::string(op.name) != "baseline" && only != std::string(op.name))
         continue;
       op.setup();
@@ -211,10 +249,10 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
     }
   }
   world.Close();
-  scatter.Close();
+  for (auto& o : others) o->Close();
   std::filesystem::remove_all(scratch);
   std::map<std::string, double> medians;
-  for (const Operation& op : ops) {
+  for (const Operation& op : all) {
     if (times.count(op.name) == 0) continue;
     medians[op.name] = Median(times[op.name]);
     if (order != nullptr) order->push_back(op.name);

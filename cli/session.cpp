@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "charts/bar/bar_dialog.h"
+#include "charts/box/box_dialog.h"
+#include "charts/errorbar/errorbar_dialog.h"
 #include "charts/pie/pie_dialog.h"
 #include "charts/scatter/scatter_dialog.h"
 #include "host/file_io.h"
@@ -82,6 +84,10 @@ const std::vector<DialogInfo>& Dialogs() {
        "drag product slice\ndrag sales summaryvar\ndrag region cluster\nok\n"},
       {"pie-plotted", 132, MakePie<CtPieCreateDialog::kPlotted>(),
        "drag channel slice\ndrag units summaryvar\ndrag region x1\ndrag year y\nok\n"},
+      {"box", 168, Make<CtBoxPlotCreateDialog>(),
+       "drag dept x1\ndrag salary y\ndrag gender color\npage 箱图\nset 显示计数标签 on\nok\n"},
+      {"error-bar", 175, Make<CtErrorBarCreateDialog>(),
+       "drag dept x1\ndrag salary y\nset statistic 标准差\nset level 2.5\nok\n"},
       {"scatter", 110, Make<CtScatterCreateDialog>(),
        "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"
        "set 均值 on\npage 钉状图\nset 刺到 原点=on\nok\n"},

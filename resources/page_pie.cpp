@@ -1,6 +1,4 @@
 // Templates of the pie pages: one assign page for the three types, and the options pages.
-#include <array>
-
 #include "resources/pages.h"
 
 namespace kestgagv::res {
@@ -77,15 +75,7 @@ constexpr ui::ControlTemplate kClusterLabels[] = {
 // clang-format on
 
 // The clustered page: the simple page's controls, then the cluster labels.
-template <std::size_t A, std::size_t B>
-constexpr std::array<ui::ControlTemplate, A + B> Join(const ui::ControlTemplate (&a)[A],
-                                                      const ui::ControlTemplate (&b)[B]) {
-  std::array<ui::ControlTemplate, A + B> out{};
-  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
-  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
-  return out;
-}
-constexpr auto kClusteredOptions = Join(kOptions, kClusterLabels);
+constexpr auto kClusteredOptions = JoinControls(kOptions, kClusterLabels);
 }  // namespace
 
 const ui::PageTemplate kPieAssignPage{kTemplatePieAssign, "指定变量", 317, 284, kAssign};

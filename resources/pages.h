@@ -2,9 +2,22 @@
 // page; the page classes attach behaviour to the controls by id.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "platform/sheet.h"
 
 namespace kestgagv::res {
+
+// A page's controls made of two tables, one after the other: pages that add to another's.
+template <std::size_t A, std::size_t B>
+constexpr std::array<ui::ControlTemplate, A + B> JoinControls(const ui::ControlTemplate (&a)[A],
+                                                              const ui::ControlTemplate (&b)[B]) {
+  std::array<ui::ControlTemplate, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
+}
 
 // Template ids double as help context ids.
 enum TemplateId : int {
@@ -22,6 +35,10 @@ enum TemplateId : int {
   kTemplatePieAssign = 2030,
   kTemplatePieOptions = 2031,
   kTemplateClusteredPieOptions = 2032,
+  kTemplateBoxAssign = 2040,
+  kTemplateBoxOptions = 2041,
+  kTemplateErrorBarAssign = 2050,
+  kTemplateErrorBarOptions = 2051,
 };
 
 // The axis area of every assign page: a frame and one placeholder per axis target; the targets
@@ -333,5 +350,74 @@ enum PieOptionsControl : int {
 };
 extern const ui::PageTemplate kPieOptionsPage;
 extern const ui::PageTemplate kClusteredPieOptionsPage;
+
+// Assign pages of the box plot and the error-bar chart: the same axis layout with orientation
+// buttons, legend and panel targets; the box plot adds a point-label target, the error-bar chart
+// its statistic.
+enum OrientedAssignControl : int {
+  kIdcOaSourcePlaceholder = 2501,
+  kIdcOaVertical = 2502,
+  kIdcOaHorizontal = 2503,
+  kIdcOaCoordinate = 2504,
+  kIdcOaLegendGroup = 2505,
+  kIdcOaColorLabel = 2506,
+  kIdcOaColorPlaceholder = 2507,
+  kIdcOaStyleLabel = 2508,
+  kIdcOaStylePlaceholder = 2509,
+  kIdcOaPanelLabel = 2510,
+  kIdcOaPanelPlaceholder = 2511,
+  kIdcOaPointLabelLabel = 2512,
+  kIdcOaPointLabelPlaceholder = 2513,
+  kIdcEbGroup = 2514,
+  kIdcEbDisplayKey = 2515,
+  kIdcEbStatistic = 2516,
+  kIdcEbLevelLabel = 2517,
+  kIdcEbLevelSlider = 2518,
+  kIdcEbLevel = 2519,
+  kIdcEbLevelSpin = 2520,
+  // The targets' own windows.
+  kIdcOaSourceList = 2531,
+  kIdcOaColorTarget = 2532,
+  kIdcOaStyleTarget = 2533,
+  kIdcOaPanelTarget = 2534,
+  kIdcOaPointLabelTarget = 2535,
+};
+extern const ui::PageTemplate kBoxAssignPage;
+extern const ui::PageTemplate kErrorBarAssignPage;
+
+enum BoxOptionsControl : int {
+  kIdcBoxDisplayGroup = 2551,
+  kIdcBoxOutliers = 2552,
+  kIdcBoxExtremes = 2553,
+  kIdcBoxMedian = 2554,
+  kIdcBoxCapGroup = 2555,
+  kIdcBoxCapSimple = 2556,
+  kIdcBoxCapFancy = 2557,
+  kIdcBoxCapNone = 2558,
+  kIdcBoxShapeGroup = 2559,
+  kIdcBoxSquare = 2560,
+  kIdcBoxRound = 2561,
+  kIdcBoxCountLabels = 2562,
+};
+extern const ui::PageTemplate kBoxOptionsPage;
+
+enum ErrorBarOptionsControl : int {
+  kIdcEbLabelGroup = 2571,
+  kIdcEbMeanLabel = 2572,
+  kIdcEbCountLabel = 2573,
+  kIdcEbShapeGroup = 2574,
+  kIdcEbCapSimple = 2575,
+  kIdcEbCapFancy = 2576,
+  kIdcEbCapNone = 2577,
+  kIdcEbDirectionGroup = 2578,
+  kIdcEbBoth = 2579,
+  kIdcEbUp = 2580,
+  kIdcEbDown = 2581,
+  kIdcEbSign = 2582,
+  kIdcEbBaselineLabel = 2583,
+  kIdcEbBaseline = 2584,
+  kIdcEbSymbol = 2585,
+};
+extern const ui::PageTemplate kErrorBarOptionsPage;
 
 }  // namespace kestgagv::res
