@@ -26,6 +26,7 @@
 #include "host/dictionary.h"
 #include "host/procedure.h"
 #include "host/services.h"
+#include "maps/bar/bar_map.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
 
@@ -95,7 +96,9 @@ struct World {
   // The targets a person fills first on this sheet.
   const char* first = "x1";
   const char* second = "y";
+  const char* geoset = nullptr;  // a map's geoset, chosen with the drops
   void Drop() {
+    if (geoset != nullptr) driver->Set("Geoset", geoset);
     driver->Drag({"region"}, first);
     driver->Drag({"income"}, second);
   }
@@ -120,6 +123,7 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
       std::filesystem::temp_directory_path() / ("kestgagv-bench-" + std::to_string(n));
   std::filesystem::create_directories(scratch);
   services->setTempDirectory(scratch.string());
+  services->setGeosets({{"Europe", {"Default", "Nations"}}});
   RegString(KestRegRef("kestwin"), "DataLoadTime", "") = "1";
   RegString(KestRegRef("kestwin"), "DataChangeTime", "") = "1";
 
@@ -132,6 +136,7 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
     std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> make;
     const char* first;
     const char* second;
+    const char* geoset = nullptr;
   };
   const Sheet sheets[] = {
       {"scatter",
@@ -149,6 +154,11 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
          return std::make_unique<CtBoxPlotCreateDialog>(d);
        },
        "x1", "y"},
+      {"map-bar",
+       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+         return std::make_unique<CtBarMapDialog>(d);
+       },
+       "geo", "heights", "Europe"},
   };
   std::vector<std::unique_ptr<World>> others;
   for (const Sheet& sheet : sheets) {
@@ -156,6 +166,7 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
     w->dictionary.Assign(variables);
     w->make = sheet.make;
     w->first = sheet.first;
+    w->geoset = sheet.geoset;
     w->second = sheet.second;
     others.push_back(std::move(w));
   }

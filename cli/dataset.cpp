@@ -568,6 +568,66 @@ DatasetResult LoadDataset(const std::string& path) {
   return Fail(path, "a dataset is a .json or a .csv file");
 }
 
+GeosetsResult ParseGeosets(const std::string& text, const std::string& name) {
+  GeosetsResult result;
+  auto fail = [&](const std::string& what) {
+    result.error = name + ": " + what;
+    return result;
+  };
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail("line " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON");
+  } catch (const nlohmann::json::exception& e) {
+    return fail(std::string("not a geoset catalogue (") + e.what() + ")");
+  }
+  if (!doc.is_object() || !doc.contains("geosets") || !doc["geosets"].is_array()) {
+    return fail("expected an object with a \"geosets\" list");
+  }
+  std::size_t n = 0;
+  for (const auto& g : doc["geosets"]) {
+    ++n;
+    const std::string where = "geoset " + std::to_string(n) + ": ";
+    if (!g.is_object() || !g.contains("name") || !g["name"].is_string() ||
+        g["name"].get<std::string>().empty()) {
+      return fail(where + "needs a \"name\"");
+    }
+    Geoset geoset{g["name"].get<std::string>(), {}};
+    if (g.contains("layers")) {
+      if (!g["layers"].is_array()) return fail(where + "\"layers\" is a list of names");
+      for (const auto& layer : g["layers"]) {
+        if (!layer.is_string()) return fail(where + "\"layers\" is a list of names");
+        geoset.layers.push_back(layer.get<std::string>());
+      }
+    }
+    result.catalogue.push_back(std::move(geoset));
+  }
+  result.ok = true;
+  return result;
+}
+
+GeosetsResult LoadGeosets(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    GeosetsResult r;
+    r.error = path + ": cannot be read";
+    return r;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return ParseGeosets(buf.str(), path);
+}
+
+GeosetCatalogue DefaultGeosets() {
+  return {
+      {"World", {"Default", "Countries", "Capitals"}},
+      {"Europe", {"Default", "Nations", "Rivers"}},
+      {"United States", {"Default", "States", "Counties"}},
+      {"China", {"Default", "Provinces", "Cities"}},
+  };
+}
+
 bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary) {
   if (!dictionary.Assign(dataset.variables)) return false;
   dictionary.SetWeight(dataset.weight);

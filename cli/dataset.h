@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/dictionary.h"
+#include "host/geosets.h"
 
 namespace kestgagv::cli {
 
@@ -28,6 +29,18 @@ DatasetResult ParseCsvDataset(const std::string& text, const std::string& name);
 // By extension: ".json" or ".csv".
 DatasetResult LoadDataset(const std::string& path);
 DatasetResult SampleDataset();
+
+struct GeosetsResult {
+  bool ok = false;
+  std::string error;  // names the file and the line
+  GeosetCatalogue catalogue;
+};
+
+// {"geosets": [{"name": "Europe", "layers": ["Default", "Nations"]}, ...]}
+GeosetsResult ParseGeosets(const std::string& text, const std::string& name);
+GeosetsResult LoadGeosets(const std::string& path);
+// A few real-world geosets, for hosts that give none.
+GeosetCatalogue DefaultGeosets();
 
 // Puts the dataset into a dictionary; false when a name occurs twice.
 bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary);

@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
         ->default_str(DefaultSettingsPath());
     sub->add_option("--scratch", options.session.scratchDir,
                     "the host's temporary folder (default: " + DefaultScratchDir() + ")");
+    sub->add_option("--geosets", options.session.geosetsPath,
+                    "the geoset catalogue of the map dialogs (default: a bundled one)");
     return sub;
   };
 

@@ -13,6 +13,12 @@
 #include "charts/scatter/scatter_dialog.h"
 #include "host/file_io.h"
 #include "host/strings.h"
+#include "maps/bar/bar_map.h"
+#include "maps/dot/dot_map.h"
+#include "maps/pie/pie_map.h"
+#include "maps/range/range_map.h"
+#include "maps/symbol/symbol_map.h"
+#include "maps/values/values_map.h"
 
 namespace kestgagv::cli {
 
@@ -88,6 +94,21 @@ const std::vector<DialogInfo>& Dialogs() {
        "drag dept x1\ndrag salary y\ndrag gender color\npage 箱图\nset 显示计数标签 on\nok\n"},
       {"error-bar", 175, Make<CtErrorBarCreateDialog>(),
        "drag dept x1\ndrag salary y\nset statistic 标准差\nset level 2.5\nok\n"},
+      {"map-bar", 500, Make<CtBarMapDialog>(),
+       "set Geoset \"United States\"\ndrag state geo\ndrag sales,cost heights\nok\n"},
+      {"map-pie", 501, Make<CtPieMapDialog>(),
+       "set Geoset \"United States\"\ndrag state geo\ndrag sales summaryvar\ndrag party "
+       "slice\nok\n"},
+      {"map-symbol", 502, Make<CtSymbolMapDialog>(),
+       "set Geoset \"United States\"\ndrag state geo\ndrag income 符号\nok\n"},
+      {"map-dot", 503, Make<CtDotMapDialog>(),
+       "set Geoset \"United States\"\ndrag state geo\ndrag units 点密度图\nclick "
+       "点密度/每个点的数据值\nset dot-value 50\nok\n"},
+      {"map-range", 504, Make<CtRangeMapDialog>(),
+       "set Geoset \"United States\"\ndrag state geo\ndrag income 全距\nset 全距的数量 "
+       "4\nset 值的分布依据 相等尺寸\nok\n"},
+      {"map-values", 505, Make<CtValuesMapDialog>(),
+       "set Geoset \"United States\"\ndrag state geo\ndrag party 单值\nok\n"},
       {"scatter", 110, Make<CtScatterCreateDialog>(),
        "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"
        "set 均值 on\npage 钉状图\nset 刺到 原点=on\nok\n"},
@@ -160,6 +181,16 @@ bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::s
     services_->setTempDirectory(options.scratchDir);
   }
 
+  if (options.geosetsPath.empty()) {
+    services_->setGeosets(DefaultGeosets());
+  } else {
+    GeosetsResult geosets = LoadGeosets(options.geosetsPath);
+    if (!geosets.ok) {
+      *error = geosets.error;
+      return false;
+    }
+    services_->setGeosets(std::move(geosets.catalogue));
+  }
   const DatasetResult dataset =
       options.dataPath.empty() ? SampleDataset() : LoadDataset(options.dataPath);
   if (!dataset.ok) {

@@ -35,6 +35,7 @@ struct SessionOptions {
   std::string dataPath;      // empty: the bundled sample
   std::string settingsPath;  // empty: settings live in memory only
   std::string scratchDir;
+  std::string geosetsPath;  // empty: the bundled catalogue
 };
 
 class Session {

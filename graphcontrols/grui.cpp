@@ -125,6 +125,10 @@ bool KestGRUISumFuncCombo::Attach(ui::Window* page, int comboId, const KestGRUIS
 }
 
 void KestGRUISumFuncCombo::SetCurrentSelection(SummaryFunctionId id) {
+  // A remembered or default function the table lacks selects the table's first row.
+  if (table_ != nullptr && Row(id) == nullptr && table_[0].id != kSumEndOfTable) {
+    id = static_cast<SummaryFunctionId>(table_[0].id);
+  }
   current_ = id;
   parsed_ = {true, true};
   if (ui::ComboBox* box = combo()) box->SetCurSel(box->FindItemData(id));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/geosets.h"
 #include "host/registry.h"
 
 namespace kestgagv {
@@ -54,6 +55,9 @@ class HostServices {
   void setTempDirectory(std::string dir);
   HelpService& help() { return *help_; }
   void setHelp(std::unique_ptr<HelpService> help) { help_ = std::move(help); }
+  // The geosets the map dialogs offer; empty until the host gives its catalogue.
+  const GeosetCatalogue& geosets() const { return geosets_; }
+  void setGeosets(GeosetCatalogue geosets) { geosets_ = std::move(geosets); }
 
   static HostServices& Current();
 
@@ -62,6 +66,7 @@ class HostServices {
   SettingsStore settings_;
   std::string tempDirectory_;
   std::unique_ptr<HelpService> help_;
+  GeosetCatalogue geosets_;
 };
 
 // Installs a fresh HostServices for its lifetime and restores the previous one afterwards.

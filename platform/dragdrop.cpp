@@ -46,6 +46,10 @@ bool KestUIDragDropHandler::Drag(DropWindow& source, DropWindow& target, MouseBu
   for (DropWindow* w : {&source, &target}) {
     if (!w->window().IsWindowVisible() || !w->window().IsWindowEnabled()) return false;
   }
+  if (target.RefusesDrops()) {
+    target.window().NotifyParent(kNotifyDropRefused);
+    return false;
+  }
   const std::vector<DragObject> objects = source.GetDragObjects();
   if (objects.empty()) return false;
   const DragInfo info{&source, source.IsListWindow(), button};

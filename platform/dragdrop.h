@@ -20,6 +20,7 @@ enum class MouseButton { kLeft, kRight };
 // Sent by a target to its parent once a drop on it was applied and every window of the sheet
 // shows the new state.
 constexpr int kNotifyDropped = 0x401;
+constexpr int kNotifyDropRefused = 0x407;  // a drop onto a target that stopped accepting them
 
 // One dragged item: the name it stands for and the text shown for it.
 struct DragObject {
@@ -55,6 +56,14 @@ class DropWindow {
   virtual bool OnRightButtonDrop(const std::vector<DragObject>& objects, const DragInfo& info);
   // Re-reads what the window shows after any drop on the sheet.
   virtual void OnReinitialize() {}
+  // A target that stops accepting drops refuses them (its page is told, and may say why).
+  void StopDrop(bool stop) { refusing_ = stop; }
+  bool RefusesDrops() const { return refusing_; }
+
+ private:
+  bool refusing_ = false;
+
+ public:
   // The drop of a single or multiple drag, as a left release applies it; true when applied.
   bool Drop(const std::vector<DragObject>& objects, const DragInfo& info);
 };
@@ -124,7 +133,6 @@ class KestUIDragDropTextWnd : public Window, public DropWindow {
   virtual std::string GetText() const { return text(); }
   // What a drag from this target carries; the default is its text.
   virtual std::string GetDragDropText() const { return GetText(); }
-  void StopDrop() {}
 
   Window& window() override { return *this; }
   bool IsListWindow() const override { return false; }

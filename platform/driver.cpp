@@ -179,6 +179,7 @@ bool Driver::Drag(const std::vector<std::string>& names, std::string_view target
   if (names.empty()) return Fail("nothing to drag");
   DropWindow* to = FindDropWindow(target);
   if (to == nullptr) return false;
+  Touch(&to->window());
   PropertyPage* page = sheet_.GetActivePage();
   DropWindow* from = nullptr;
   for (DropWindow* w : handler()->windows()) {
@@ -243,11 +244,25 @@ bool Driver::ContextMenu(std::string_view where, const std::vector<std::string>&
   return true;
 }
 
+void Driver::Touch(Window* next) {
+  if (focusPage_ != nullptr &&
+      (next == nullptr || next->id() != focusId_ || !next->IsDescendantOf(focusPage_))) {
+    Window* left = sheet_.IsOpen() ? focusPage_->GetDlgItem(focusId_) : nullptr;
+    focusPage_ = nullptr;
+    if (left != nullptr && left->kind() == ControlKind::kEdit) left->NotifyParent(kNotifyKillFocus);
+  }
+  if (next != nullptr && next->kind() == ControlKind::kEdit) {
+    focusPage_ = sheet_.GetActivePage();
+    focusId_ = next->id();
+  }
+}
+
 bool Driver::Set(std::string_view control, std::string_view value) {
   if (!Ready()) return false;
   std::string why;
   Window* w = FindControl(control, &why);
   if (w == nullptr) return Fail(why);
+  Touch(w);
   if (!w->UserSet(value, &why)) return Fail("set " + std::string(control) + ": " + why);
   return true;
 }
@@ -259,6 +274,7 @@ bool Driver::Click(std::string_view control) {
   if (w == nullptr) return Fail(why);
   auto* b = dynamic_cast<Button*>(w);
   if (b == nullptr) return Fail(Quote(control) + " is no button");
+  Touch(w);
   if (!b->Click()) return Fail(Quote(control) + " is hidden or disabled");
   return true;
 }
@@ -272,6 +288,8 @@ void Driver::Answer(std::string button, std::map<std::string, std::string> field
 
 bool Driver::Press(int buttonId) {
   if (!Ready()) return false;
+  Touch(nullptr);
+  if (!error_.empty()) return false;
   if (!sheet_.PressButton(buttonId)) {
     return Fail("button " + std::to_string(buttonId) + " cannot be pressed");
   }

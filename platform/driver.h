@@ -62,12 +62,17 @@ class Driver {
  private:
   bool Fail(std::string message);
   bool Ready();
+  // A person who touches another control (or presses a sheet button) leaves the edit field they
+  // were in; its page hears kNotifyKillFocus.
+  void Touch(Window* next);
   DropWindow* FindDropWindow(std::string_view name);
   KestUIDragDropHandler* handler() const;
   ScriptedResponder* responder();
 
   PropertySheet& sheet_;
   std::string error_;
+  PropertyPage* focusPage_ = nullptr;  // not owned: pages live as long as the sheet
+  int focusId_ = 0;
 };
 
 }  // namespace kestgagv::ui

@@ -71,6 +71,7 @@ const char* KindName(ControlKind kind);
 enum Notify : int {
   kNotifyClicked = 0,
   kNotifySelChange = 1,
+  kNotifyKillFocus = 0x200,  // an edit field was left for another control
   kNotifyEditChange = 0x300,
   kNotifyScroll = 0x1000,
 };

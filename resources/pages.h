@@ -39,6 +39,14 @@ enum TemplateId : int {
   kTemplateBoxOptions = 2041,
   kTemplateErrorBarAssign = 2050,
   kTemplateErrorBarOptions = 2051,
+  kTemplateMapBar = 2060,
+  kTemplateMapPie = 2061,
+  kTemplateMapSymbol = 2062,
+  kTemplateMapDot = 2063,
+  kTemplateMapRange = 2064,
+  kTemplateMapValues = 2065,
+  kTemplateMapAdvanced = 2066,
+  kTemplateMapTitles = 2067,
 };
 
 // The axis area of every assign page: a frame and one placeholder per axis target; the targets
@@ -419,5 +427,98 @@ enum ErrorBarOptionsControl : int {
   kIdcEbSymbol = 2585,
 };
 extern const ui::PageTemplate kErrorBarOptionsPage;
+
+// Main page of every single-theme map: binding, geoset, the binding targets, the summary picker;
+// the theme's own controls follow.
+enum MapMainControl : int {
+  kIdcMapSourcePlaceholder = 2601,
+  kIdcMapBinding = 2602,
+  kIdcMapGeosetLabel = 2603,
+  kIdcMapGeoset = 2604,
+  kIdcMapGeoLabel = 2605,
+  kIdcMapGeoPlaceholder = 2606,
+  kIdcMapLongitudeLabel = 2607,
+  kIdcMapLongitudePlaceholder = 2608,
+  kIdcMapLatitudeLabel = 2609,
+  kIdcMapLatitudePlaceholder = 2610,
+  kIdcMapKeyLabel = 2611,
+  kIdcMapKeyPlaceholder = 2612,
+  kIdcMapLookupLabel = 2613,
+  kIdcMapLookupPlaceholder = 2614,
+  kIdcMapTables = 2615,
+  kIdcMapBrowse = 2616,
+  kIdcMapSampleLabel = 2617,
+  kIdcMapSample = 2618,
+  kIdcMapSummaryGroup = 2619,
+  kIdcMapSummary = 2620,
+  kIdcMapSummaryCover = 2621,
+  kIdcMapArg1Label = 2622,
+  kIdcMapArg1 = 2623,
+  kIdcMapArg2Label = 2624,
+  kIdcMapArg2 = 2625,
+  // The theme's targets and options.
+  kIdcMapThemeLabel = 2631,
+  kIdcMapThemePlaceholder = 2632,
+  kIdcMapCategoryLabel = 2633,
+  kIdcMapCategoryPlaceholder = 2634,
+  kIdcMapSizeGroup = 2635,
+  kIdcMapDefaultSize = 2636,
+  kIdcMapCustomSize = 2637,
+  kIdcMapSizeValue = 2638,
+  kIdcMapSizeUnit = 2639,
+  kIdcMapOption = 2640,  // scale bars individually / size by sum / allow empty ranges
+  kIdcMapDistributionLabel = 2641,
+  kIdcMapDistribution = 2642,
+  kIdcMapRangesLabel = 2643,
+  kIdcMapRanges = 2644,
+  // The targets' own windows.
+  kIdcMapSourceList = 2651,
+  kIdcMapGeoTarget = 2652,
+  kIdcMapLongitudeTarget = 2653,
+  kIdcMapLatitudeTarget = 2654,
+  kIdcMapKeyTarget = 2655,
+  kIdcMapLookupTarget = 2656,
+  kIdcMapThemeTarget = 2657,
+  kIdcMapCategoryTarget = 2658,
+};
+extern const ui::PageTemplate kMapBarPage;
+extern const ui::PageTemplate kMapPiePage;
+extern const ui::PageTemplate kMapSymbolPage;
+extern const ui::PageTemplate kMapDotPage;
+extern const ui::PageTemplate kMapRangePage;
+extern const ui::PageTemplate kMapValuesPage;
+
+enum MapAdvancedControl : int {
+  kIdcAdvSourcePlaceholder = 2701,
+  kIdcAdvRefineLabel = 2702,
+  kIdcAdvRefinePlaceholder = 2703,
+  kIdcAdvLayerLabel = 2704,
+  kIdcAdvLayer = 2705,
+  kIdcAdvShowLabels = 2706,
+  kIdcAdvMismatchGroup = 2707,
+  kIdcAdvReportLabel = 2708,
+  kIdcAdvReport = 2709,
+  kIdcAdvReportSpin = 2710,
+  kIdcAdvCancel = 2711,
+  kIdcAdvSkip = 2712,
+  kIdcAdvExceeds = 2713,
+  kIdcAdvExceedsValue = 2714,
+  kIdcAdvExceedsSpin = 2715,
+  kIdcAdvSourceList = 2721,
+  kIdcAdvRefineTarget = 2722,
+};
+extern const ui::PageTemplate kMapAdvancedPage;
+
+enum MapTitlesControl : int {
+  kIdcMtMapGroup = 2751,
+  kIdcMtMapDefault = 2752,
+  kIdcMtMapCustom = 2753,
+  kIdcMtMapTitle = 2754,
+  kIdcMtLegendGroup = 2755,
+  kIdcMtLegendDefault = 2756,
+  kIdcMtLegendCustom = 2757,
+  kIdcMtLegendTitle = 2758,
+};
+extern const ui::PageTemplate kMapTitlesPage;
 
 }  // namespace kestgagv::res

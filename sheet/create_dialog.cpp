@@ -8,20 +8,25 @@
 namespace kestgagv {
 
 namespace {
-constexpr const char* kDialogRoot = "kestwin\\Dialogs\\IGRAPH";
-constexpr const char* kHelpFile = "kestnewg.hlp>Sub";
+constexpr CtCreateDialog::Family kCharts{"kestwin\\Dialogs\\IGRAPH", "kestnewg.hlp>Sub",
+                                         "Asking WinHelpfor context id %ld from help file '%s'."};
 constexpr int kButtonHeightDu = 14;
 constexpr int kGapDu = 2;
 }  // namespace
 
 CtCreateDialog::CtCreateDialog(int captionId, CtCreateData* data, const char* name)
+    : CtCreateDialog(captionId, data, name, kCharts) {}
+
+CtCreateDialog::CtCreateDialog(int captionId, CtCreateData* data, const char* name,
+                               const Family& family)
     : ui::PropertySheet(""),
       captionId_(static_cast<unsigned>(captionId)),
       data_(data),
       name_(name),
+      family_(family),
       fluxMessage_(ui::RegisterWindowMessage("KestDictionaryFlux")) {
   if (name_ != nullptr) {
-    const std::string dialogPath = std::string(kDialogRoot) + name_;
+    const std::string dialogPath = std::string(family_.settingsRoot) + name_;
     dialogKey_ = std::make_unique<KestRegRef>(dialogPath.c_str());
     const std::string variablesPath = dialogPath + "\\Variables";
     variablesKey_ = std::make_unique<KestRegRef>(variablesPath.c_str());
@@ -149,10 +154,9 @@ void CtCreateDialog::OnHelp() {
   if (auto* page = dynamic_cast<CtCreatePage*>(active))
     id = static_cast<long>(page->GetTemplateId());
   const std::string path =
-      RegString(KestRegRef("kestwin"), "Directory", "").Get() + "\\" + kHelpFile;
+      RegString(KestRegRef("kestwin"), "Directory", "").Get() + "\\" + family_.helpFile;
   if (RegLong(KestRegRef("kestwin"), "DisplayHelpIDs", 0, 0, 0, 0) != 0) {
-    const std::string text = FormatMessage("Asking WinHelpfor context id %ld from help file '%s'.",
-                                           {id, std::string_view(path)});
+    const std::string text = FormatMessage(family_.helpIdMessage, {id, std::string_view(path)});
     ui::MessageBox(this, text, caption(), ui::kMbOk);
   }
   HostServices::Current().help().ShowHelp(&ui::Desktop::Current().mainWindow(), path, 1, id, id,

@@ -22,6 +22,12 @@ enum CreateDialogButton : int { kIdPaste = 0x3021, kIdReset = 0x3022 };
 
 class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
  public:
+  // What differs for another family of sheets (the maps): where its settings live and its help.
+  struct Family {
+    const char* settingsRoot;  // the sheet's name is joined to it without a separator
+    const char* helpFile;
+    const char* helpIdMessage;  // "%ld" the context id, "%s" the file
+  };
   ~CtCreateDialog() override;
 
   // Opens the sheet over the host's procedure dialog; called once. Nonzero on success.
@@ -45,6 +51,7 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
  protected:
   // `name` is joined to "kestwin\Dialogs\IGRAPH" without a separator.
   CtCreateDialog(int captionId, CtCreateData* data, const char* name);
+  CtCreateDialog(int captionId, CtCreateData* data, const char* name, const Family& family);
 
   // Adds a page in tab order; the sheet owns it and hands it the two keys.
   template <class Page>
@@ -77,6 +84,7 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
   std::unique_ptr<KestRegRef> dialogKey_;
   std::unique_ptr<KestRegRef> variablesKey_;
   const char* name_;  // not owned
+  const Family& family_;
   unsigned fluxMessage_;
 };
 

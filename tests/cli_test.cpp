@@ -166,6 +166,25 @@ TEST_F(CliTest, HelpAndVersionOnEveryLevelAndUniformUsageErrors) {
   }
 }
 
+TEST_F(CliTest, MapsTakeTheirGeosetsFromACatalogue) {
+  const std::string catalogue =
+      File("geo.json", R"({"geosets": [{"name": "Nordics", "layers": ["Countries", "Lakes"]}]})");
+  const Result r = Run("run map-values --geosets " + catalogue +
+                       " -e 'set Geoset Nordics; drag state geo; drag party 单值; ok'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "MAPS  /GVAR = VAR(state) /GSET = 'Nordics' LAYER='Default' /SHOWLABEL = NO /TITLE = "
+            "(Default) MAX = 100 /IVMAP= VAR(party) SUM=(MODE) LEGENDTITLE = (Default).\n");
+  const std::string broken = File("bad.json", "{\"geosets\": [\n  {\"name\": }\n]}");
+  const Result bad = Run("run map-bar --geosets " + broken + " -e ok");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("error: " + broken + ": line 2: not valid JSON"), std::string::npos)
+      << bad.err;
+  const std::string nameless = File("nameless.json", R"({"geosets": [{"layers": []}]})");
+  EXPECT_NE(Run("run map-bar --geosets " + nameless + " -e ok").err.find("geoset 1: needs a"),
+            std::string::npos);
+}
+
 TEST_F(CliTest, CheckTellsWhereACommandIsBroken) {
   EXPECT_EQ(Run("check -", kWorkedBar).status, 0);
   EXPECT_EQ(Run("check " + File("good.sps", kWorkedBar)).status, 0);

@@ -131,6 +131,22 @@ void CtDropZone::Commit(CtGraphData* data) {
     create->ReplaceSourceVariables(items);
     return;
   }
+  if (role_ != kAttrNone) {
+    // A role list that holds what the definition holds already would only churn it (and make
+    // the source list write itself back in full).
+    VarIterator it = data->GetVariableIterator(role_);
+    int i = 0;
+    bool same = true;
+    for (const VarSpec* held = it.Next(); same; held = it.Next(), ++i) {
+      const VarSpec* shown = i < list_->GetCount() ? list_->GetVariable(i) : nullptr;
+      if (held == nullptr || shown == nullptr) {
+        same = held == nullptr && shown == nullptr;
+        break;
+      }
+      same = held->Name() == shown->Name() && held->GetType() == shown->GetType();
+    }
+    if (same) return;
+  }
   if (role_ == kAttrNone) {
     data->RemoveAllSourceVariables();
   } else {

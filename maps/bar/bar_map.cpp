@@ -1,0 +1,100 @@
+#include "maps/bar/bar_map.h"
+
+#include "core/summary_tables.h"
+#include "host/strings.h"
+#include "host/syntax.h"
+#include "platform/controls.h"
+#include "platform/prompt.h"
+#include "resources/pages.h"
+
+namespace kestgagv {
+
+using namespace res;
+
+namespace {
+// clang-format off
+constexpr MapTheme kTheme{&kMapBarPage, kAttrCluster, kAttrSize, kAttrPanelScale, kVarScale, kAttrColor, kSumTableMap, kSumMean, "条的表征"};
+// clang-format on
+}  // namespace
+
+CtBarMapDialog::CtBarMapDialog(CtCreateData* data, MapType)
+    : CtMapDialog(StrId(500).value, data, "Bar") {}
+
+std::unique_ptr<CtMapMainPage> CtBarMapDialog::MakeMainPage() {
+  return std::make_unique<CtBarMapPage>(chartData(), this);
+}
+
+CtBarMapPage::CtBarMapPage(CtCreateData* data, CtMapDialog* sheet)
+    : CtMapMainPage(kTheme, data, sheet) {}
+
+namespace {
+constexpr int kHeightRadios[] = {kIdcMapCustomSize, kIdcMapDefaultSize};  // index 1: default
+constexpr int kMaxHeights = 6;
+}  // namespace
+
+std::span<const Remembered<CtMapMainPage>> CtBarMapPage::ThemeRemembered() const {
+  // clang-format off
+  static const Remembered<CtMapMainPage> kValues[] = {
+      RememberLong("DefaultHeight", &CtBarMapPage::defaultSize_, 1).Radios(kHeightRadios),
+      RememberText("NonDefaultHeight", &CtBarMapPage::sizeText_, "").Edit(kIdcMapSizeValue),
+      RememberLong("ScaleBar", &CtBarMapPage::option_, 0).Check(kIdcMapOption),
+  };
+  // clang-format on
+  return kValues;
+}
+
+void CtBarMapPage::ShowTheme() {
+  EnableSizeEdit();
+  OnThemeChanged();
+}
+
+// A category allows one height variable only, and several heights exclude a category.
+void CtBarMapPage::OnThemeChanged() {
+  const int heights = themeZone_->GetVariableCount();
+  const bool category = category_->GetVariableCount() > 0;
+  bool heightsRefuse = false, categoryRefuses = false;
+  if (category) {
+    categoryRefuses = true;
+    heightsRefuse = heights >= 1;
+  } else if (heights > 1) {
+    categoryRefuses = true;
+    heightsRefuse = heights >= kMaxHeights;
+  }
+  if (auto* w = themeZone_->GetListBox()) w->StopDrop(heightsRefuse);
+  if (auto* w = category_->GetTextWindow()) w->StopDrop(categoryRefuses);
+}
+
+void CtBarMapPage::OnThemeNotify(ui::Window& control, int code) {
+  if (code == ui::kNotifyClicked &&
+      (control.id() == kIdcMapDefaultSize || control.id() == kIdcMapCustomSize)) {
+    EnableSizeEdit();
+  } else if (code == ui::kNotifyDropRefused) {
+    const bool heights = &control == themeZone_->GetWindow();
+    ui::MessageBox(this, LoadStrById(heights ? 267 : 268), "Cannot Drop Variable",
+                   ui::kMbOk | ui::kMbIconWarning);
+  }
+}
+
+int CtBarMapPage::AppendElementSyntax(std::string& s) {
+  if (!IsInitialised()) return 1;
+  Sync();
+  s += " /BARMAP=";
+  const int heights = themeZone_->GetVariableCount();
+  for (int i = 0; i < heights; ++i) s += " " + Reference(themeZone_.get(), i);
+  if (heights == 0) s += " $COUNT";
+  if (category_->GetVariableCount() > 0) s += " BY " + Reference(category_.get());
+  const std::string clause = SummaryClause();
+  s += " SUM=";
+  s += clause.empty() ? " $COUNT" : clause;
+  if (Control<ui::Button>(kIdcMapCustomSize)->GetCheck()) {
+    std::string height = TrimmedText(kIdcMapSizeValue);
+    if (!height.empty()) {
+      KestSyntaxForceDecimal(height);
+      s += " HEIGHT=" + height;
+    }
+  }
+  s += option_ ? " INDSCALE=YES" : " INDSCALE=NO";
+  return 1;
+}
+
+}  // namespace kestgagv

@@ -1,0 +1,31 @@
+// The bar map dialog and its main page.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "maps/map_dialog.h"
+
+namespace kestgagv {
+
+class CtBarMapDialog : public CtMapDialog {
+ public:
+  CtBarMapDialog(CtCreateData* data, MapType type = kDefault);
+
+ protected:
+  std::unique_ptr<CtMapMainPage> MakeMainPage() override;
+};
+
+class CtBarMapPage : public CtMapMainPage {
+ public:
+  CtBarMapPage(CtCreateData* data, CtMapDialog* sheet);
+  int AppendElementSyntax(std::string& syntax) override;
+
+ protected:
+  std::span<const Remembered<CtMapMainPage>> ThemeRemembered() const override;
+  void ShowTheme() override;
+  void OnThemeChanged() override;
+  void OnThemeNotify(ui::Window& control, int code) override;
+};
+
+}  // namespace kestgagv

@@ -1,0 +1,31 @@
+// The dot density map dialog and its main page.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "maps/map_dialog.h"
+
+namespace kestgagv {
+
+class CtDotMapDialog : public CtMapDialog {
+ public:
+  CtDotMapDialog(CtCreateData* data, MapType type = kDefault);
+
+ protected:
+  std::unique_ptr<CtMapMainPage> MakeMainPage() override;
+};
+
+class CtDotMapPage : public CtMapMainPage {
+ public:
+  CtDotMapPage(CtCreateData* data, CtMapDialog* sheet);
+  int AppendElementSyntax(std::string& syntax) override;
+  int Validate() override;
+
+ protected:
+  std::span<const Remembered<CtMapMainPage>> ThemeRemembered() const override;
+  void ShowTheme() override;
+  void OnThemeNotify(ui::Window& control, int code) override;
+};
+
+}  // namespace kestgagv

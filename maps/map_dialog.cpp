@@ -1,0 +1,591 @@
+#include "maps/map_dialog.h"
+
+#include <filesystem>
+
+#include "core/summary_tables.h"
+#include "host/strings.h"
+#include "host/syntax.h"
+#include "host/text.h"
+#include "platform/files.h"
+#include "platform/prompt.h"
+#include "resources/pages.h"
+
+namespace kestgagv {
+
+// [SECTION] Index
+//   The sheet
+//   Main page: set-up, binding and reference tables
+//   Main page: sync, validation, syntax
+//   Advanced page
+//   Titles page
+
+using namespace res;
+
+namespace {
+
+constexpr CtCreateDialog::Family kMaps{"kestwin\\Dialogs\\IMAP", "kestimap.hlp>Sub",
+                                       "Asking WinHelp for context id %ld from help file '%s'."};
+
+std::string Trim(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  const auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
+// [SECTION] The sheet
+
+CtMapDialog::CtMapDialog(int captionId, CtCreateData* data, const char* mapName)
+    : CtCreateDialog(captionId, data, mapName, kMaps) {}
+
+CtMapDialog::~CtMapDialog() = default;
+
+void CtMapDialog::AddPages() {
+  main_ = AddPage(MakeMainPage());
+  titles_ = AddPage(std::make_unique<CtMapTitlesPage>());
+  advanced_ = AddPage(std::make_unique<CtMapAdvPage>(chartData(), this));
+}
+
+int CtMapDialog::Validate() {
+  return ValidatePages({main_});
+}
+
+void CtMapDialog::AppendSyntax(std::string& s) {
+  main_->AppendSyntax(s);
+  main_->AppendBindingSyntax(s);
+  advanced_->AppendRefineSyntax(s);
+  main_->AppendGeosetSyntax(s);
+  advanced_->AppendLayerSyntax(s);
+  advanced_->AppendLabelSyntax(s);
+  titles_->AppendSyntax(s);
+  advanced_->AppendMismatchSyntax(s);
+  main_->AppendElementSyntax(s);
+  titles_->AppendElementSyntax(s);
+}
+
+void CtMapDialog::Reset() {
+  // The advanced page keeps its state.
+  main_->Reset();
+  titles_->Reset();
+}
+
+void CtMapDialog::OnDictionaryChanged() {
+  main_->RefreshVariables();
+}
+
+void CtMapDialog::GeosetChanged() {
+  geosetChanged_ = true;
+  if (advanced_ != nullptr) advanced_->ReloadLayers();
+}
+
+// [SECTION] Main page: set-up, binding and reference tables
+
+// "Sum Func" has a default of each type; the theme's own values stand in its table.
+// clang-format off
+const Remembered<CtMapMainPage> CtMapMainPage::kRemembered[] = {
+    RememberFloat("Func Value", &CtMapMainPage::funcValue1_, 0.0),
+    RememberFloat("Func Value2", &CtMapMainPage::funcValue2_, 0.0),
+    RememberLong("Geoset", &CtMapMainPage::geoset_, 0),
+    RememberLong("SelectVarType", &CtMapMainPage::binding_, kBindGeographic).Clamp(0, 2),
+};
+// clang-format on
+
+CtMapMainPage::CtMapMainPage(const MapTheme& theme, CtCreateData* data, CtMapDialog* sheet)
+    : CtMapPage(theme.pageTemplate), theme_(theme), data_(data), sheet_(sheet), picker_(2) {
+  picker_.SetTable(theme.table);
+}
+
+CtMapMainPage::~CtMapMainPage() = default;
+
+CtDropZone* CtMapMainPage::zone(CtChartAttribute role) const {
+  if (role == kAttrNone) return source_.get();
+  if (role == theme_.geoRole) return geo_.get();
+  if (role == theme_.longitudeRole) return longitude_.get();
+  if (role == kAttrWeight) return latitude_.get();
+  if (role == kAttrFilter) return key_.get();
+  if (role == kAttrPosition) return lookup_.get();
+  if (role == theme_.themeRole) return themeZone_.get();
+  if (role == theme_.categoryRole) return category_.get();
+  return nullptr;
+}
+
+bool CtMapMainPage::OnInitDialog() {
+  CtMapPage::OnInitDialog();
+  auto* binding = Control<ui::ComboBox>(kIdcMapBinding);
+  binding->AddString(LoadStr(271), kBindGeographic, 0);
+  binding->AddString(LoadStr(272), kBindXY, 1);
+  binding->AddString(LoadStr(273), kBindLookup, 2);
+  geosetPicker_.Attach(this, kIdcMapGeoset, kSumTableMap);
+  picker_.Attach(this, kIdcMapSummary, theme_.table, kIdcMapSummaryCover, kIdcMapArg1Label,
+                 kIdcMapArg1, kIdcMapArg2Label, kIdcMapArg2);
+  GetDlgItem(kIdcMapSummaryGroup)->SetText(theme_.summaryTitle);
+  KestUIDragDropHandler* handler = sheet_->dragDropHandler();
+  auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
+    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
+    z->CreateAt(this, id, this, placeholder);
+    return z;
+  };
+  source_ = make(kAttrNone, kVarAny, kIdcMapSourcePlaceholder, kIdcMapSourceList);
+  geo_ = make(theme_.geoRole, kVarCategorical, kIdcMapGeoPlaceholder, kIdcMapGeoTarget);
+  longitude_ =
+      make(theme_.longitudeRole, kVarAny, kIdcMapLongitudePlaceholder, kIdcMapLongitudeTarget);
+  latitude_ = make(kAttrWeight, kVarAny, kIdcMapLatitudePlaceholder, kIdcMapLatitudeTarget);
+  key_ = make(kAttrFilter, kVarAny, kIdcMapKeyPlaceholder, kIdcMapKeyTarget);
+  lookup_ = make(kAttrPosition, kVarAny, kIdcMapLookupPlaceholder, kIdcMapLookupTarget);
+  themeZone_ =
+      make(theme_.themeRole, theme_.themeType, kIdcMapThemePlaceholder, kIdcMapThemeTarget);
+  if (theme_.categoryRole != kAttrNone) {
+    category_ = make(theme_.categoryRole, kVarCategorical, kIdcMapCategoryPlaceholder,
+                     kIdcMapCategoryTarget);
+  }
+  InitTheme();
+  Reset();
+  return true;
+}
+
+std::string CtMapMainPage::TrimmedText(int id) const {
+  const ui::Window* w = GetDlgItem(id);
+  return w ? Trim(w->text()) : std::string();
+}
+
+void CtMapMainPage::EnableSizeEdit() {
+  if (GetDlgItem(kIdcMapSizeValue) == nullptr) return;
+  GetDlgItem(kIdcMapSizeValue)->Enable(Control<ui::Button>(kIdcMapCustomSize)->GetCheck() != 0);
+}
+
+void CtMapMainPage::UpdateCover() {
+  if (themeZone_->GetVariableCount() == 0) {
+    picker_.CoverSummaryCtrls(LoadStr(113));
+  } else {
+    picker_.UncoverSummaryCtrls();
+  }
+}
+
+std::string CtMapMainPage::SummaryClause() {
+  std::string clause;
+  picker_.GetSyntax(clause);
+  return clause;
+}
+
+std::string CtMapMainPage::Reference(const CtDropZone* zone, int index) {
+  std::string text;
+  if (zone != nullptr) zone->GetSyntax(index, text, 0);
+  const auto type = text.find(" TYPE =");
+  if (type != std::string::npos) text.erase(type);
+  return text;
+}
+
+void CtMapMainPage::Reset() {
+  GetRegLong("Sum Func", &summaryFunction_, theme_.sumFuncDefault);
+  ReadRemembered<CtMapMainPage>(kRemembered);
+  ReadRemembered<CtMapMainPage>(ThemeRemembered());
+  if (sizeText_ == "0") sizeText_.clear();  // a stored "0" means no custom value
+  if (data_ != nullptr) data_->LoadFromRegistry();
+  sheet_->SetSharedGeoset(static_cast<int>(geoset_));
+  sheet_->SetBindingType(binding_);
+  if (!IsInitialised()) return;
+  for (CtDropZone* z : {source_.get(), geo_.get(), longitude_.get(), latitude_.get(), key_.get(),
+                        lookup_.get(), themeZone_.get(), category_.get()}) {
+    if (z != nullptr) z->Populate(data_);
+  }
+  const auto fn = static_cast<SummaryFunctionId>(summaryFunction_);
+  const int args = picker_.NumberOfArgs(fn);
+  if (args > 0) picker_.SetSummaryArg(fn, 0, KestGRUISummaryArg(funcValue1_));
+  if (args > 1) picker_.SetSummaryArg(fn, 1, KestGRUISummaryArg(funcValue2_));
+  picker_.SetCurrentSelection(fn);
+  geosetPicker_.SetCurrentSelection(static_cast<int>(geoset_));
+  sheet_->SetSharedGeoset(geosetPicker_.GetCurrentSelection());
+  auto* binding = Control<ui::ComboBox>(kIdcMapBinding);
+  binding->SetCurSel(binding->FindItemData(binding_));
+  ShowBinding(false);
+  ShowRemembered<CtMapMainPage>(ThemeRemembered());
+  ShowTheme();
+  UpdateCover();
+}
+
+void CtMapMainPage::ShowBinding(bool emptyHidden) {
+  const struct {
+    long binding;
+    std::initializer_list<int> ids;
+    std::initializer_list<CtDropZone*> zones;
+  } kGroups[] = {
+      {kBindGeographic, {kIdcMapGeoLabel}, {geo_.get()}},
+      {kBindXY,
+       {kIdcMapLongitudeLabel, kIdcMapLatitudeLabel, kIdcMapKeyLabel},
+       {longitude_.get(), latitude_.get(), key_.get()}},
+      {kBindLookup, {kIdcMapLookupLabel, kIdcMapTables, kIdcMapBrowse}, {lookup_.get()}},
+  };
+  bool emptied = false;
+  for (const auto& g : kGroups) {
+    const bool shown = g.binding == binding_;
+    for (int id : g.ids) GetDlgItem(id)->Show(shown);
+    for (CtDropZone* z : g.zones) {
+      z->GetWindow()->Show(shown);
+      // A hidden target gives its variable back to the source list.
+      if (!shown && emptyHidden && z->GetVariableCount() > 0 && data_ != nullptr) {
+        data_->SetVariable(VarSpec(), z->role());
+        z->Populate(data_);
+        emptied = true;
+      }
+    }
+  }
+  if (emptied) source_->RefillList(data_);
+  if (binding_ == kBindLookup) FindReferenceTables();
+}
+
+void CtMapMainPage::FindReferenceTables() {
+  auto* tables = Control<ui::ComboBox>(kIdcMapTables);
+  tables->ResetContent();
+  const ui::DirectoryListing listing = ui::ListDirectory("maps", ".tab");
+  for (const std::string& name : listing.names) {
+    tables->AddString(name);
+    std::error_code ec;
+    tablePath_ = std::filesystem::absolute(std::filesystem::path("maps") / name, ec).string();
+  }
+  if (tables->GetCount() > 0) tables->SetCurSel(0);
+}
+
+void CtMapMainPage::Browse() {
+  const std::string directory =
+      RegString(KestRegRef("kestwin"), "Directory", "").Get() + "\\maps\\*.tab";
+  const auto chosen =
+      ui::FileOpenDialog(this, "", "Table Files (*.tab)|*.tab|All Files (*.*)|*.*||", directory);
+  if (!chosen) return;
+  auto* tables = Control<ui::ComboBox>(kIdcMapTables);
+  tables->ResetContent();
+  tablePath_ = *chosen;
+  tables->AddString(std::filesystem::path(*chosen).filename().string());
+  tables->SetCurSel(0);
+}
+
+void CtMapMainPage::OnControlNotify(ui::Window& control, int code) {
+  const int id = control.id();
+  if (id == kIdcMapBinding && code == ui::kNotifySelChange) {
+    auto* binding = Control<ui::ComboBox>(kIdcMapBinding);
+    binding_ = binding->GetItemData(binding->GetCurSel());
+    sheet_->SetBindingType(binding_);
+    ShowBinding(true);
+    return;
+  }
+  if (id == kIdcMapGeoset && code == ui::kNotifySelChange) {
+    geoset_ = geosetPicker_.GetCurrentSelection();
+    sheet_->SetSharedGeoset(static_cast<int>(geoset_));
+    sheet_->GeosetChanged();
+    return;
+  }
+  if (id == kIdcMapBrowse && code == ui::kNotifyClicked) {
+    Browse();
+    return;
+  }
+  const bool fromTarget = code == ui::kNotifyDropped || code == kNotifyConverted ||
+                          code == kNotifyCombinedChanged || code == kNotifyListConverted;
+  if (fromTarget) {
+    if (code == kNotifyCombinedChanged) sheet_->dragDropHandler()->ReinitializeDropTargets();
+    UpdateCover();
+    OnThemeChanged();
+    return;
+  }
+  OnThemeNotify(control, code);
+}
+
+void CtMapMainPage::RefreshVariables() {
+  if (data_ == nullptr) return;
+  const std::initializer_list<CtDropZone*> zones = {
+      geo_.get(),    longitude_.get(), latitude_.get(), key_.get(),
+      lookup_.get(), themeZone_.get(), category_.get(), source_.get()};
+  if (IsInitialised()) {
+    for (CtDropZone* z : zones) {
+      if (z != nullptr) z->Commit(data_);
+    }
+  }
+  data_->Refresh();
+  if (!IsInitialised()) return;
+  for (CtDropZone* z : zones) {
+    if (z != nullptr) z->Populate(data_);
+  }
+  UpdateCover();
+}
+
+// [SECTION] Main page: sync, validation, syntax
+
+void CtMapMainPage::Sync() {
+  if (IsInitialised()) {
+    for (CtDropZone* z : {geo_.get(), longitude_.get(), latitude_.get(), key_.get(), lookup_.get(),
+                          themeZone_.get(), category_.get(), source_.get()}) {
+      if (z != nullptr && data_ != nullptr) z->Commit(data_);
+    }
+    picker_.UpdateArgs();
+    SummaryFunctionId fn = static_cast<SummaryFunctionId>(summaryFunction_);
+    if (picker_.GetCurrentSelection(fn)) summaryFunction_ = fn;
+    KestGRUISummaryArg arg;
+    picker_.GetSummaryArg(fn, 0, arg);
+    funcValue1_ = arg.Value();
+    picker_.GetSummaryArg(fn, 1, arg);
+    funcValue2_ = arg.Value();
+    geoset_ = geosetPicker_.GetCurrentSelection();
+    TakeRemembered<CtMapMainPage>(ThemeRemembered());
+    SetRegLong("Sum Func", summaryFunction_);
+    WriteRemembered<CtMapMainPage>(kRemembered);
+    WriteRemembered<CtMapMainPage>(ThemeRemembered());
+  }
+  if (data_ != nullptr) data_->SaveToRegistry();
+}
+
+int CtMapMainPage::Validate() {
+  if (!IsInitialised()) return 1;
+  auto refuse = [&](StrId text) {
+    ui::MessageBox(this, LoadStr(text), LoadStr(128), ui::kMbOk | ui::kMbIconWarning);
+    return 0;
+  };
+  if (geosetPicker_.GetCurrentSelection() < 1) return refuse(251);
+  const bool geographic = geo_->GetVariableCount() > 0;
+  const bool xy = longitude_->GetVariableCount() > 0 && latitude_->GetVariableCount() > 0 &&
+                  key_->GetVariableCount() > 0;
+  const bool lookup = lookup_->GetVariableCount() > 0;
+  if (geographic || xy || lookup) return 1;
+  switch (binding_) {
+    case kBindXY:
+      if (longitude_->GetVariableCount() == 0) return refuse(275);
+      if (latitude_->GetVariableCount() == 0) return refuse(276);
+      return refuse(274);
+    case kBindLookup:
+      return refuse(277);
+    default:
+      return refuse(253);
+  }
+}
+
+int CtMapMainPage::AppendSyntax(std::string& s) {
+  Sync();
+  s += "MAPS ";
+  return 1;
+}
+
+int CtMapMainPage::AppendBindingSyntax(std::string& s) {
+  switch (sheet_->GetBindingType()) {
+    case kBindGeographic:
+      if (geo_ && geo_->GetVariableCount() > 0) s += " /GVAR = " + Reference(geo_.get());
+      break;
+    case kBindXY:
+      if (longitude_ && longitude_->GetVariableCount() > 0) {
+        s += " /XY = " + Reference(longitude_.get());
+        if (latitude_->GetVariableCount() > 0) s += " " + Reference(latitude_.get());
+        if (key_->GetVariableCount() > 0) s += " " + Reference(key_.get());
+      }
+      break;
+    case kBindLookup: {
+      if (lookup_ && lookup_->GetVariableCount() > 0) {
+        s += " /LOOKUP = " + Reference(lookup_.get());
+      }
+      // The table's folder with its backslashes doubled, then the chosen file name; quoted so
+      // that a quote in a folder name cannot end the string.
+      std::string folder = std::filesystem::path(tablePath_).parent_path().string();
+      if (!folder.empty()) folder += std::filesystem::path::preferred_separator;
+      std::string path;
+      for (char c : folder) {
+        path += c;
+        if (c == '\\') path += '\\';
+      }
+      if (IsInitialised()) {
+        auto* tables = Control<ui::ComboBox>(kIdcMapTables);
+        if (tables->GetCurSel() >= 0) path += tables->GetLBText(tables->GetCurSel());
+      }
+      s += " ";
+      s += KestSmartQuotedString(path).str();
+      break;
+    }
+    default:
+      break;
+  }
+  return 1;
+}
+
+int CtMapMainPage::AppendGeosetSyntax(std::string& s) {
+  s += " /GSET";
+  geosetPicker_.GetSyntax(s);
+  return 1;
+}
+
+// [SECTION] Advanced page
+
+namespace {
+constexpr int kMismatchRadios[] = {kIdcAdvSkip, kIdcAdvCancel};  // index 1: cancel
+}  // namespace
+
+// clang-format off
+const Remembered<CtMapAdvPage> CtMapAdvPage::kRemembered[] = {
+    RememberLong("Layer", &CtMapAdvPage::layer_, 0),
+    RememberText("LayerString", &CtMapAdvPage::layerString_, "Default"),
+    RememberLong("ShowGeographicLabels", &CtMapAdvPage::showLabels_, 0).Check(kIdcAdvShowLabels),
+    RememberText("MatchExceeds", &CtMapAdvPage::matchExceeds_, "100").Edit(kIdcAdvExceedsValue),
+    RememberText("MatchReport", &CtMapAdvPage::matchReport_, "100").Edit(kIdcAdvReport),
+    RememberLong("MatchCancel", &CtMapAdvPage::matchCancel_, 1).Radios(kMismatchRadios),
+    RememberLong("MatchSkip", &CtMapAdvPage::matchSkip_, 1).Check(kIdcAdvExceeds),
+};
+// clang-format on
+
+CtMapAdvPage::CtMapAdvPage(CtCreateData* data, CtMapDialog* sheet)
+    : CtMapPage(&kMapAdvancedPage), data_(data), sheet_(sheet) {}
+
+CtMapAdvPage::~CtMapAdvPage() = default;
+
+bool CtMapAdvPage::OnInitDialog() {
+  CtMapPage::OnInitDialog();
+  KestUIDragDropHandler* handler = sheet_->dragDropHandler();
+  source_ =
+      std::make_unique<CtDropZone>(kAttrNone, kIdcAdvSourcePlaceholder, handler, data_, kVarAny, 0);
+  source_->CreateAt(this, kIdcAdvSourceList, this, kIdcAdvSourcePlaceholder);
+  refine_ = std::make_unique<CtDropZone>(kAttrX3, kIdcAdvRefinePlaceholder, handler, data_,
+                                         kVarCategorical, 0);
+  refine_->CreateAt(this, kIdcAdvRefineTarget, this, kIdcAdvRefinePlaceholder);
+  layerPicker_.Attach(this, kIdcAdvLayer, kSumTableMap);
+  Control<ui::Spin>(kIdcAdvReportSpin)->SetRange(1, 9999);
+  Control<ui::Spin>(kIdcAdvExceedsSpin)->SetRange(0, 9999);
+  Control<ui::Edit>(kIdcAdvReport)->SetNumeric(true);
+  Reset();
+  return true;
+}
+
+void CtMapAdvPage::ReloadLayers() {
+  if (!IsInitialised()) return;
+  if (sheet_->sharedGeoset() > 0) {
+    layerPicker_.LoadLayerData(kSumTableMap, sheet_->sharedGeoset());
+  } else {
+    layerPicker_.Clear();
+  }
+}
+
+void CtMapAdvPage::Reset() {
+  ReadRemembered<CtMapAdvPage>(kRemembered);
+  if (!IsInitialised()) return;
+  for (CtDropZone* z : {source_.get(), refine_.get()}) z->Populate(data_);
+  ShowRemembered<CtMapAdvPage>(kRemembered);
+  ReloadLayers();
+  layerPicker_.SetCurrentSelection(static_cast<int>(layer_));
+}
+
+bool CtMapAdvPage::OnSetActive() {
+  const bool geographic = sheet_->GetBindingType() == kBindGeographic;
+  GetDlgItem(kIdcAdvLayer)->Enable(geographic);
+  refine_->GetWindow()->Enable(geographic);
+  sheet_->ClearGeosetChanged();
+  return true;
+}
+
+void CtMapAdvPage::Sync() {
+  if (!IsInitialised()) {
+    // Never shown: its remembered values stand as they are.
+    ReadRemembered<CtMapAdvPage>(kRemembered);
+  } else {
+    TakeRemembered<CtMapAdvPage>(kRemembered);
+    layer_ = layerPicker_.GetCurrentSelection();
+    layerString_ = layerPicker_.GetText();
+    if (data_ != nullptr) {
+      refine_->Commit(data_);
+      source_->Commit(data_);
+    }
+  }
+  WriteRemembered<CtMapAdvPage>(kRemembered);
+  if (data_ != nullptr) data_->SaveToRegistry();
+}
+
+int CtMapAdvPage::AppendRefineSyntax(std::string& s) {
+  Sync();
+  // Only the geographic binding has a place for it: after " /XY = ..." it would join the list.
+  if (IsInitialised() && sheet_->GetBindingType() == kBindGeographic &&
+      refine_->GetVariableCount() > 0) {
+    s += " " + CtMapMainPage::Reference(refine_.get());
+  }
+  return 1;
+}
+
+int CtMapAdvPage::AppendLayerSyntax(std::string& s) {
+  if (sheet_->GetBindingType() != kBindGeographic) return 1;
+  const std::string layer = IsInitialised() ? layerPicker_.GetText() : layerString_;
+  if (layer.empty()) return 1;
+  s += " LAYER=";
+  s += KestSmartQuotedString(layer).str();
+  return 1;
+}
+
+int CtMapAdvPage::AppendLabelSyntax(std::string& s) {
+  s += showLabels_ ? " /SHOWLABEL = YES" : " /SHOWLABEL = NO";
+  return 1;
+}
+
+int CtMapAdvPage::AppendMismatchSyntax(std::string& s) {
+  const std::string report = Trim(matchReport_);
+  if (!report.empty()) s += " MAX = " + report;
+  return 1;
+}
+
+// [SECTION] Titles page
+
+namespace {
+constexpr int kMapTitleRadios[] = {kIdcMtMapDefault, kIdcMtMapCustom};
+constexpr int kLegendTitleRadios[] = {kIdcMtLegendDefault, kIdcMtLegendCustom};
+
+// The keyword and then the quoted title; an empty title adds nothing after the keyword.
+void AppendTitle(std::string& s, const char* keyword, long custom, const std::string& title) {
+  if (!custom) {
+    s += keyword;
+    s += " (Default)";
+    return;
+  }
+  s += keyword;
+  if (!title.empty()) AppendSyntaxText(s, title);
+}
+}  // namespace
+
+// clang-format off
+const Remembered<CtMapTitlesPage> CtMapTitlesPage::kRemembered[] = {
+    RememberText("MapTitle", &CtMapTitlesPage::mapTitle_, "").Edit(kIdcMtMapTitle),
+    RememberLong("MapTitleChoice", &CtMapTitlesPage::mapChoice_, 0).Radios(kMapTitleRadios),
+    RememberText("LegendTitle", &CtMapTitlesPage::legendTitle_, "").Edit(kIdcMtLegendTitle),
+    RememberLong("LegendTitleChoice", &CtMapTitlesPage::legendChoice_, 0).Radios(kLegendTitleRadios),
+};
+// clang-format on
+
+CtMapTitlesPage::CtMapTitlesPage() : CtMapPage(&kMapTitlesPage) {}
+
+bool CtMapTitlesPage::OnInitDialog() {
+  CtMapPage::OnInitDialog();
+  Reset();
+  return true;
+}
+
+void CtMapTitlesPage::EnableEdits() {
+  GetDlgItem(kIdcMtMapTitle)->Enable(Control<ui::Button>(kIdcMtMapCustom)->GetCheck() != 0);
+  GetDlgItem(kIdcMtLegendTitle)->Enable(Control<ui::Button>(kIdcMtLegendCustom)->GetCheck() != 0);
+}
+
+void CtMapTitlesPage::Reset() {
+  ReadRemembered<CtMapTitlesPage>(kRemembered);
+  if (!IsInitialised()) return;
+  ShowRemembered<CtMapTitlesPage>(kRemembered);
+  EnableEdits();
+}
+
+void CtMapTitlesPage::OnControlNotify(ui::Window&, int code) {
+  if (code == ui::kNotifyClicked) EnableEdits();
+}
+
+void CtMapTitlesPage::Sync() {
+  SyncRemembered<CtMapTitlesPage>(kRemembered);
+}
+
+int CtMapTitlesPage::AppendSyntax(std::string& s) {
+  Sync();
+  AppendTitle(s, " /TITLE =", mapChoice_, mapTitle_);
+  return 1;
+}
+
+int CtMapTitlesPage::AppendElementSyntax(std::string& s) {
+  Sync();
+  AppendTitle(s, " LEGENDTITLE =", legendChoice_, legendTitle_);
+  return 1;
+}
+
+}  // namespace kestgagv
