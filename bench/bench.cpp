@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "charts/bar/bar_dialog.h"
+#include "charts/bar/histogram.h"
+#include "charts/bar/stacked.h"
 #include "charts/box/box_dialog.h"
 #include "charts/pie/pie_dialog.h"
 #include "charts/scatter/scatter_dialog.h"
@@ -154,6 +156,16 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
          return std::make_unique<CtBoxPlotCreateDialog>(d);
        },
        "x1", "y"},
+      {"stacked",
+       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+         return std::make_unique<CtStackedBarCreateDialog>(d, 1);
+       },
+       "x", "y"},
+      {"histogram",
+       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+         return std::make_unique<CtHistogramCreateDialog>(d, CtHistogramCreateDialog::kHistogram);
+       },
+       "panel", "x1"},
       {"map-bar",
        [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
          return std::make_unique<CtBarMapDialog>(d);

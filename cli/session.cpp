@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "charts/bar/bar_dialog.h"
+#include "charts/bar/histogram.h"
+#include "charts/bar/stacked.h"
 #include "charts/box/box_dialog.h"
 #include "charts/errorbar/errorbar_dialog.h"
 #include "charts/pie/pie_dialog.h"
@@ -56,6 +58,13 @@ std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> Make() {
     } else {
       return std::make_unique<Dialog>(data, Type...);
     }
+  };
+}
+
+template <class Dialog, auto Arg>
+std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> MakeWith() {
+  return [](CtCreateData* data) -> std::unique_ptr<CtCreateDialog> {
+    return std::make_unique<Dialog>(data, Arg);
   };
 }
 
@@ -109,6 +118,15 @@ const std::vector<DialogInfo>& Dialogs() {
        "4\nset 值的分布依据 相等尺寸\nok\n"},
       {"map-values", 505, Make<CtValuesMapDialog>(),
        "set Geoset \"United States\"\ndrag state geo\ndrag party 单值\nok\n"},
+      {"stacked-bar", 152, MakeWith<CtStackedBarCreateDialog, 1>(),
+       "drag region x\ndrag sales y\nset summary SUM\ndrag product segment\nok\n"},
+      {"stacked-bar-100", 153, MakeWith<CtStackedBarCreateDialog, 0>(),
+       "drag region x\ndrag sales y\nset summary SUM\ndrag product segment\nok\n"},
+      {"histogram", 179, MakeWith<CtHistogramCreateDialog, CtHistogramCreateDialog::kHistogram>(),
+       "drag income x1\npage 直方图\nset 正态曲线 on\nok\n"},
+      {"frequency-polygon", 180,
+       MakeWith<CtHistogramCreateDialog, CtHistogramCreateDialog::kPolygon>(),
+       "drag age x1\nset 累积直方图 on\nok\n"},
       {"scatter", 110, Make<CtScatterCreateDialog>(),
        "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"
        "set 均值 on\npage 钉状图\nset 刺到 原点=on\nok\n"},

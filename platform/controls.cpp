@@ -96,7 +96,9 @@ bool Edit::Type(std::string_view typed) {
     ++chars;
   }
   double number = 0;
-  if (numeric_ && !out.empty() && !ParseDouble(out, &number)) return false;
+  if (numeric_ && !out.empty() && (!ParseDouble(out, &number) || (positive_ && number <= 0))) {
+    return false;
+  }
   SetText(out);
   NotifyParent(kNotifyEditChange);
   return !refused;
@@ -639,7 +641,9 @@ bool Button::UserSet(std::string_view value, std::string* error) {
 bool Edit::UserSet(std::string_view value, std::string* error) {
   if (!Usable(*this, error)) return false;
   if (!Type(value)) {
-    if (numeric_) return Fail(error, "the field takes a number");
+    if (numeric_)
+      return Fail(error,
+                  positive_ ? "the field takes a positive number" : "the field takes a number");
     return Fail(error, "the field refused part of the text (limit " + std::to_string(limit_) +
                            " characters)");
   }

@@ -63,8 +63,12 @@ class Edit : public Window {
   Edit(Window* parent, int id, bool multiLine);
 
   bool multiLine() const { return multiLine_; }
-  // A numeric field refuses typed text that is no number (an empty field is allowed).
-  void SetNumeric(bool numeric) { numeric_ = numeric; }
+  // A numeric field refuses typed text that is no number (an empty field is allowed), and a
+  // positive one a number that is not above 0.
+  void SetNumeric(bool numeric, bool positive = false) {
+    numeric_ = numeric;
+    positive_ = positive;
+  }
   bool numeric() const { return numeric_; }
   // Most characters a person can type; 0 means no limit.
   void SetLimitText(std::size_t chars) { limit_ = chars; }
@@ -79,6 +83,7 @@ class Edit : public Window {
  private:
   bool multiLine_;
   bool numeric_ = false;
+  bool positive_ = false;
   std::size_t limit_ = 0;
 };
 

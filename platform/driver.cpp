@@ -118,7 +118,13 @@ std::vector<std::pair<std::string, Window*>> Driver::ControlNames() const {
     Window* w = all[i];
     // Hidden controls (placeholders, covered fields) cannot be reached by a person.
     if (!w->IsWindowVisible()) continue;
-    if (!w->name().empty()) out.emplace_back(w->name(), w);
+    // A script name may carry aliases: "x2|z".
+    for (std::size_t pos = 0; pos < w->name().size();) {
+      std::size_t bar = w->name().find('|', pos);
+      if (bar == std::string::npos) bar = w->name().size();
+      out.emplace_back(w->name().substr(pos, bar - pos), w);
+      pos = bar + 1;
+    }
     if (labels[i].empty()) continue;
     // "GROUP/LABEL" always works; the label alone only while it names one control.
     if (!w->group().empty()) out.emplace_back(PlainLabel(w->group()) + "/" + labels[i], w);

@@ -24,13 +24,38 @@ constexpr ui::ControlTemplate kAssign[] = {
     {kIdcAxisX1, ControlKind::kStatic, "", 0, {0, 0, 89, 15}, kStyleNone, "x1"},
     {kIdcAxisY, ControlKind::kStatic, "", 0, {0, 0, 89, 15}, kStyleNone, "y"},
     {kIdcAxisX2, ControlKind::kStatic, "", 0, {0, 0, 89, 15}, kStyleNone, "x2"},
+    {kIdcOaPanelLabel, ControlKind::kStatic, "面板变量", 0, {105, 174, 90, 8}},
+    {kIdcOaPanelPlaceholder, ControlKind::kStatic, "", 0, {105, 184, 90, 30}, kStyleNone, "panel"},
+};
+
+constexpr ui::ControlTemplate kLegend[] = {
     {kIdcOaLegendGroup, ControlKind::kGroupBox, "图注变量", 0, {105, 124, 205, 44}},
     {kIdcOaColorLabel, ControlKind::kStatic, "颜色(&C):", kIdcOaLegendGroup, {111, 136, 40, 8}},
     {kIdcOaColorPlaceholder, ControlKind::kStatic, "", kIdcOaLegendGroup, {153, 134, 89, 15}, kStyleNone, "color"},
     {kIdcOaStyleLabel, ControlKind::kStatic, "样式(&S):", kIdcOaLegendGroup, {111, 152, 40, 8}},
     {kIdcOaStylePlaceholder, ControlKind::kStatic, "", kIdcOaLegendGroup, {153, 150, 89, 15}, kStyleNone, "style"},
-    {kIdcOaPanelLabel, ControlKind::kStatic, "面板变量", 0, {105, 174, 90, 8}},
-    {kIdcOaPanelPlaceholder, ControlKind::kStatic, "", 0, {105, 184, 90, 30}, kStyleNone, "panel"},
+};
+
+constexpr ui::ControlTemplate kHistogramOnly[] = {
+    {kIdcHiCumulative, ControlKind::kCheckBox, "累积直方图(&C)", 0, {200, 184, 100, 10}},
+};
+
+constexpr ui::ControlTemplate kHistogramInterval[] = {
+    {kIdcHiNormal, ControlKind::kCheckBox, "正态曲线(&C)", 0, {7, 7, 100, 10}},
+    {kIdcHiAxisLabel, ControlKind::kStatic, "为变量设置区间和起始点，此变量位于(&V)", 0, {7, 24, 180, 8}},
+    {kIdcHiAxis, ControlKind::kDropDownList, "", 0, {190, 22, 70, 40}},
+    {kIdcHiSizeGroup, ControlKind::kGroupBox, "区间大小", 0, {7, 40, 300, 62}},
+    {kIdcHiAuto, ControlKind::kCheckBox, "自动设置区间大小(&S)", kIdcHiSizeGroup, {14, 52, 120, 10}},
+    {kIdcHiCount, ControlKind::kRadioButton, "区间数量(&N):", kIdcHiSizeGroup, {14, 68, 80, 10}, ui::kStyleDisabled},
+    {kIdcHiCountValue, ControlKind::kEdit, "", kIdcHiSizeGroup, {96, 67, 40, 12}, ui::kStyleDisabled, "intervals"},
+    {kIdcHiCountSpin, ControlKind::kSpin, "", kIdcHiSizeGroup, {136, 67, 10, 12}, ui::kStyleDisabled, "intervals-spin"},
+    {kIdcHiWidth, ControlKind::kRadioButton, "区间宽度(&W):", kIdcHiSizeGroup, {14, 84, 80, 10}, ui::kStyleDisabled},
+    {kIdcHiWidthValue, ControlKind::kEdit, "", kIdcHiSizeGroup, {96, 83, 60, 12}, ui::kStyleDisabled, "width"},
+    {kIdcHiStartGroup, ControlKind::kGroupBox, "起始点", 0, {7, 108, 300, 50}},
+    {kIdcHiStartLabel, ControlKind::kStatic, "第一个区间的宽度", kIdcHiStartGroup, {14, 120, 100, 8}},
+    {kIdcHiStartSlider, ControlKind::kSlider, "", kIdcHiStartGroup, {14, 132, 150, 14}, kStyleNone, "start-slider"},
+    {kIdcHiStartValue, ControlKind::kEdit, "", kIdcHiStartGroup, {170, 132, 30, 12}, kStyleNone, "start"},
+    {kIdcHiStartSpin, ControlKind::kSpin, "", kIdcHiStartGroup, {200, 132, 10, 12}, kStyleNone, "start-spin"},
 };
 
 constexpr ui::ControlTemplate kBoxOnly[] = {
@@ -82,13 +107,18 @@ constexpr ui::ControlTemplate kErrorBarOptions[] = {
 };
 // clang-format on
 
-constexpr auto kBoxAssign = JoinControls(kAssign, kBoxOnly);
-constexpr auto kErrorBarAssign = JoinControls(kAssign, kErrorBarOnly);
+constexpr auto kBoxAssign = JoinControls(JoinControls(kAssign, kLegend), kBoxOnly);
+constexpr auto kErrorBarAssign = JoinControls(JoinControls(kAssign, kLegend), kErrorBarOnly);
+constexpr auto kHistogramAssign = JoinControls(kAssign, kHistogramOnly);
 }  // namespace
 
 const ui::PageTemplate kBoxAssignPage{kTemplateBoxAssign, "指定变量", 317, 222, kBoxAssign};
 const ui::PageTemplate kErrorBarAssignPage{kTemplateErrorBarAssign, "指定变量", 317, 278,
                                            kErrorBarAssign};
+const ui::PageTemplate kHistogramAssignPage{kTemplateHistogramAssign, "变量", 317, 222,
+                                            kHistogramAssign};
+const ui::PageTemplate kHistogramIntervalPage{kTemplateHistogramInterval, "直方图", 317, 165,
+                                              kHistogramInterval};
 const ui::PageTemplate kBoxOptionsPage{kTemplateBoxOptions, "箱图", 317, 100, kBoxOptions};
 const ui::PageTemplate kErrorBarOptionsPage{kTemplateErrorBarOptions, "误差条图", 317, 115,
                                             kErrorBarOptions};

@@ -18,6 +18,14 @@ constexpr std::array<ui::ControlTemplate, A + B> JoinControls(const ui::ControlT
   for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
   return out;
 }
+template <std::size_t A, std::size_t B>
+constexpr std::array<ui::ControlTemplate, A + B> JoinControls(
+    const std::array<ui::ControlTemplate, A>& a, const ui::ControlTemplate (&b)[B]) {
+  std::array<ui::ControlTemplate, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
+}
 
 // Template ids double as help context ids.
 enum TemplateId : int {
@@ -39,6 +47,10 @@ enum TemplateId : int {
   kTemplateBoxOptions = 2041,
   kTemplateErrorBarAssign = 2050,
   kTemplateErrorBarOptions = 2051,
+  kTemplateHistogramAssign = 2055,
+  kTemplateHistogramInterval = 2056,
+  kTemplateStackedAssign = 2057,
+  kTemplateStackedOptions = 2058,
   kTemplateMapBar = 2060,
   kTemplateMapPie = 2061,
   kTemplateMapSymbol = 2062,
@@ -392,6 +404,79 @@ enum OrientedAssignControl : int {
 };
 extern const ui::PageTemplate kBoxAssignPage;
 extern const ui::PageTemplate kErrorBarAssignPage;
+extern const ui::PageTemplate kHistogramAssignPage;  // with kIdcHiCumulative, no legend
+
+enum HistogramControl : int {
+  kIdcHiCumulative = 2591,
+  kIdcHiNormal = 2592,
+  kIdcHiAxisLabel = 2593,
+  kIdcHiAxis = 2594,
+  kIdcHiSizeGroup = 2595,
+  kIdcHiAuto = 2596,
+  kIdcHiCount = 2597,
+  kIdcHiCountValue = 2598,
+  kIdcHiCountSpin = 2599,
+  kIdcHiWidth = 2600,
+  kIdcHiWidthValue = 2586,
+  kIdcHiStartGroup = 2587,
+  kIdcHiStartLabel = 2588,
+  kIdcHiStartSlider = 2589,
+  kIdcHiStartValue = 2590,
+  kIdcHiStartSpin = 2585,
+};
+extern const ui::PageTemplate kHistogramIntervalPage;
+
+enum StackedControl : int {
+  kIdcStSourcePlaceholder = 2801,
+  kIdcSt2D = 2802,
+  kIdcSt3D = 2803,
+  kIdcStVertical = 2804,
+  kIdcStHorizontal = 2805,
+  kIdcStBarGroup = 2806,
+  kIdcStSegmentLabel = 2807,
+  kIdcStSegmentPlaceholder = 2808,
+  kIdcStColor = 2809,
+  kIdcStStyle = 2810,
+  kIdcStClusterLabel = 2811,
+  kIdcStClusterPlaceholder = 2812,
+  kIdcStPanelLabel = 2813,
+  kIdcStPanelPlaceholder = 2814,
+  kIdcStSummaryGroup = 2815,
+  kIdcStSummary = 2816,
+  kIdcStSummaryCover = 2817,
+  kIdcStSourceList = 2821,
+  kIdcStSegmentTarget = 2822,
+  kIdcStClusterTarget = 2823,
+  kIdcStPanelTarget = 2824,
+  // Options page.
+  kIdcStSegLabelGroup = 2831,
+  kIdcStSegCategory = 2832,
+  kIdcStSegPercent = 2833,
+  kIdcStSegCount = 2834,
+  kIdcStSegSwatch = 2835,
+  kIdcStBarLabelGroup = 2836,
+  kIdcStBarCategory = 2837,
+  kIdcStBarPercent = 2838,
+  kIdcStBarCount = 2839,
+  kIdcStEffectGroup = 2840,
+  kIdcStEffectNone = 2841,
+  kIdcStEffectShadow = 2842,
+  kIdcStEffectThree = 2843,
+  kIdcStShowKey = 2844,
+  kIdcStShapeGroup = 2845,
+  kIdcStShapeRect = 2846,
+  kIdcStShapeRound = 2847,
+  kIdcStCollapse = 2848,
+  kIdcStCollapseValue = 2849,
+  kIdcStCollapseSpin = 2850,
+  kIdcStCollapsePercent = 2851,
+  kIdcStCollapseLabelText = 2852,
+  kIdcStCollapseLabel = 2853,
+  kIdcStMissingGroup = 2854,
+  kIdcStHideEmpty = 2855,
+};
+extern const ui::PageTemplate kStackedAssignPage;
+extern const ui::PageTemplate kStackedOptionsPage;
 
 enum BoxOptionsControl : int {
   kIdcBoxDisplayGroup = 2551,

@@ -15,8 +15,18 @@ constexpr long kItem2D = 0, kItem3D = 1, kItemEffect = 2;
 }  // namespace
 
 CtOrientedAssignPage::CtOrientedAssignPage(const ui::PageTemplate* pageTemplate, CtCreateData* data,
-                                           CtCreateDialog* sheet, int viewNameId)
-    : CtCreatePage(pageTemplate), data_(data), sheet_(sheet), viewNameId_(viewNameId) {}
+                                           CtCreateDialog* sheet, int viewNameId, bool yScaleOnly)
+    : CtCreatePage(pageTemplate),
+      data_(data),
+      sheet_(sheet),
+      viewNameId_(viewNameId),
+      yScaleOnly_(yScaleOnly) {}
+
+void CtOrientedAssignPage::RestrictY() {
+  if (CtDropZone* y = axes_->GetZone(kAttrY); y != nullptr && yScaleOnly_) {
+    y->SetRequiredType(kVarScale);
+  }
+}
 
 CtOrientedAssignPage::~CtOrientedAssignPage() = default;
 
@@ -51,8 +61,10 @@ bool CtOrientedAssignPage::OnInitDialog() {
   };
   source_ = make(kAttrNone, kVarAny, kIdcOaSourcePlaceholder, kIdcOaSourceList);
   axes_ = std::make_unique<CtAxisGroup>(0);
-  color_ = make(kAttrColor, kVarAny, kIdcOaColorPlaceholder, kIdcOaColorTarget);
-  style_ = make(kAttrStyle, kVarCategorical, kIdcOaStylePlaceholder, kIdcOaStyleTarget);
+  if (GetDlgItem(kIdcOaColorPlaceholder) != nullptr) {
+    color_ = make(kAttrColor, kVarAny, kIdcOaColorPlaceholder, kIdcOaColorTarget);
+    style_ = make(kAttrStyle, kVarCategorical, kIdcOaStylePlaceholder, kIdcOaStyleTarget);
+  }
   panel_ = make(kAttrPanel, kVarAny, kIdcOaPanelPlaceholder, kIdcOaPanelTarget);
   if (GetDlgItem(kIdcOaPointLabelPlaceholder) != nullptr) {
     pointLabel_ =
@@ -81,8 +93,8 @@ const VarSpec* CtOrientedAssignPage::yVariable() const {
 void CtOrientedAssignPage::LayOut() {
   axes_->Layout(coordinate_, this, kIdcAxisFrame, sheet_->dragDropHandler(), data_,
                 source_->GetListBox(), EffectChosen() ? kEffectThree : kEffectNone);
-  // The Y target takes scale variables only, whatever layout made it.
-  if (CtDropZone* y = axes_->GetZone(kAttrY)) y->SetRequiredType(kVarScale);
+  // The Y target keeps its restriction, whatever layout made it.
+  RestrictY();
 }
 
 void CtOrientedAssignPage::ShowOrientation() {
@@ -118,7 +130,7 @@ void CtOrientedAssignPage::Reset() {
   coord->SetCurSel(coord->FindItemData(item));
   axes_->Reload(this, kIdcAxisFrame, sheet_->dragDropHandler(), data_, source_->GetListBox(),
                 item == kItemEffect ? kEffectThree : kEffectNone);
-  if (CtDropZone* y = axes_->GetZone(kAttrY)) y->SetRequiredType(kVarScale);
+  RestrictY();
   ZonesDo(false);
   ShowOrientation();
 }
@@ -133,7 +145,7 @@ void CtOrientedAssignPage::RefreshVariables() {
   if (!IsInitialised()) return;
   axes_->Reload(this, kIdcAxisFrame, sheet_->dragDropHandler(), data_, source_->GetListBox(),
                 EffectChosen() ? kEffectThree : kEffectNone);
-  if (CtDropZone* y = axes_->GetZone(kAttrY)) y->SetRequiredType(kVarScale);
+  RestrictY();
   ZonesDo(false);
 }
 

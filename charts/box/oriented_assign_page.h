@@ -16,8 +16,9 @@ namespace kestgagv {
 
 class CtOrientedAssignPage : public CtCreatePage {
  public:
+  // `yScaleOnly`: the Y target takes scale variables only (box plots and error bars).
   CtOrientedAssignPage(const ui::PageTemplate* pageTemplate, CtCreateData* data,
-                       CtCreateDialog* sheet, int viewNameId);
+                       CtCreateDialog* sheet, int viewNameId, bool yScaleOnly = true);
   ~CtOrientedAssignPage() override;
 
   bool OnInitDialog() override;
@@ -39,6 +40,8 @@ class CtOrientedAssignPage : public CtCreatePage {
   virtual void AppendPointLabel(std::string&) {}
   virtual void CreateMoreZones() {}
   std::string ZoneText(CtChartAttribute role, int withType) const;
+  int viewNameId() const { return viewNameId_; }
+  void ZonesDo(bool commit);
 
   CtCreateData* data_;     // not owned: the host's
   CtCreateDialog* sheet_;  // not owned: the sheet owns this page
@@ -48,9 +51,10 @@ class CtOrientedAssignPage : public CtCreatePage {
  private:
   void LayOut();
   void ShowOrientation();
-  void ZonesDo(bool commit);
+  void RestrictY();
 
   int viewNameId_;
+  bool yScaleOnly_;
   std::unique_ptr<CtAxisGroup> axes_;
   int coordinate_ = kCoordVertical;
 };
