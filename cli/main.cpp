@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/agv_host.h"
 #include "cli/session.h"
 #include "host/strings.h"
 #include "host/text.h"
@@ -35,6 +36,7 @@ struct Options {
   SessionOptions session;
   std::string script;
   std::string inlineScript;
+  std::string chart;  // the chart file of the assign-graph-variables sheet
   bool haveInline = false;
   std::vector<std::string> positional;
 };
@@ -48,8 +50,12 @@ bool ReadAll(std::istream& in, std::string* text) {
 
 int Run(const Options& options) {
   if (options.positional.size() != 1) return Usage("run takes one dialog name");
+  const bool agv = options.positional[0] == "agv";
   const DialogInfo* dialog = FindDialog(options.positional[0]);
-  if (dialog == nullptr) return Usage("unknown dialog \"" + options.positional[0] + "\"");
+  if (dialog == nullptr && !agv) {
+    return Usage("unknown dialog \"" + options.positional[0] + "\"");
+  }
+  if (agv && options.chart.empty()) return Usage("run agv needs --chart FILE");
   ScriptResult script;
   std::string name = options.script.empty() ? "-" : options.script;
   if (options.haveInline) {
@@ -74,6 +80,8 @@ int Run(const Options& options) {
     std::cerr << "error: " << script.error << "\n";
     return kExitBadInput;
   }
+  if (agv)
+    return RunAgv(options.session, options.chart, script.actions, name, std::cout, std::cerr);
   return RunScript(*dialog, options.session, script.actions, name, std::cout, std::cerr);
 }
 
@@ -149,6 +157,18 @@ int Demo() {
       std::cerr << messages.str() << script.error << "\n";
       status = code;
     }
+  }
+  // The assign-graph-variables sheet over its demo chart: the chart as it stands afterwards.
+  const ScriptResult script = ParseScript(kDemoScript, "demo:agv");
+  std::ostringstream chart, messages;
+  SessionOptions options;
+  options.settingsPath.clear();
+  const int code =
+      script.ok ? RunAgv(options, "", script.actions, "demo:agv", chart, messages) : kExitBadInput;
+  std::cout << "agv: " << (code == kExitHanded ? chart.str() : "(no chart)\n");
+  if (code != kExitHanded) {
+    std::cerr << messages.str() << script.error << "\n";
+    status = code;
   }
   return status;
 }
@@ -279,6 +299,7 @@ int main(int argc, char** argv) {
   run->add_option("dialog", options.positional, "the dialog's name (see `kestgagv dialogs`)")
       ->required();
   run->add_option("--script", options.script, "the script file, - for standard input");
+  run->add_option("--chart", options.chart, "agv: the chart file of the live chart");
   run->add_option("-e", options.inlineScript, "the script inline: 'ACTION; ACTION ...'");
   auto* shell = common(app.add_subcommand("shell", "opens DIALOG and takes actions interactively"));
   shell->add_option("dialog", options.positional, "the dialog's name")->required();
@@ -314,6 +335,7 @@ int main(int argc, char** argv) {
   if (*dialogs) {
     for (const DialogInfo& d : Dialogs())
       std::cout << d.name << "\t" << LoadStrById(d.captionId) << "\n";
+    std::cout << "agv\t" << LoadStrById(102) << "\n";
     return 0;
   }
   if (*demo) return Demo();

@@ -76,7 +76,7 @@ bool CheckAction(const Action& action, std::string* error) {
       {"page", {1, 1}},  {"drag", {2, 2}},   {"rdrag", {3, 3}},   {"menu", {2, 3}},
       {"set", {2, 2}},   {"click", {1, 1}},  {"answer", {1, -1}}, {"ok", {0, 0}},
       {"paste", {0, 0}}, {"cancel", {0, 0}}, {"reset", {0, 0}},   {"help", {0, 0}},
-      {"flux", {0, 1}},  {"print", {0, 0}},
+      {"flux", {0, 1}},  {"print", {0, 0}},  {"host", {2, 3}},    {"close", {0, 0}},
   };
   const auto it = kVerbs.find(action.verb);
   if (it == kVerbs.end()) {

@@ -4,8 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 
+#include "agv/agv_dialog.h"
 #include "charts/bar/bar_dialog.h"
 #include "charts/bar/histogram.h"
 #include "charts/bar/stacked.h"
@@ -13,6 +17,7 @@
 #include "charts/errorbar/errorbar_dialog.h"
 #include "charts/pie/pie_dialog.h"
 #include "charts/scatter/scatter_dialog.h"
+#include "cli/agv_host.h"
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "maps/bar/bar_map.h"
@@ -176,9 +181,91 @@ Session::~Session() {
   // The dialog goes before the desktop and services it was made in.
   driver_.reset();
   dialog_.reset();
+  agv_.reset();
+  chart_.reset();
 }
 
 bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::string* error) {
+  if (!LoadHost(options, error)) return false;
+  // Every creation dialog of this host offers "$count", "$pct" and "$case".
+  data_ = std::make_unique<CtCreateData>(kAttrY, &dictionary_, 7);
+  dialog_ = info.make(data_.get());
+  if (!dialog_->Create(nullptr, &host_)) {
+    *error = "the dialog could not be opened";
+    return false;
+  }
+  driver_ = std::make_unique<ui::Driver>(*dialog_);
+  return true;
+}
+
+bool Session::OpenAgv(const SessionOptions& options, const std::string& chartText,
+                      const std::string& chartPath, std::string* error) {
+  if (!LoadHost(options, error)) return false;
+  int primary = 0;
+  try {
+    const auto doc = nlohmann::json::parse(chartText);
+    if (doc.is_object() && doc.contains("primary") && doc["primary"].is_number_integer()) {
+      primary = doc["primary"].get<int>();
+    }
+  } catch (const nlohmann::json::exception&) {
+    // Load reports it with the file's name.
+  }
+  chart_ = std::make_unique<LiveChart>(primary, &dictionary_);
+  if (!chart_->Load(chartText, chartPath, error)) return false;
+  agv_ = std::make_unique<CtAGVDialog>(chart_.get(), chart_->detachWarning, chart_->pivotData);
+  if (!agv_->Create(&ui::Desktop::Current().mainWindow())) {
+    *error = "the sheet could not be opened";
+    return false;
+  }
+  driver_ = std::make_unique<ui::Driver>(*agv_);
+  return true;
+}
+
+std::string Session::ChartJson() const {
+  return chart_ ? chart_->ToJson() : std::string();
+}
+
+void Session::CloseAgv() {
+  driver_.reset();
+  if (agv_) agv_->DestroyWindow();
+}
+
+bool Session::HostAction(const Action& a, std::string* error) {
+  if (!agv_ || !agv_->IsOpen()) {
+    *error = "no sheet of the host's is open";
+    return false;
+  }
+  const std::string& what = a.args[0];
+  long n = 0;
+  if (what == "detach" && (a.args[1] == "on" || a.args[1] == "off")) {
+    agv_->ShowDetachWarning(a.args[1] == "on" ? 1 : 0);
+    return true;
+  }
+  if (what == "coordinate" && ParseLong(a.args[1], &n)) {
+    long effect = 0;
+    if (a.args.size() > 2 && !ParseLong(a.args[2], &effect)) {
+      *error = "the effect is a number";
+      return false;
+    }
+    agv_->SetCoordinateSystem(static_cast<int>(n), static_cast<int>(effect));
+    return true;
+  }
+  if (what == "update") {
+    std::ifstream in(a.args[1], std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || !chart_->Load(text.str(), a.args[1], error)) {
+      if (error->empty()) *error = a.args[1] + ": cannot be read";
+      return false;
+    }
+    agv_->Update();
+    return true;
+  }
+  *error = "host takes detach on|off, coordinate N [EFFECT] or update FILE";
+  return false;
+}
+
+bool Session::LoadHost(const SessionOptions& options, std::string* error) {
   options_ = options;
   if (!options.settingsPath.empty()) {
     const SettingsIoResult loaded = Settings().LoadFile(options.settingsPath);
@@ -219,15 +306,6 @@ bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::s
   FillDictionary(dataset.dataset, dictionary_);
   RegString(KestRegRef("kestwin"), "DataLoadTime", "") = dataset.dataset.stamp;
   RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
-
-  // Every creation dialog of this host offers "$count", "$pct" and "$case".
-  data_ = std::make_unique<CtCreateData>(kAttrY, &dictionary_, 7);
-  dialog_ = info.make(data_.get());
-  if (!dialog_->Create(nullptr, &host_)) {
-    *error = "the dialog could not be opened";
-    return false;
-  }
-  driver_ = std::make_unique<ui::Driver>(*dialog_);
   return true;
 }
 
@@ -305,7 +383,10 @@ bool Session::Step(const Action& a, std::string* error) {
   } else if (v == "reset") {
     ok = d.Press(kIdReset);
   } else if (v == "help") {
-    ok = d.Press(ui::kIdButtonHelp);
+    // The assign-graph-variables sheet has a help button on each page instead of the sheet's.
+    ok = agv_ ? d.Click("帮助") : d.Press(ui::kIdButtonHelp);
+  } else if (v == "host") {
+    return HostAction(a, error);
   } else if (v == "flux") {
     if (Ended()) {
       *error = "the dialog has ended";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "agv/agv_dialog.h"
 #include "cli/dataset.h"
 #include "cli/script.h"
 #include "core/create_data.h"
@@ -18,6 +19,8 @@
 #include "sheet/create_dialog.h"
 
 namespace kestgagv::cli {
+
+class LiveChart;
 
 struct DialogInfo {
   std::string name;
@@ -48,9 +51,14 @@ class Session {
   bool Open(const DialogInfo& dialog, const SessionOptions& options, std::string* error);
   // Plays one action; false with `error` ("what") when the action is bad.
   bool Step(const Action& action, std::string* error);
+  // Opens the assign-graph-variables sheet over the chart of a chart file.
+  bool OpenAgv(const SessionOptions& options, const std::string& chartText,
+               const std::string& chartPath, std::string* error);
+  std::string ChartJson() const;
+  void CloseAgv();
   bool Handed() const { return host_.handCount > 0; }
   const std::string& command() const { return host_.syntax; }
-  bool Ended() const { return !dialog_ || !dialog_->IsOpen(); }
+  bool Ended() const { return agv_ ? !agv_->IsOpen() : (!dialog_ || !dialog_->IsOpen()); }
   std::string Describe() const;
   bool SaveSettings(std::string* error);
   // The open dialog and its driver, for tools that pick actions from what the sheet shows;
@@ -60,7 +68,9 @@ class Session {
   const MemoryDictionary& dictionary() const { return dictionary_; }
 
  private:
+  bool LoadHost(const SessionOptions& options, std::string* error);
   bool Flux(const std::string& path, std::string* error);
+  bool HostAction(const Action& action, std::string* error);
 
   std::ostream& err_;
   ui::ScopedDesktop desktop_;
@@ -70,6 +80,8 @@ class Session {
   std::unique_ptr<CtCreateData> data_;
   RecordingProcedureDialog host_;
   std::unique_ptr<CtCreateDialog> dialog_;
+  std::unique_ptr<LiveChart> chart_;
+  std::unique_ptr<CtAGVDialog> agv_;
   std::unique_ptr<ui::Driver> driver_;
 };
 

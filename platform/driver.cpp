@@ -31,6 +31,20 @@ void Collect(Window* w, std::vector<Window*>& out) {
   }
 }
 
+// Windows a sheet shows beside its pages (a source list of its own, notices): every child that
+// is neither a page nor one of the sheet's buttons.
+bool IsSheetLevel(const Window* w) {
+  return w->kind() != ControlKind::kPage && w->kind() != ControlKind::kPushButton;
+}
+
+void CollectSheetLevel(Window* sheet, std::vector<Window*>& out) {
+  for (Window* child : sheet->children()) {
+    if (!IsSheetLevel(child)) continue;
+    out.push_back(child);
+    Collect(child, out);
+  }
+}
+
 // Builds "name" by appending; g++ 12 misreads `"\"" + std::string` as an overlapping copy.
 std::string Quote(std::string_view text) {
   std::string quoted;
@@ -95,6 +109,7 @@ std::vector<std::pair<std::string, Window*>> Driver::ControlNames() const {
   std::vector<std::pair<std::string, Window*>> out;
   PropertyPage* page = sheet_.GetActivePage();
   std::vector<Window*> all;
+  CollectSheetLevel(&sheet_, all);
   if (page != nullptr) Collect(page, all);
   // Count labels first, so that a label used twice is written with its group.
   std::map<std::string, int> uses;
@@ -189,7 +204,9 @@ bool Driver::Drag(const std::vector<std::string>& names, std::string_view target
   PropertyPage* page = sheet_.GetActivePage();
   DropWindow* from = nullptr;
   for (DropWindow* w : handler()->windows()) {
-    if (w == to || page == nullptr || !w->window().IsDescendantOf(page)) continue;
+    const bool onPage = page != nullptr && w->window().IsDescendantOf(page);
+    const bool besidePages = w->window().parent() == &sheet_ && IsSheetLevel(&w->window());
+    if (w == to || (!onPage && !besidePages)) continue;
     if (!w->window().IsWindowVisible()) continue;
     if (w->SelectForDrag(names)) {
       from = w;
@@ -325,6 +342,7 @@ std::string Driver::Describe() const {
   }
   PropertyPage* page = sheet_.GetActivePage();
   std::vector<Window*> all;
+  CollectSheetLevel(&sheet_, all);
   if (page != nullptr) Collect(page, all);
   for (Window* w : all) {
     if (!w->IsWindowVisible()) continue;

@@ -41,6 +41,11 @@ int DialogUnitsToPixelsX(int du);
 int DialogUnitsToPixelsY(int du);
 Rect DialogUnitsToPixels(const Rect& du);
 
+// The message a window sends its parent when it is destroyed (wparam kParentNotifyDestroy,
+// lparam the window).
+inline constexpr unsigned kMsgParentNotify = 0x0210;
+inline constexpr long kParentNotifyDestroy = 2;
+
 enum class ControlKind {
   kWindow,
   kSheet,

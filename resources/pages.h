@@ -59,6 +59,9 @@ enum TemplateId : int {
   kTemplateMapValues = 2065,
   kTemplateMapAdvanced = 2066,
   kTemplateMapTitles = 2067,
+  kTemplateAgvAxis = 2070,
+  kTemplateAgvCases = 2071,
+  kTemplateAgvPie = 2072,
 };
 
 // The axis area of every assign page: a frame and one placeholder per axis target; the targets
@@ -605,5 +608,52 @@ enum MapTitlesControl : int {
   kIdcMtLegendTitle = 2758,
 };
 extern const ui::PageTemplate kMapTitlesPage;
+
+// The assign-graph-variables sheet: its own windows and its three pages.
+enum AgvControl : int {
+  kIdcAgvSourceList = 2901,
+  kIdcAgvWarning = 2902,
+  kIdcAgvPivot = 2903,
+  kIdcAgvHelp = 2904,  // every page's help button
+  kIdcAgvCoordinate = 2905,
+  kIdcAgvColorLabel = 2906,
+  kIdcAgvColorPlaceholder = 2907,
+  kIdcAgvColorMode = 2908,
+  kIdcAgvStyleLabel = 2909,
+  kIdcAgvStylePlaceholder = 2910,
+  kIdcAgvStyleMode = 2911,
+  kIdcAgvSizeLabel = 2912,
+  kIdcAgvSizePlaceholder = 2913,
+  kIdcAgvPanelLabel = 2914,
+  kIdcAgvPanelPlaceholder = 2915,
+  kIdcAgvStacked100 = 2916,
+  kIdcAgvCaseGroup = 2917,
+  kIdcAgvPointLabelLabel = 2918,
+  kIdcAgvPointLabelPlaceholder = 2919,
+  kIdcAgvCaseLabelLabel = 2920,
+  kIdcAgvCaseLabelPlaceholder = 2921,
+  kIdcAgvWeightLabel = 2922,
+  kIdcAgvWeightPlaceholder = 2923,
+  kIdcAgvFilterLabel = 2924,
+  kIdcAgvFilterPlaceholder = 2925,
+  kIdcAgvClusterLabel = 2926,
+  kIdcAgvClusterPlaceholder = 2927,
+  kIdcAgvSummaryLabel = 2928,
+  kIdcAgvSummaryPlaceholder = 2929,
+  // The targets' own windows.
+  kIdcAgvColorTarget = 2941,
+  kIdcAgvStyleTarget = 2942,
+  kIdcAgvSizeTarget = 2943,
+  kIdcAgvPanelTarget = 2944,
+  kIdcAgvPointLabelTarget = 2945,
+  kIdcAgvCaseLabelTarget = 2946,
+  kIdcAgvWeightTarget = 2947,
+  kIdcAgvFilterTarget = 2948,
+  kIdcAgvClusterTarget = 2949,
+  kIdcAgvSummaryTarget = 2950,
+};
+extern const ui::PageTemplate kAgvAxisPage;
+extern const ui::PageTemplate kAgvCasesPage;
+extern const ui::PageTemplate kAgvPiePage;
 
 }  // namespace kestgagv::res

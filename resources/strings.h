@@ -216,6 +216,8 @@ inline constexpr StringEntry kStrings[] = {
     {510, "标准差"},
     {512, "此控件的有效输入应为 1 到 5 之间的一个整数"},
     {513, "无效值"},
+    {10042,
+     "此图形中的数据来自一个枢轴表。\n\n可将变量重新指定到其他的图形位置，但必须保留在此图形中。"},
 };
 
 // Position of the id in the table, or -1.

@@ -185,6 +185,39 @@ TEST_F(CliTest, MapsTakeTheirGeosetsFromACatalogue) {
             std::string::npos);
 }
 
+TEST_F(CliTest, TheAssignGraphVariablesSheetPrintsTheChart) {
+  const std::string chart =
+      File("chart.json",
+           R"({"primary": 13, "coordinate": 0, "roles": {"x1": ["region"], "y": ["income"],
+          "color": ["dept"]}, "source": ["age", "gender"], "types": {"income": "categorical"}})");
+  const Result r = Run(
+      "run agv --chart " + chart +
+      " -e 'drag dept style; set coordinate 三维效果; drag gender panel; host detach on; close'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"primary\":13,\"coordinate\":1,\"effect\":1,\"colorCluster\":1,\"styleCluster\":0,"
+            "\"percentStacked\":0,\"roles\":{\"x1\":[\"region\"],\"y\":[\"income\"],\"panel\":["
+            "\"gender\"],\"style\":[\"dept\"]},\"source\":[\"age\"],\"types\":{\"region\":"
+            "\"categorical\",\"income\":\"categorical\",\"gender\":\"categorical\",\"dept\":"
+            "\"categorical\",\"age\":\"scale\"}}\n");
+  const struct {
+    const char* content;
+    const char* error;
+  } kBad[] = {
+      {R"({"roles": {"x9": ["region"]}})", "unknown role \"x9\""},
+      {R"({"roles": {"x1": ["nosuch"]}})", "\"nosuch\" is not in the dataset"},
+      {R"({"source": ["a b"]})", "variable \"a b\""},
+      {"{", "not valid JSON"},
+  };
+  for (const auto& c : kBad) {
+    const Result bad = Run("run agv --chart " + File("bad.json", c.content) + " -e close");
+    EXPECT_EQ(bad.status, 2) << c.content;
+    EXPECT_NE(bad.err.find(c.error), std::string::npos) << bad.err;
+    EXPECT_TRUE(bad.out.empty());
+  }
+  EXPECT_EQ(Run("run agv --chart " + chart + " -e 'set nosuch on'").status, 2);
+}
+
 TEST_F(CliTest, CheckTellsWhereACommandIsBroken) {
   EXPECT_EQ(Run("check -", kWorkedBar).status, 0);
   EXPECT_EQ(Run("check " + File("good.sps", kWorkedBar)).status, 0);
@@ -206,6 +239,7 @@ TEST_F(CliTest, DialogsAndTheDemo) {
   }
   std::istringstream lines(demo.out);
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("agv: ", 0) == 0) continue;  // a chart, not a command
     const CommandCheck c = CheckCommand(line.substr(line.find(": ") + 2));
     EXPECT_TRUE(c.ok) << line << "\ncolumn " << c.column << ": " << c.what;
   }
