@@ -103,7 +103,6 @@ class CtAGVDialog : public ui::PropertySheet, public ui::DragDropSheet {
   CtAGVPage* cases_ = nullptr;
   CtAGVPage* pie_ = nullptr;
   ui::Rect sourceArea_;
-  bool positionSaved_ = false;
 };
 
 }  // namespace kestgagv
