@@ -86,7 +86,8 @@ bool LiveChart::Load(const std::string& text, const std::string& name, std::stri
   };
   if (doc.contains("roles")) {
     if (!doc["roles"].is_object()) return fail("\"roles\" maps roles to lists of names");
-    for (const auto& [roleName, list] : doc["roles"].items()) {
+    for (const auto& [key, list] : doc["roles"].items()) {
+      const std::string roleName = key;  // a lambda may not capture a structured binding here
       const auto* row = std::find_if(std::begin(kRoles), std::end(kRoles),
                                      [&](const auto& r) { return roleName == r.name; });
       if (row == std::end(kRoles)) return fail("unknown role \"" + roleName + "\"");
