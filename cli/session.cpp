@@ -21,6 +21,7 @@
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "maps/bar/bar_map.h"
+#include "maps/barmap_create/barmap_create.h"
 #include "maps/dot/dot_map.h"
 #include "maps/pie/pie_map.h"
 #include "maps/range/range_map.h"
@@ -132,6 +133,9 @@ const std::vector<DialogInfo>& Dialogs() {
       {"frequency-polygon", 180,
        MakeWith<CtHistogramCreateDialog, CtHistogramCreateDialog::kPolygon>(),
        "drag age x1\nset 累积直方图 on\nok\n"},
+      {"bar-map", 500, Make<CtBarMapCreateDialog>(),
+       "set Geoset Europe\nset layer Nations\ndrag state geo\ndrag sales,cost heights\ndrag year "
+       "category\nok\n"},
       {"scatter", 110, Make<CtScatterCreateDialog>(),
        "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"
        "set 均值 on\npage 钉状图\nset 刺到 原点=on\nok\n"},

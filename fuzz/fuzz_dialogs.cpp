@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/agv_host.h"
 #include "cli/session.h"
 #include "core/attributes.h"
 #include "platform/controls.h"
@@ -62,19 +63,30 @@ class Player {
 
   void Play() {
     const auto& dialogs = Dialogs();
-    const DialogInfo& info = Pick(in_, dialogs);
+    // The creation and map dialogs, and the assign-graph-variables sheet over its demo chart.
+    const std::size_t choice = in_.ConsumeIntegralInRange<std::size_t>(0, dialogs.size());
+    const bool agv = choice == dialogs.size();
     SessionOptions options;  // the bundled sample, settings in memory only
     options.settingsPath.clear();
     options.scratchDir = ScratchDir();
     std::string error;
-    if (!session_.Open(info, options, &error)) Die("the dialog did not open: " + error);
+    const bool opened = agv ? session_.OpenAgv(options, kDemoChart, "demo chart", &error)
+                            : session_.Open(dialogs[choice], options, &error);
+    if (!opened) Die("the dialog did not open: " + error);
     for (const DictionaryVariable& v : session_.dictionary().Variables()) names_.push_back(v.name);
     for (const BuiltinVariable& b : kBuiltins) names_.emplace_back(b.name);
     for (int steps = in_.ConsumeIntegralInRange(0, 24); steps > 0 && !session_.Ended(); --steps) {
       Step(RandomAction());
     }
     static const char* const kEnds[] = {"ok", "paste", "reset", "cancel"};
-    if (!session_.Ended()) Step(Act(Pick(in_, kEnds)));
+    if (agv) {
+      // The live chart must still print as a chart file.
+      const std::string chart = session_.ChartJson();
+      if (chart.empty() || chart.front() != '{') Die("the chart does not print: " + chart);
+      session_.CloseAgv();
+    } else if (!session_.Ended()) {
+      Step(Act(Pick(in_, kEnds)));
+    }
   }
 
  private:

@@ -149,3 +149,40 @@ const ui::PageTemplate kMapAdvancedPage{kTemplateMapAdvanced, "高级", 317, 200
 const ui::PageTemplate kMapTitlesPage{kTemplateMapTitles, "标题", 317, 160, kTitles};
 
 }  // namespace kestgagv::res
+
+namespace kestgagv::res {
+
+namespace {
+using ui::ControlKind;
+using ui::kStyleHidden;
+using ui::kStyleNone;
+
+// clang-format off
+constexpr ui::ControlTemplate kBarMapCreate[] = {
+    {kIdcBmSourcePlaceholder, ControlKind::kStatic, "", 0, {7, 7, 90, 200}, kStyleNone, "source"},
+    {kIdcBmGeosetLabel, ControlKind::kStatic, "Geoset(&G):", 0, {105, 9, 40, 8}},
+    {kIdcBmGeoset, ControlKind::kDropDownList, "", 0, {105, 19, 100, 80}},
+    {kIdcBmLayerLabel, ControlKind::kStatic, "地图层(&L):", 0, {210, 9, 60, 8}},
+    {kIdcBmLayer, ControlKind::kDropDownList, "", 0, {210, 19, 100, 80}, kStyleNone, "layer"},
+    {kIdcBmGeoLabel, ControlKind::kStatic, "地理变量(&V):", 0, {105, 38, 60, 8}},
+    {kIdcBmGeoPlaceholder, ControlKind::kStatic, "", 0, {105, 48, 89, 15}, kStyleNone, "geo"},
+    {kIdcBmHeightsLabel, ControlKind::kStatic, "条高度(&H):", 0, {105, 70, 60, 8}},
+    {kIdcBmHeightsPlaceholder, ControlKind::kStatic, "", 0, {105, 80, 89, 40}, kStyleNone, "heights"},
+    {kIdcBmCategoryLabel, ControlKind::kStatic, "条类别(&C):", 0, {200, 70, 60, 8}},
+    {kIdcBmCategoryPlaceholder, ControlKind::kStatic, "", 0, {200, 80, 89, 15}, kStyleNone, "category"},
+    {kIdcBmSummaryGroup, ControlKind::kGroupBox, "条的表征", 0, {7, 212, 303, 50}},
+    {kIdcBmSummary, ControlKind::kDropDownList, "", kIdcBmSummaryGroup, {14, 224, 120, 80}, kStyleNone, "summary"},
+    {kIdcBmSummaryCover, ControlKind::kStatic, "", kIdcBmSummaryGroup, {14, 224, 120, 12}, kStyleHidden, "summary-cover"},
+    {kIdcBmArg1Label, ControlKind::kStatic, "", kIdcBmSummaryGroup, {140, 226, 40, 8}},
+    {kIdcBmArg1, ControlKind::kEdit, "", kIdcBmSummaryGroup, {180, 224, 50, 12}, kStyleNone, "arg1"},
+    {kIdcBmArg2Label, ControlKind::kStatic, "", kIdcBmSummaryGroup, {232, 226, 20, 8}},
+    {kIdcBmArg2, ControlKind::kEdit, "", kIdcBmSummaryGroup, {254, 224, 50, 12}, kStyleNone, "arg2"},
+    {kIdcBmShowKey, ControlKind::kCheckBox, "显示键", kIdcBmSummaryGroup, {14, 244, 80, 10}},
+};
+// clang-format on
+}  // namespace
+
+const ui::PageTemplate kBarMapCreatePage{kTemplateBarMapCreate, "指定变量", 317, 266,
+                                         kBarMapCreate};
+
+}  // namespace kestgagv::res

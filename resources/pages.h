@@ -59,6 +59,7 @@ enum TemplateId : int {
   kTemplateMapValues = 2065,
   kTemplateMapAdvanced = 2066,
   kTemplateMapTitles = 2067,
+  kTemplateBarMapCreate = 2068,
   kTemplateAgvAxis = 2070,
   kTemplateAgvCases = 2071,
   kTemplateAgvPie = 2072,
@@ -608,6 +609,34 @@ enum MapTitlesControl : int {
   kIdcMtLegendTitle = 2758,
 };
 extern const ui::PageTemplate kMapTitlesPage;
+
+// The bar-map creation dialog's assign page.
+enum BarMapCreateControl : int {
+  kIdcBmSourcePlaceholder = 2961,
+  kIdcBmGeosetLabel = 2962,
+  kIdcBmGeoset = 2963,
+  kIdcBmLayerLabel = 2964,
+  kIdcBmLayer = 2965,
+  kIdcBmGeoLabel = 2966,
+  kIdcBmGeoPlaceholder = 2967,
+  kIdcBmHeightsLabel = 2968,
+  kIdcBmHeightsPlaceholder = 2969,
+  kIdcBmCategoryLabel = 2970,
+  kIdcBmCategoryPlaceholder = 2971,
+  kIdcBmSummaryGroup = 2972,
+  kIdcBmSummary = 2973,
+  kIdcBmSummaryCover = 2974,
+  kIdcBmArg1Label = 2975,
+  kIdcBmArg1 = 2976,
+  kIdcBmArg2Label = 2977,
+  kIdcBmArg2 = 2978,
+  kIdcBmShowKey = 2979,
+  kIdcBmSourceList = 2981,
+  kIdcBmGeoTarget = 2982,
+  kIdcBmHeightsTarget = 2983,
+  kIdcBmCategoryTarget = 2984,
+};
+extern const ui::PageTemplate kBarMapCreatePage;
 
 // The assign-graph-variables sheet: its own windows and its three pages.
 enum AgvControl : int {

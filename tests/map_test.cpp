@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "maps/bar/bar_map.h"
+#include "maps/barmap_create/barmap_create.h"
 #include "maps/dot/dot_map.h"
 #include "maps/pie/pie_map.h"
 #include "maps/range/range_map.h"
@@ -288,6 +289,36 @@ TEST_F(MapTest, BarHeightsAndCategoryExcludeEachOther) {
     ASSERT_TRUE(d.Drag({"year"}, "category"));
     EXPECT_FALSE(d.Drag({"income"}, "heights")) << "a category allows one height only";
     d.ClearError();
+    d.Press(ui::kIdButtonCancel);
+  });
+}
+
+}  // namespace
+}  // namespace kestgagv
+
+namespace kestgagv {
+namespace {
+
+TEST_F(MapTest, TheBarMapCreationDialogWritesItsOwnForm) {
+  const std::string command = Run<CtBarMapCreateDialog>([](ui::Driver& d) {
+    ASSERT_TRUE(d.Set("Geoset", "Europe"));
+    EXPECT_EQ(d.Read("layer").value_or(""), "[Default v]") << "the first layer, chosen";
+    ASSERT_TRUE(d.Set("layer", "Nations"));
+    ASSERT_TRUE(d.Drag({"state"}, "geo"));
+    ASSERT_TRUE(d.Drag({"sales"}, "heights"));
+    ASSERT_TRUE(d.Drag({"cost"}, "heights"));
+    ASSERT_TRUE(d.Drag({"year"}, "category"));
+    ASSERT_TRUE(d.ActivatePage("条形图选项"));
+    ASSERT_TRUE(d.Click("pyramid"));  // the options page does not change the command
+  });
+  EXPECT_EQ(command,
+            "MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL /BARHEIGHT0 "
+            "= VAR(sales) /BARHEIGHT1 = VAR(cost) /BARCATEGORY = VAR(year)  /GEOSET = 'Europe' "
+            "/LAYER = 'Nations' /BAR(MEAN) KEY=ON.");
+  Run<CtBarMapCreateDialog>([this](ui::Driver& d) {
+    ASSERT_TRUE(d.Set("Geoset", "#0"));
+    ASSERT_TRUE(d.Press(ui::kIdButtonOk));
+    EXPECT_EQ(responder().records().back().prompt.text.rfind("未选择 Geoset", 0), 0u);
     d.Press(ui::kIdButtonCancel);
   });
 }

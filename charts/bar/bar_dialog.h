@@ -19,7 +19,17 @@ class CtBarChartBarOptionsPage;
 class CtBarChartErrorBarsPage;
 class CtDotLineChartOptionsPage;
 
-class CtBarChartCreateDialog : public CtCreateDialog {
+// What the bar options page asks of its sheet.
+class CtBarOptionsHost {
+ public:
+  virtual ~CtBarOptionsHost() = default;
+  virtual int GetCoordinate() const = 0;
+  virtual bool IsEffectChosen() const = 0;
+  virtual VarType GetYType() const = 0;
+  virtual VarFormat GetYFormat() const = 0;
+};
+
+class CtBarChartCreateDialog : public CtCreateDialog, public CtBarOptionsHost {
  public:
   enum ChartType { kBar = 0, kDot = 1, kLine = 2, kDropLine = 3, kRibbon = 4, kArea = 5 };
 
@@ -38,10 +48,10 @@ class CtBarChartCreateDialog : public CtCreateDialog {
   static const char* SettingsName(ChartType type);
 
   // What the option pages ask of the chart, answered from the assign page.
-  int GetCoordinate() const;
-  bool IsEffectChosen() const;
-  VarType GetYType() const;
-  VarFormat GetYFormat() const;
+  int GetCoordinate() const override;
+  bool IsEffectChosen() const override;
+  VarType GetYType() const override;
+  VarFormat GetYFormat() const override;
   SummaryFunctionId GetSummaryFunction() const;
 
   CtBarChartAssignVarPage* assignPage() const { return assign_; }

@@ -26,7 +26,7 @@ void CheckIndex(const ui::PropertyPage& page, std::initializer_list<int> ids, lo
 
 // [SECTION] Bar options
 
-CtBarChartBarOptionsPage::CtBarChartBarOptionsPage(CtBarChartCreateDialog* sheet)
+CtBarChartBarOptionsPage::CtBarChartBarOptionsPage(CtBarOptionsHost* sheet)
     : CtCreatePage(&kBarOptionsPage),
       sheet_(sheet),
       newRangeMessage_(ui::RegisterWindowMessage("WM_NEWRANGE_VARIABLE")) {}

@@ -11,7 +11,7 @@ namespace kestgagv {
 
 class CtBarChartBarOptionsPage : public CtCreatePage {
  public:
-  explicit CtBarChartBarOptionsPage(CtBarChartCreateDialog* sheet);
+  explicit CtBarChartBarOptionsPage(CtBarOptionsHost* sheet);
 
   bool OnInitDialog() override;
   bool OnSetActive() override;
@@ -28,7 +28,7 @@ class CtBarChartBarOptionsPage : public CtCreatePage {
 
   static const Remembered<CtBarChartBarOptionsPage> kRemembered[];
 
-  CtBarChartCreateDialog* sheet_;  // not owned
+  CtBarOptionsHost* sheet_;  // not owned
   KestGRUIIocvEditCtrl baselineField_;
   VarFormat shownFormat_{};
   bool haveFormat_ = false;
