@@ -134,7 +134,7 @@ const std::vector<DialogInfo>& Dialogs() {
        MakeWith<CtHistogramCreateDialog, CtHistogramCreateDialog::kPolygon>(),
        "drag age x1\nset 累积直方图 on\nok\n"},
       {"bar-map", 500, Make<CtBarMapCreateDialog>(),
-       "set Geoset Europe\nset layer Nations\ndrag state geo\ndrag sales,cost heights\ndrag year "
+       "set Geoset Europe\nset layer Nations\ndrag state geo\ndrag sales heights\ndrag year "
        "category\nok\n"},
       {"scatter", 110, Make<CtScatterCreateDialog>(),
        "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"

@@ -307,14 +307,22 @@ TEST_F(MapTest, TheBarMapCreationDialogWritesItsOwnForm) {
     ASSERT_TRUE(d.Drag({"state"}, "geo"));
     ASSERT_TRUE(d.Drag({"sales"}, "heights"));
     ASSERT_TRUE(d.Drag({"cost"}, "heights"));
-    ASSERT_TRUE(d.Drag({"year"}, "category"));
+    EXPECT_FALSE(d.Drag({"year"}, "category")) << "two heights exclude a category";
+    d.ClearError();
     ASSERT_TRUE(d.ActivatePage("条形图选项"));
     ASSERT_TRUE(d.Click("pyramid"));  // the options page does not change the command
   });
   EXPECT_EQ(command,
             "MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL /BARHEIGHT0 "
-            "= VAR(sales) /BARHEIGHT1 = VAR(cost) /BARCATEGORY = VAR(year)  /GEOSET = 'Europe' "
-            "/LAYER = 'Nations' /BAR(MEAN) KEY=ON.");
+            "= VAR(sales) /BARHEIGHT1 = VAR(cost)  /GEOSET = 'Europe' /LAYER = 'Nations' "
+            "/BAR(MEAN) KEY=ON.");
+  const std::string withCategory = Run<CtBarMapCreateDialog>([](ui::Driver& d) {
+    ASSERT_TRUE(d.Drag({"cost"}, "source"));
+    ASSERT_TRUE(d.Drag({"year"}, "category"));
+  });
+  EXPECT_NE(withCategory.find(" /BARHEIGHT0 = VAR(sales) /BARCATEGORY = VAR(year)  /GEOSET"),
+            std::string::npos)
+      << withCategory;
   Run<CtBarMapCreateDialog>([this](ui::Driver& d) {
     ASSERT_TRUE(d.Set("Geoset", "#0"));
     ASSERT_TRUE(d.Press(ui::kIdButtonOk));

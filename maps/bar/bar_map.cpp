@@ -48,10 +48,9 @@ void CtBarMapPage::ShowTheme() {
   OnThemeChanged();
 }
 
-// A category allows one height variable only, and several heights exclude a category.
-void CtBarMapPage::OnThemeChanged() {
-  const int heights = themeZone_->GetVariableCount();
-  const bool category = category_->GetVariableCount() > 0;
+void ApplyBarMapDropLimits(CtDropZone& heightsZone, CtDropZone& categoryZone) {
+  const int heights = heightsZone.GetVariableCount();
+  const bool category = categoryZone.GetVariableCount() > 0;
   bool heightsRefuse = false, categoryRefuses = false;
   if (category) {
     categoryRefuses = true;
@@ -60,8 +59,17 @@ void CtBarMapPage::OnThemeChanged() {
     categoryRefuses = true;
     heightsRefuse = heights >= kMaxHeights;
   }
-  if (auto* w = themeZone_->GetListBox()) w->StopDrop(heightsRefuse);
-  if (auto* w = category_->GetTextWindow()) w->StopDrop(categoryRefuses);
+  if (auto* w = heightsZone.GetListBox()) w->StopDrop(heightsRefuse);
+  if (auto* w = categoryZone.GetTextWindow()) w->StopDrop(categoryRefuses);
+}
+
+void ReportRefusedBarMapDrop(ui::Window* page, bool onHeights) {
+  ui::MessageBox(page, LoadStrById(onHeights ? 267 : 268), "Cannot Drop Variable",
+                 ui::kMbOk | ui::kMbIconWarning);
+}
+
+void CtBarMapPage::OnThemeChanged() {
+  ApplyBarMapDropLimits(*themeZone_, *category_);
 }
 
 void CtBarMapPage::OnThemeNotify(ui::Window& control, int code) {
@@ -69,9 +77,7 @@ void CtBarMapPage::OnThemeNotify(ui::Window& control, int code) {
       (control.id() == kIdcMapDefaultSize || control.id() == kIdcMapCustomSize)) {
     EnableSizeEdit();
   } else if (code == ui::kNotifyDropRefused) {
-    const bool heights = &control == themeZone_->GetWindow();
-    ui::MessageBox(this, LoadStrById(heights ? 267 : 268), "Cannot Drop Variable",
-                   ui::kMbOk | ui::kMbIconWarning);
+    ReportRefusedBarMapDrop(this, &control == themeZone_->GetWindow());
   }
 }
 

@@ -16,6 +16,13 @@ class CtBarMapDialog : public CtMapDialog {
   std::unique_ptr<CtMapMainPage> MakeMainPage() override;
 };
 
+// A category allows one height variable only, and several heights exclude a category: the two
+// targets stop accepting drops accordingly (at most six heights). Shared with the bar-map
+// creation dialog.
+void ApplyBarMapDropLimits(CtDropZone& heights, CtDropZone& category);
+// The box shown when a drop onto one of the two targets was refused.
+void ReportRefusedBarMapDrop(ui::Window* page, bool onHeights);
+
 class CtBarMapPage : public CtMapMainPage {
  public:
   CtBarMapPage(CtCreateData* data, CtMapDialog* sheet);

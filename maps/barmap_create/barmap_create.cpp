@@ -3,6 +3,7 @@
 #include "charts/bar/option_pages.h"
 #include "core/summary_tables.h"
 #include "host/strings.h"
+#include "maps/bar/bar_map.h"
 #include "platform/controls.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
@@ -90,6 +91,7 @@ void CtBarMapAssignVarPage::UpdateCover() {
   } else {
     picker_.UncoverSummaryCtrls();
   }
+  ApplyBarMapDropLimits(*heights_, *category_);
 }
 
 void CtBarMapAssignVarPage::Reset() {
@@ -128,6 +130,10 @@ void CtBarMapAssignVarPage::OnControlNotify(ui::Window& control, int code) {
   if (control.id() == kIdcBmGeoset && code == ui::kNotifySelChange) {
     // A new geoset lists its own layers, the first one chosen.
     layerPicker_.LoadLayerData(kSumTableMap, geosetPicker_.GetCurrentSelection());
+    return;
+  }
+  if (code == ui::kNotifyDropRefused) {
+    ReportRefusedBarMapDrop(this, &control == heights_->GetWindow());
     return;
   }
   const bool fromTarget = code == ui::kNotifyDropped || code == kNotifyConverted ||
