@@ -32,9 +32,8 @@ CtAGVPage::~CtAGVPage() = default;
 
 void CtAGVPage::MakeTargets(std::initializer_list<Target> targets) {
   for (const Target& t : targets) {
-    auto z = std::make_unique<CtDropZone>(t.role, t.placeholder, sheet_->dragDropHandler(), graph_,
-                                          t.type, 0);
-    z->CreateAt(this, t.id, this, t.placeholder);
+    auto z = CtDropZone::AtPlaceholder(this, t.role, t.type, t.placeholder, t.id,
+                                       sheet_->dragDropHandler(), graph_);
     // These roles take no built-in: a built-in dragged here is refused with the usual message.
     if (auto* w = z->GetTextWindow()) w->SetBuiltinMask(0);
     zones_.push_back(std::move(z));

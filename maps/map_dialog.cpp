@@ -123,9 +123,7 @@ bool CtMapMainPage::OnInitDialog() {
   GetDlgItem(kIdcMapSummaryGroup)->SetText(theme_.summaryTitle);
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
-    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
-    z->CreateAt(this, id, this, placeholder);
-    return z;
+    return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcMapSourcePlaceholder, kIdcMapSourceList);
   geo_ = make(theme_.geoRole, kVarCategorical, kIdcMapGeoPlaceholder, kIdcMapGeoTarget);
@@ -434,12 +432,10 @@ CtMapAdvPage::~CtMapAdvPage() = default;
 bool CtMapAdvPage::OnInitDialog() {
   CtMapPage::OnInitDialog();
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
-  source_ =
-      std::make_unique<CtDropZone>(kAttrNone, kIdcAdvSourcePlaceholder, handler, data_, kVarAny, 0);
-  source_->CreateAt(this, kIdcAdvSourceList, this, kIdcAdvSourcePlaceholder);
-  refine_ = std::make_unique<CtDropZone>(kAttrX3, kIdcAdvRefinePlaceholder, handler, data_,
-                                         kVarCategorical, 0);
-  refine_->CreateAt(this, kIdcAdvRefineTarget, this, kIdcAdvRefinePlaceholder);
+  source_ = CtDropZone::AtPlaceholder(this, kAttrNone, kVarAny, kIdcAdvSourcePlaceholder,
+                                      kIdcAdvSourceList, handler, data_);
+  refine_ = CtDropZone::AtPlaceholder(this, kAttrX3, kVarCategorical, kIdcAdvRefinePlaceholder,
+                                      kIdcAdvRefineTarget, handler, data_);
   layerPicker_.Attach(this, kIdcAdvLayer, kSumTableMap);
   Control<ui::Spin>(kIdcAdvReportSpin)->SetRange(1, 9999);
   Control<ui::Spin>(kIdcAdvExceedsSpin)->SetRange(0, 9999);

@@ -95,6 +95,12 @@ void CtCreateDialog::AppendPagesSyntax(std::string& syntax,
   }
 }
 
+void CtCreateDialog::ResetPages(std::initializer_list<CtCreatePage*> pages) {
+  for (CtCreatePage* page : pages) {
+    if (page != nullptr) page->Reset();
+  }
+}
+
 void CtCreateDialog::Finish(bool run) {
   if (!Validate()) return;
   std::string text;

@@ -65,6 +65,7 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
   // The chart's page order for validation and for both passes of the command.
   int ValidatePages(std::initializer_list<CtCreatePage*> pages);
   void AppendPagesSyntax(std::string& syntax, std::initializer_list<CtCreatePage*> pages);
+  void ResetPages(std::initializer_list<CtCreatePage*> pages);
 
   bool OnInitDialog() override;
   void OnCommand(int id) override;

@@ -109,6 +109,15 @@ void CtDropZone::RefillList(CtGraphData* data) {
   if (list_ && data != nullptr) list_->OnReinitialize();
 }
 
+std::unique_ptr<CtDropZone> CtDropZone::AtPlaceholder(ui::Window* page, CtChartAttribute role,
+                                                      VarType type, int placeholder, int id,
+                                                      KestUIDragDropHandler* handler,
+                                                      CtGraphData* data) {
+  auto zone = std::make_unique<CtDropZone>(role, placeholder, handler, data, type, 0);
+  zone->CreateAt(page, id, page, placeholder);
+  return zone;
+}
+
 void CtDropZone::Commit(CtGraphData* data) {
   if (data == nullptr) return;
   if (text_) {

@@ -25,6 +25,11 @@ class CtDropZone {
   // Takes the rectangle (and tab place) of a placeholder control, hiding it when it is on the
   // same parent.
   bool CreateAt(ui::Window* parent, int id, ui::Window* placeholderParent, int placeholderId);
+  // A zone whose window takes the place of a placeholder control of `page`.
+  static std::unique_ptr<CtDropZone> AtPlaceholder(ui::Window* page, CtChartAttribute role,
+                                                   VarType type, int placeholder, int id,
+                                                   KestUIDragDropHandler* handler,
+                                                   CtGraphData* data);
   // Takes over an existing control: the zone's window replaces it in place.
   bool Subclass(ui::Window* parent, int id);
 

@@ -195,9 +195,7 @@ CtDropZone* CtBarChartAssignVarPage::zone(CtChartAttribute role) const {
 void CtBarChartAssignVarPage::CreateZones() {
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
-    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
-    z->CreateAt(this, id, this, placeholder);
-    return z;
+    return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcSourcePlaceholder, kIdcSourceList);
   color_ = make(kAttrColor, kVarAny, kIdcColorPlaceholder, kIdcColorTarget);

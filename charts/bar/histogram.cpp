@@ -52,10 +52,7 @@ void CtHistogramCreateDialog::AppendSyntax(std::string& syntax) {
 }
 
 void CtHistogramCreateDialog::Reset() {
-  assign_->Reset();
-  interval_->Reset();
-  titles_->Reset();
-  look_->Reset();
+  ResetPages({assign_, interval_, titles_, look_});
 }
 
 void CtHistogramCreateDialog::OnDictionaryChanged() {

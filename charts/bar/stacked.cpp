@@ -45,10 +45,7 @@ void CtStackedBarCreateDialog::AppendSyntax(std::string& syntax) {
 }
 
 void CtStackedBarCreateDialog::Reset() {
-  assign_->Reset();
-  options_->Reset();
-  titles_->Reset();
-  look_->Reset();
+  ResetPages({assign_, options_, titles_, look_});
 }
 
 void CtStackedBarCreateDialog::OnDictionaryChanged() {
@@ -113,9 +110,7 @@ bool CtStackedBarAssignPage::OnInitDialog() {
   picker_.Attach(this, kIdcStSummary, kSumTableStack, kIdcStSummaryCover, -1, -1, -1, -1);
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
-    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
-    z->CreateAt(this, id, this, placeholder);
-    return z;
+    return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcStSourcePlaceholder, kIdcStSourceList);
   axes_ = std::make_unique<CtAxisGroup>(0);

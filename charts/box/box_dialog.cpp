@@ -27,21 +27,12 @@ int CtBoxPlotCreateDialog::Validate() {
 }
 
 void CtBoxPlotCreateDialog::AppendSyntax(std::string& syntax) {
-  for (CtCreatePage* page :
-       {static_cast<CtCreatePage*>(assign_), static_cast<CtCreatePage*>(options_),
-        static_cast<CtCreatePage*>(titles_), static_cast<CtCreatePage*>(look_)}) {
-    page->AppendSyntax(syntax);
-  }
-  // Only the assign and options pages have an element part.
-  assign_->AppendElementSyntax(syntax);
-  options_->AppendElementSyntax(syntax);
+  // The titles and chart-look pages have no element part: only assign and options write one.
+  AppendPagesSyntax(syntax, {assign_, options_, titles_, look_});
 }
 
 void CtBoxPlotCreateDialog::Reset() {
-  assign_->Reset();
-  options_->Reset();
-  titles_->Reset();
-  look_->Reset();
+  ResetPages({assign_, options_, titles_, look_});
 }
 
 void CtBoxPlotCreateDialog::OnDictionaryChanged() {

@@ -55,9 +55,7 @@ bool CtOrientedAssignPage::OnInitDialog() {
   coord->AddString(LoadStr(404), kItemEffect, 2);
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
-    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
-    z->CreateAt(this, id, this, placeholder);
-    return z;
+    return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcOaSourcePlaceholder, kIdcOaSourceList);
   axes_ = std::make_unique<CtAxisGroup>(0);

@@ -92,21 +92,12 @@ int CtPieCreateDialog::Validate() {
 }
 
 void CtPieCreateDialog::AppendSyntax(std::string& syntax) {
-  for (CtCreatePage* page :
-       {static_cast<CtCreatePage*>(assign_), static_cast<CtCreatePage*>(options_),
-        static_cast<CtCreatePage*>(titles_), static_cast<CtCreatePage*>(look_)}) {
-    page->AppendSyntax(syntax);
-  }
-  // Only the assign and options pages have an element part.
-  assign_->AppendElementSyntax(syntax);
-  options_->AppendElementSyntax(syntax);
+  // The titles and chart-look pages have no element part: only assign and options write one.
+  AppendPagesSyntax(syntax, {assign_, options_, titles_, look_});
 }
 
 void CtPieCreateDialog::Reset() {
-  assign_->Reset();
-  options_->Reset();
-  titles_->Reset();
-  look_->Reset();
+  ResetPages({assign_, options_, titles_, look_});
 }
 
 void CtPieCreateDialog::OnDictionaryChanged() {
@@ -191,9 +182,7 @@ bool CtSimplePieAssignPage::OnInitDialog() {
   FillDropDown();
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
-    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
-    z->CreateAt(this, id, this, placeholder);
-    return z;
+    return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcPieSourcePlaceholder, kIdcPieSourceList);
   slice_ = make(kAttrColor, kVarCategorical, kIdcPieSlicePlaceholder, kIdcPieSliceTarget);
@@ -395,9 +384,9 @@ CtDropZone* CtClusteredPieAssignPage::zone(CtChartAttribute role) const {
 }
 
 void CtClusteredPieAssignPage::CreateMoreZones() {
-  cluster_ = std::make_unique<CtDropZone>(kAttrCluster, kIdcPieClusterPlaceholder,
-                                          sheet_->dragDropHandler(), data_, kVarCategorical, 0);
-  cluster_->CreateAt(this, kIdcPieClusterTarget, this, kIdcPieClusterPlaceholder);
+  cluster_ =
+      CtDropZone::AtPlaceholder(this, kAttrCluster, kVarCategorical, kIdcPieClusterPlaceholder,
+                                kIdcPieClusterTarget, sheet_->dragDropHandler(), data_);
 }
 
 void CtClusteredPieAssignPage::PopulateMore() {

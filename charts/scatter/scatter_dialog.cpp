@@ -45,11 +45,7 @@ void CtScatterCreateDialog::AppendSyntax(std::string& syntax) {
 }
 
 void CtScatterCreateDialog::Reset() {
-  assign_->Reset();
-  fit_->Reset();
-  spikes_->Reset();
-  titles_->Reset();
-  look_->Reset();
+  ResetPages({assign_, fit_, spikes_, titles_, look_});
 }
 
 void CtScatterCreateDialog::OnDictionaryChanged() {
@@ -112,9 +108,7 @@ bool CtScatterAssignPage::OnInitDialog() {
 
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
-    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
-    z->CreateAt(this, id, this, placeholder);
-    return z;
+    return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcScSourcePlaceholder, kIdcScSourceList);
   axes_ = std::make_unique<CtAxisGroup>(0);

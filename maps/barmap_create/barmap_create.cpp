@@ -72,9 +72,7 @@ bool CtBarMapAssignVarPage::OnInitDialog() {
                  kIdcBmArg2Label, kIdcBmArg2);
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
-    auto z = std::make_unique<CtDropZone>(role, placeholder, handler, data_, type, 0);
-    z->CreateAt(this, id, this, placeholder);
-    return z;
+    return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcBmSourcePlaceholder, kIdcBmSourceList);
   geo_ = make(kAttrCluster, kVarAny, kIdcBmGeoPlaceholder, kIdcBmGeoTarget);
