@@ -64,6 +64,31 @@ TEST_F(AgvTest, EveryChangeIsWrittenAtOnce) {
   EXPECT_TRUE(d.ok()) << d.error();
 }
 
+TEST_F(AgvTest, DropRulePromptsAndCombinedSetsReachTheChart) {
+  auto chart = Chart(13);
+  CtAGVDialog sheet(chart.get(), 0, 0);
+  ASSERT_EQ(sheet.Create(&ui::Desktop::Current().mainWindow()), 1);
+  ui::Driver d(sheet);
+  // A scale variable on the categorical-only style target: the prompt decides.
+  d.Answer("取消");
+  ASSERT_TRUE(d.Drag({"age"}, "style"));
+  EXPECT_EQ(responder().records().back().prompt.buttons,
+            (std::vector<std::string>{"转换", "取消"}));
+  EXPECT_EQ(chart->GetVariable(kAttrStyle), nullptr);
+  d.Answer("转换");
+  ASSERT_TRUE(d.Drag({"age"}, "style"));
+  ASSERT_NE(chart->GetVariable(kAttrStyle), nullptr);
+  EXPECT_EQ(chart->GetVariable(kAttrStyle)->GetType(), kVarCategorical);
+  // Several variables on one target make a combined set in the host's definition.
+  ASSERT_TRUE(d.Drag({"dept"}, "source"));
+  d.Answer("OK", {{"值", "amount"}, {"类别", "group"}});
+  ASSERT_TRUE(d.Drag({"dept", "gender"}, "color")) << d.error();
+  std::string combine;
+  chart->AppendCombineSyntax(combine);
+  EXPECT_NE(combine.find(" /COMBINE "), std::string::npos) << combine;
+  EXPECT_TRUE(d.ok()) << d.error();
+}
+
 TEST_F(AgvTest, CoordinatesModesAndTheHundredPercentBox) {
   const struct {
     const char* item;

@@ -123,6 +123,27 @@ TEST_F(StackedHistogramTest, StackedRemembersItsSummaryAndLosesBarLabelsWithTheC
   });
 }
 
+TEST_F(StackedHistogramTest, StackedCombinedSetsComeInTheSecondPassAndResetClearsAll) {
+  const std::string combined = Run<CtStackedBarCreateDialog>(1, [](ui::Driver& d) {
+    ASSERT_TRUE(d.Drag({"region"}, "x"));
+    d.Answer("OK", {{"值", "amount"}, {"类别", "group"}});
+    ASSERT_TRUE(d.Drag({"sales", "income"}, "y"));
+  });
+  const auto stackbar = combined.find(" /STACKBAR ");
+  ASSERT_NE(stackbar, std::string::npos) << combined;
+  EXPECT_NE(combined.find(" /COMBINE ", stackbar), std::string::npos) << combined;
+  const std::string reset = Run<CtStackedBarCreateDialog>(1, [](ui::Driver& d) {
+    d.Answer("OK");
+    ASSERT_TRUE(d.Press(kIdReset));
+    ASSERT_TRUE(d.Drag({"region"}, "x"));
+    ASSERT_TRUE(d.Drag({"sales"}, "y"));
+  });
+  EXPECT_EQ(reset,
+            "IGRAPH  /X = VAR(region) TYPE = CATEGORICAL /Y = VAR(sales) TYPE = SCALE /COORDINATE "
+            "= VERTICAL /EFFECT = NONE /X1LENGTH=3.0 /YLENGTH=3.0 /X2LENGTH=3.0 /CHARTLOOK='NONE' "
+            "/CATORDER VAR(region) (ASCENDING VALUES OMITEMPTY) /STACKBAR (COUNT) .");
+}
+
 TEST_F(StackedHistogramTest, HistogramsAndPolygons) {
   DecimalCommaLocale comma;
   EXPECT_EQ(Run<CtHistogramCreateDialog>(CtHistogramCreateDialog::kHistogram,
