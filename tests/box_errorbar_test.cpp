@@ -215,6 +215,17 @@ TEST_F(BoxErrorBarTest, RefusalsAndReset) {
     EXPECT_EQ(dialog.chartData()->GetCoordinateSystem(), kCoordVertical);
     DeptSalary(d);
   });
+  Run<CtErrorBarCreateDialog>([](ui::Driver& d, CtCreateDialog&) {
+    DeptSalary(d);
+    d.Set("statistic", "标准差");
+    d.Set("显示键", "off");
+  });
+  const std::string errorBarReset = Run<CtErrorBarCreateDialog>([](ui::Driver& d, CtCreateDialog&) {
+    d.Answer("OK");
+    ASSERT_TRUE(d.Press(kIdReset));
+    DeptSalary(d);
+  });
+  EXPECT_NE(errorBarReset.find(" /ERRORBAR KEY ON  CI(95.0) "), std::string::npos) << errorBarReset;
   EXPECT_EQ(reset, std::string("IGRAPH /VIEWNAME='箱图' /X1 = VAR(dept) TYPE = CATEGORICAL /Y = "
                                "VAR(salary) TYPE = SCALE  /COORDINATE = VERTICAL ") +
                        kLook + " /BOX OUTLIERS = ON EXTREME = ON MEDIAN = ON WHISKER = T.");

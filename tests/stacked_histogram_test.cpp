@@ -182,6 +182,9 @@ TEST_F(StackedHistogramTest, HistogramsAndPolygons) {
         d.Set("start-slider", "40");
       });
   EXPECT_NE(threeD.find(" /COORDINATE = THREE /EFFECT = NONE "), std::string::npos) << threeD;
+  // Each type remembers under its own key.
+  EXPECT_NE(Settings().Find("Dialogs\\IGRAPHHistogram", "X1 Intervals"), nullptr);
+  EXPECT_EQ(Settings().Find("Dialogs\\IGRAPHFrequency Polygon", "X1 Intervals"), nullptr);
   EXPECT_NE(threeD.find("/Histogram  SHAPE = HISTOGRAM X1INTERVAL NUM = 12 X1START = 0 "
                         "X2INTERVAL AUTO X2START = 40."),
             std::string::npos)
