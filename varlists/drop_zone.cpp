@@ -118,6 +118,20 @@ std::unique_ptr<CtDropZone> CtDropZone::AtPlaceholder(ui::Window* page, CtChartA
   return zone;
 }
 
+void CtDropZone::AppendListSyntax(std::string& syntax, std::string_view keyword,
+                                  std::string_view before, std::string_view after) const {
+  const int count = GetVariableCount();
+  if (count == 0) return;
+  syntax += keyword;
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    GetSyntax(i, text, 0);
+    syntax += before;
+    syntax += text;
+    syntax += after;
+  }
+}
+
 void CtDropZone::Commit(CtGraphData* data) {
   if (data == nullptr) return;
   if (text_) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/graph_data.h"
 #include "platform/dragdrop.h"
@@ -40,6 +41,10 @@ class CtDropZone {
   // The target's text for the command: "VAR(name)" (a built-in bare), with " TYPE = ..." when
   // asked for and the zone has no required type. Returns the variable's type, 0 when empty.
   VarType GetSyntax(int index, std::string& out, int withType) const;
+  // A list's clause: nothing while it is empty, else `keyword` and, for each item in order,
+  // `before`, its text (no type clause) and `after`.
+  void AppendListSyntax(std::string& syntax, std::string_view keyword, std::string_view before,
+                        std::string_view after) const;
   void SetRequiredType(VarType type);
   void SetBuiltinMask(int mask);
 

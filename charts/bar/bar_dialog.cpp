@@ -576,14 +576,7 @@ int CtBarChartAssignVarPage::AppendSyntax(std::string& s) {
   if (size_) {
     if (const std::string text = ZoneText(kAttrSize, 1); !text.empty()) s += "  /SIZE = " + text;
   }
-  if (panel_->GetVariableCount() > 0) {
-    s += " /PANEL =";
-    for (int i = 0; i < panel_->GetVariableCount(); ++i) {
-      std::string text;
-      panel_->GetSyntax(i, text, 0);
-      s += " " + text;
-    }
-  }
+  panel_->AppendListSyntax(s, " /PANEL =", " ", "");
   if (caseLabel_->GetWindow()->visible()) {
     if (const std::string text = ZoneText(kAttrCaseLabel, 0); !text.empty())
       s += " /CASELABEL = " + text;

@@ -134,15 +134,7 @@ int CtHistogramAssignPage::AppendSyntax(std::string& s) {
     s += " /EFFECT = ";
     s += EffectChosen() ? "THREE" : "NONE";
   }
-  if (panel_->GetVariableCount() > 0) {
-    s += " /PANEL ";
-    for (int i = 0; i < panel_->GetVariableCount(); ++i) {
-      std::string text;
-      panel_->GetSyntax(i, text, 0);
-      s += text;
-      s += ' ';
-    }
-  }
+  panel_->AppendListSyntax(s, " /PANEL ", "", " ");
   if (data_ != nullptr) data_->AppendCombineSyntax(s);
   return 1;
 }

@@ -284,15 +284,7 @@ int CtStackedBarAssignPage::AppendSyntax(std::string& s) {
   if (const std::string text = ZoneText(kAttrColor, 1); !text.empty()) {
     s += (segmentBy_ == 1 ? " /COLOR = " : " /STYLE = ") + text;
   }
-  if (panel_->GetVariableCount() > 0) {
-    s += " /PANEL ";
-    for (int i = 0; i < panel_->GetVariableCount(); ++i) {
-      std::string text;
-      panel_->GetSyntax(i, text, 0);
-      s += text;
-      s += ' ';
-    }
-  }
+  panel_->AppendListSyntax(s, " /PANEL ", "", " ");
   return 1;
 }
 

@@ -210,15 +210,7 @@ int CtOrientedAssignPage::AppendSyntax(std::string& s) {
   if (!x2.empty()) s += " /X2 = " + x2;
   if (const std::string text = ZoneText(kAttrColor, 1); !text.empty()) s += " /COLOR = " + text;
   if (const std::string text = ZoneText(kAttrStyle, 1); !text.empty()) s += " /STYLE = " + text;
-  if (panel_->GetVariableCount() > 0) {
-    s += " /PANEL = ";
-    for (int i = 0; i < panel_->GetVariableCount(); ++i) {
-      std::string text;
-      panel_->GetSyntax(i, text, 0);
-      s += ' ';
-      s += text;
-    }
-  }
+  panel_->AppendListSyntax(s, " /PANEL = ", " ", "");
   s += " /COORDINATE = ";
   s += coordinate_ == kCoordThree      ? "THREE"
        : coordinate_ == kCoordVertical ? "VERTICAL"

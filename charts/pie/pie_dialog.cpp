@@ -345,15 +345,7 @@ int CtSimplePieAssignPage::AppendSyntax(std::string& s) {
   } else {
     s += " /STYLE = " + ZoneText(kAttrColor, 0);
   }
-  if (panel_->GetVariableCount() > 0) {
-    s += " /PANEL ";
-    for (int i = 0; i < panel_->GetVariableCount(); ++i) {
-      std::string text;
-      panel_->GetSyntax(i, text, 0);
-      s += text;
-      s += ' ';
-    }
-  }
+  panel_->AppendListSyntax(s, " /PANEL ", "", " ");
   if (IsThreeD()) {
     s += " /EFFECT = ";
     s += EffectChosen() ? "THREE" : "NONE";

@@ -223,15 +223,7 @@ int CtScatterAssignPage::AppendSyntax(std::string& s) {
   if (const std::string text = ZoneText(kAttrColor, 1); !text.empty()) s += " /COLOR = " + text;
   if (const std::string text = ZoneText(kAttrStyle, 1); !text.empty()) s += " /STYLE = " + text;
   if (const std::string text = ZoneText(kAttrSize, 1); !text.empty()) s += " /SIZE = " + text;
-  if (panel_->GetVariableCount() > 0) {
-    s += " /PANEL = ";
-    for (int i = 0; i < panel_->GetVariableCount(); ++i) {
-      std::string text;
-      panel_->GetSyntax(i, text, 0);
-      s += ' ';
-      s += text;
-    }
-  }
+  panel_->AppendListSyntax(s, " /PANEL = ", " ", "");
   s += " /COORDINATE = ";
   // A horizontal chart cannot be chosen here, but a remembered or host-set one is written as
   // such rather than as an empty value.
