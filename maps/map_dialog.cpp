@@ -49,7 +49,9 @@ void CtMapDialog::AddPages() {
 }
 
 int CtMapDialog::Validate() {
-  return ValidatePages({main_});
+  // Only the main page checks anything; it comes forward when it refuses.
+  CtCreatePage* const pages[] = {main_};
+  return ValidatePages(pages);
 }
 
 void CtMapDialog::AppendSyntax(std::string& s) {

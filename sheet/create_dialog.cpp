@@ -75,7 +75,7 @@ bool CtCreateDialog::OnInitDialog() {
   return true;
 }
 
-int CtCreateDialog::ValidatePages(std::initializer_list<CtCreatePage*> pages) {
+int CtCreateDialog::ValidatePages(std::span<CtCreatePage* const> pages) {
   for (CtCreatePage* page : pages) {
     if (page != nullptr && !page->Validate()) {
       SetActivePage(page);
@@ -85,8 +85,7 @@ int CtCreateDialog::ValidatePages(std::initializer_list<CtCreatePage*> pages) {
   return 1;
 }
 
-void CtCreateDialog::AppendPagesSyntax(std::string& syntax,
-                                       std::initializer_list<CtCreatePage*> pages) {
+void CtCreateDialog::AppendPagesSyntax(std::string& syntax, std::span<CtCreatePage* const> pages) {
   for (CtCreatePage* page : pages) {
     if (page != nullptr) page->AppendSyntax(syntax);
   }
@@ -95,7 +94,7 @@ void CtCreateDialog::AppendPagesSyntax(std::string& syntax,
   }
 }
 
-void CtCreateDialog::ResetPages(std::initializer_list<CtCreatePage*> pages) {
+void CtCreateDialog::ResetPages(std::span<CtCreatePage* const> pages) {
   for (CtCreatePage* page : pages) {
     if (page != nullptr) page->Reset();
   }

@@ -3,9 +3,10 @@
 // keys, and the composition of the IGRAPH command it hands to the host on OK or Paste.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/create_data.h"
 #include "host/procedure.h"
@@ -34,9 +35,10 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
   int Create(ui::Window* parent, KestProcedureDialog* procedureDialog);
 
   virtual void AddPages() = 0;
-  virtual int Validate() { return 1; }
-  virtual void AppendSyntax(std::string& syntax) = 0;
-  virtual void Reset() = 0;
+  // By default all three walk the pages in tab order.
+  virtual int Validate() { return ValidatePages(pages_); }
+  virtual void AppendSyntax(std::string& syntax) { AppendPagesSyntax(syntax, pages_); }
+  virtual void Reset() { ResetPages(pages_); }
   virtual void OnDictionaryChanged() = 0;
 
   KestUIDragDropHandler* dragDropHandler() const override { return handler_.get(); }
@@ -58,14 +60,15 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
   Page* AddPage(std::unique_ptr<Page> page) {
     Page* raw = page.get();
     raw->SetRegistryKeys(dialogKey_.get(), variablesKey_.get());
+    pages_.push_back(raw);
     ui::PropertySheet::AddPage(std::move(page));
     return raw;
   }
 
   // The chart's page order for validation and for both passes of the command.
-  int ValidatePages(std::initializer_list<CtCreatePage*> pages);
-  void AppendPagesSyntax(std::string& syntax, std::initializer_list<CtCreatePage*> pages);
-  void ResetPages(std::initializer_list<CtCreatePage*> pages);
+  int ValidatePages(std::span<CtCreatePage* const> pages);
+  void AppendPagesSyntax(std::string& syntax, std::span<CtCreatePage* const> pages);
+  void ResetPages(std::span<CtCreatePage* const> pages);
 
   bool OnInitDialog() override;
   void OnCommand(int id) override;
@@ -84,7 +87,8 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
   std::unique_ptr<KestUIDragDropHandler> handler_;
   std::unique_ptr<KestRegRef> dialogKey_;
   std::unique_ptr<KestRegRef> variablesKey_;
-  const char* name_;  // not owned
+  std::vector<CtCreatePage*> pages_;  // tab order; owned by the property sheet
+  const char* name_;                  // not owned
   const Family& family_;
   unsigned fluxMessage_;
 };

@@ -19,13 +19,11 @@ class LookDialog : public CtCreateDialog {
  public:
   explicit LookDialog(CtCreateData* data) : CtCreateDialog(200, data, "Look") {}
   void AddPages() override { look = AddPage(std::make_unique<CtCreateChartLookPage>(chartData())); }
-  int Validate() override { return ValidatePages({look}); }
   // A whole command around the page's pieces, so that the tests' host can check it.
   void AppendSyntax(std::string& s) override {
     s += "IGRAPH";
-    AppendPagesSyntax(s, {look});
+    CtCreateDialog::AppendSyntax(s);
   }
-  void Reset() override { look->Reset(); }
   void OnDictionaryChanged() override {}
   CtCreateChartLookPage* look = nullptr;
 };

@@ -67,12 +67,6 @@ class TestDialog : public CtCreateDialog {
     assign = AddPage(std::make_unique<TestAssignPage>());
     titles = AddPage(std::make_unique<CtCreateTitlesPage>());
   }
-  int Validate() override { return ValidatePages({assign, titles}); }
-  void AppendSyntax(std::string& s) override { AppendPagesSyntax(s, {assign, titles}); }
-  void Reset() override {
-    assign->Reset();
-    titles->Reset();
-  }
   void OnDictionaryChanged() override { assign->RefreshVariables(); }
   TestAssignPage* assign = nullptr;
   CtCreateTitlesPage* titles = nullptr;

@@ -99,22 +99,6 @@ void CtBarChartCreateDialog::AddPages() {
   look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
 }
 
-int CtBarChartCreateDialog::Validate() {
-  return ValidatePages({assign_, options_, errorBars_, titles_, look_});
-}
-
-void CtBarChartCreateDialog::AppendSyntax(std::string& syntax) {
-  AppendPagesSyntax(syntax, {assign_, options_, errorBars_, titles_, look_});
-}
-
-void CtBarChartCreateDialog::Reset() {
-  for (CtCreatePage* page :
-       {static_cast<CtCreatePage*>(assign_), options_, static_cast<CtCreatePage*>(errorBars_),
-        static_cast<CtCreatePage*>(titles_), static_cast<CtCreatePage*>(look_)}) {
-    if (page != nullptr) page->Reset();
-  }
-}
-
 void CtBarChartCreateDialog::OnDictionaryChanged() {
   if (assign_ != nullptr) assign_->RefreshVariables();
 }

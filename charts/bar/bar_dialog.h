@@ -37,9 +37,6 @@ class CtBarChartCreateDialog : public CtCreateDialog, public CtBarOptionsHost {
   ~CtBarChartCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
-  void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
   long OnMessage(unsigned message, long wparam, long lparam) override;
 

@@ -43,18 +43,6 @@ void CtHistogramCreateDialog::AddPages() {
   look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
 }
 
-int CtHistogramCreateDialog::Validate() {
-  return ValidatePages({assign_, interval_, titles_, look_});
-}
-
-void CtHistogramCreateDialog::AppendSyntax(std::string& syntax) {
-  AppendPagesSyntax(syntax, {assign_, interval_, titles_, look_});
-}
-
-void CtHistogramCreateDialog::Reset() {
-  ResetPages({assign_, interval_, titles_, look_});
-}
-
 void CtHistogramCreateDialog::OnDictionaryChanged() {
   assign_->RefreshVariables();
 }

@@ -23,9 +23,6 @@ class CtHistogramCreateDialog : public CtCreateDialog {
   ~CtHistogramCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
-  void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
 
   bool ThreeDimensional() const;

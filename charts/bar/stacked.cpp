@@ -36,18 +36,6 @@ void CtStackedBarCreateDialog::AddPages() {
   look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
 }
 
-int CtStackedBarCreateDialog::Validate() {
-  return ValidatePages({assign_, options_, titles_, look_});
-}
-
-void CtStackedBarCreateDialog::AppendSyntax(std::string& syntax) {
-  AppendPagesSyntax(syntax, {assign_, options_, titles_, look_});
-}
-
-void CtStackedBarCreateDialog::Reset() {
-  ResetPages({assign_, options_, titles_, look_});
-}
-
 void CtStackedBarCreateDialog::OnDictionaryChanged() {
   assign_->RefreshVariables();
 }

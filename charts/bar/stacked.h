@@ -24,9 +24,6 @@ class CtStackedBarCreateDialog : public CtCreateDialog {
   ~CtStackedBarCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
-  void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
 
   // For the options page.

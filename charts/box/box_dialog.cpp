@@ -22,19 +22,6 @@ void CtBoxPlotCreateDialog::AddPages() {
   look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
 }
 
-int CtBoxPlotCreateDialog::Validate() {
-  return ValidatePages({assign_, options_, titles_, look_});
-}
-
-void CtBoxPlotCreateDialog::AppendSyntax(std::string& syntax) {
-  // The titles and chart-look pages have no element part: only assign and options write one.
-  AppendPagesSyntax(syntax, {assign_, options_, titles_, look_});
-}
-
-void CtBoxPlotCreateDialog::Reset() {
-  ResetPages({assign_, options_, titles_, look_});
-}
-
 void CtBoxPlotCreateDialog::OnDictionaryChanged() {
   assign_->RefreshVariables();
 }

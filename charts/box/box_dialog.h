@@ -20,9 +20,6 @@ class CtBoxPlotCreateDialog : public CtCreateDialog {
   ~CtBoxPlotCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
-  void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
 
   // For the options page: three-dimensional coordinates, or the effect entry.

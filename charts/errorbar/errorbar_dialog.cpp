@@ -27,19 +27,6 @@ void CtErrorBarCreateDialog::AddPages() {
   look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
 }
 
-int CtErrorBarCreateDialog::Validate() {
-  return ValidatePages({assign_, options_, titles_, look_});
-}
-
-void CtErrorBarCreateDialog::AppendSyntax(std::string& syntax) {
-  // The titles and chart-look pages have no element part: only assign and options write one.
-  AppendPagesSyntax(syntax, {assign_, options_, titles_, look_});
-}
-
-void CtErrorBarCreateDialog::Reset() {
-  ResetPages({assign_, options_, titles_, look_});
-}
-
 void CtErrorBarCreateDialog::OnDictionaryChanged() {
   assign_->RefreshVariables();
 }

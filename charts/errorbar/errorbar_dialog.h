@@ -22,9 +22,6 @@ class CtErrorBarCreateDialog : public CtCreateDialog {
   ~CtErrorBarCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
-  void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
 
   // The Y variable's display format, or F16.2 when Y is empty.

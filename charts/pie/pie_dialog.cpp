@@ -87,19 +87,6 @@ void CtPieCreateDialog::AddPages() {
   look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
 }
 
-int CtPieCreateDialog::Validate() {
-  return ValidatePages({assign_, options_, titles_, look_});
-}
-
-void CtPieCreateDialog::AppendSyntax(std::string& syntax) {
-  // The titles and chart-look pages have no element part: only assign and options write one.
-  AppendPagesSyntax(syntax, {assign_, options_, titles_, look_});
-}
-
-void CtPieCreateDialog::Reset() {
-  ResetPages({assign_, options_, titles_, look_});
-}
-
 void CtPieCreateDialog::OnDictionaryChanged() {
   assign_->RefreshVariables();
 }

@@ -25,9 +25,6 @@ class CtPieCreateDialog : public CtCreateDialog {
   ~CtPieCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
-  void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
 
   // Answered by the assign page, for the options page.

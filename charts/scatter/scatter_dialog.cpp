@@ -35,17 +35,10 @@ void CtScatterCreateDialog::AddPages() {
   look_ = AddPage(std::make_unique<CtCreateChartLookPage>(chartData()));
 }
 
-int CtScatterCreateDialog::Validate() {
-  return ValidatePages({assign_, fit_, spikes_, titles_, look_});
-}
-
 void CtScatterCreateDialog::AppendSyntax(std::string& syntax) {
   // The spikes page writes before the fit page.
-  AppendPagesSyntax(syntax, {assign_, spikes_, fit_, titles_, look_});
-}
-
-void CtScatterCreateDialog::Reset() {
-  ResetPages({assign_, fit_, spikes_, titles_, look_});
+  CtCreatePage* const order[] = {assign_, spikes_, fit_, titles_, look_};
+  AppendPagesSyntax(syntax, order);
 }
 
 void CtScatterCreateDialog::OnDictionaryChanged() {

@@ -24,9 +24,7 @@ class CtScatterCreateDialog : public CtCreateDialog {
   ~CtScatterCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
   void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
 
   // How the scatter pages reach each other.

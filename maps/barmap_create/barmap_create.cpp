@@ -24,19 +24,10 @@ void CtBarMapCreateDialog::AddPages() {
   options_ = AddPage(std::make_unique<CtBarChartBarOptionsPage>(this));
 }
 
-int CtBarMapCreateDialog::Validate() {
-  return ValidatePages({assign_, options_});
-}
-
 void CtBarMapCreateDialog::AppendSyntax(std::string& syntax) {
   // The bar options page contributes nothing to the command.
   assign_->AppendSyntax(syntax);
   assign_->AppendElementSyntax(syntax);
-}
-
-void CtBarMapCreateDialog::Reset() {
-  assign_->Reset();
-  options_->Reset();
 }
 
 void CtBarMapCreateDialog::OnDictionaryChanged() {

@@ -24,9 +24,7 @@ class CtBarMapCreateDialog : public CtCreateDialog, public CtBarOptionsHost {
   ~CtBarMapCreateDialog() override;
 
   void AddPages() override;
-  int Validate() override;
   void AppendSyntax(std::string& syntax) override;
-  void Reset() override;
   void OnDictionaryChanged() override;
 
   // The bar options page's questions: a map's bars stand upright on a flat chart.
