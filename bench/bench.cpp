@@ -29,6 +29,7 @@
 #include "host/procedure.h"
 #include "host/services.h"
 #include "maps/bar/bar_map.h"
+#include "maps/multi/multi_map.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
 
@@ -71,15 +72,20 @@ struct Operation {
   std::function<void()> body;
 };
 
+// Makes a sheet over its first chart definition; `more` makes further ones for sheets that
+// take several.
+using MakeSheet = std::function<std::unique_ptr<CtCreateDialog>(
+    CtCreateData*, const std::function<CtCreateData*()>& more)>;
+
 struct World {
   MemoryDictionary dictionary;
   std::unique_ptr<CtCreateData> data;
+  std::vector<std::unique_ptr<CtCreateData>> moreData;
   RecordingProcedureDialog host;
   std::unique_ptr<CtCreateDialog> dialog;
   std::unique_ptr<ui::Driver> driver;
   // The sheet under test; the bar chart unless a measurement says otherwise.
-  std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> make =
-      [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+  MakeSheet make = [](CtCreateData* d, const auto&) -> std::unique_ptr<CtCreateDialog> {
     return std::make_unique<CtBarChartCreateDialog>(d, CtBarChartCreateDialog::kBar);
   };
 
@@ -87,21 +93,29 @@ struct World {
     driver.reset();
     dialog.reset();
     data.reset();
+    moreData.clear();
     host = RecordingProcedureDialog();
   }
   void Open() {
     data = std::make_unique<CtCreateData>(kAttrY, &dictionary, 7);
-    dialog = make(data.get());
+    dialog = make(data.get(), [this] {
+      return moreData.emplace_back(std::make_unique<CtCreateData>(kAttrY, &dictionary, 7)).get();
+    });
     dialog->Create(nullptr, &host);
     driver = std::make_unique<ui::Driver>(*dialog);
   }
   // The targets a person fills first on this sheet.
   const char* first = "x1";
   const char* second = "y";
-  const char* geoset = nullptr;  // a map's geoset, chosen with the drops
+  const char* geoset = nullptr;      // a map's geoset, chosen with the drops
+  const char* secondPage = nullptr;  // where the second target stands, when not on the first page
   void Drop() {
     if (geoset != nullptr) driver->Set("Geoset", geoset);
     driver->Drag({"region"}, first);
+    if (secondPage != nullptr) {
+      driver->ActivatePage(secondPage);
+      driver->Set("将此主题添加到地图", "on");
+    }
     driver->Drag({"income"}, second);
   }
 };
@@ -135,42 +149,51 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
   // Further sheets measured with open and OK: name, how the host makes it, its first targets.
   struct Sheet {
     const char* name;
-    std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> make;
+    MakeSheet make;
     const char* first;
     const char* second;
     const char* geoset = nullptr;
+    const char* secondPage = nullptr;
   };
   const Sheet sheets[] = {
       {"scatter",
-       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+       [](CtCreateData* d, const auto&) -> std::unique_ptr<CtCreateDialog> {
          return std::make_unique<CtScatterCreateDialog>(d);
        },
        "x1", "y"},
       {"pie",
-       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+       [](CtCreateData* d, const auto&) -> std::unique_ptr<CtCreateDialog> {
          return std::make_unique<CtPieCreateDialog>(d, CtPieCreateDialog::kSimple);
        },
        "slice", "summaryvar"},
       {"box",
-       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+       [](CtCreateData* d, const auto&) -> std::unique_ptr<CtCreateDialog> {
          return std::make_unique<CtBoxPlotCreateDialog>(d);
        },
        "x1", "y"},
       {"stacked",
-       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+       [](CtCreateData* d, const auto&) -> std::unique_ptr<CtCreateDialog> {
          return std::make_unique<CtStackedBarCreateDialog>(d, 1);
        },
        "x", "y"},
       {"histogram",
-       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+       [](CtCreateData* d, const auto&) -> std::unique_ptr<CtCreateDialog> {
          return std::make_unique<CtHistogramCreateDialog>(d, CtHistogramCreateDialog::kHistogram);
        },
        "panel", "x1"},
       {"map-bar",
-       [](CtCreateData* d) -> std::unique_ptr<CtCreateDialog> {
+       [](CtCreateData* d, const auto&) -> std::unique_ptr<CtCreateDialog> {
          return std::make_unique<CtBarMapDialog>(d);
        },
        "geo", "heights", "Europe"},
+      {"map-multi",
+       [](CtCreateData* d, const auto& more) -> std::unique_ptr<CtCreateDialog> {
+         CtCreateData* themes[6];
+         for (CtCreateData*& t : themes) t = more();
+         return std::make_unique<CtMultiMapDialog>(d, themes[0], themes[1], themes[2], themes[3],
+                                                   themes[4], themes[5]);
+       },
+       "geo", "heights", "Europe", "条形图"},
   };
   std::vector<std::unique_ptr<World>> others;
   for (const Sheet& sheet : sheets) {
@@ -179,6 +202,7 @@ std::map<std::string, double> MeasureSize(std::size_t n, int repeats,
     w->make = sheet.make;
     w->first = sheet.first;
     w->geoset = sheet.geoset;
+    w->secondPage = sheet.secondPage;
     w->second = sheet.second;
     others.push_back(std::move(w));
   }

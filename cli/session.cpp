@@ -23,6 +23,7 @@
 #include "maps/bar/bar_map.h"
 #include "maps/barmap_create/barmap_create.h"
 #include "maps/dot/dot_map.h"
+#include "maps/multi/multi_map.h"
 #include "maps/pie/pie_map.h"
 #include "maps/range/range_map.h"
 #include "maps/symbol/symbol_map.h"
@@ -57,8 +58,8 @@ class ReportingHelp : public HelpService {
 };
 
 template <class Dialog, CtBarChartCreateDialog::ChartType... Type>
-std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> Make() {
-  return [](CtCreateData* data) -> std::unique_ptr<CtCreateDialog> {
+DialogFactory Make() {
+  return [](CtCreateData* data, const MoreDefinitions&) -> std::unique_ptr<CtCreateDialog> {
     if constexpr (sizeof...(Type) == 0) {
       return std::make_unique<Dialog>(data);
     } else {
@@ -68,17 +69,28 @@ std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> Make() {
 }
 
 template <class Dialog, auto Arg>
-std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> MakeWith() {
-  return [](CtCreateData* data) -> std::unique_ptr<CtCreateDialog> {
+DialogFactory MakeWith() {
+  return [](CtCreateData* data, const MoreDefinitions&) -> std::unique_ptr<CtCreateDialog> {
     return std::make_unique<Dialog>(data, Arg);
   };
 }
 
 template <CtPieCreateDialog::PieType Type>
-std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> MakePie() {
-  return [](CtCreateData* data) -> std::unique_ptr<CtCreateDialog> {
+DialogFactory MakePie() {
+  return [](CtCreateData* data, const MoreDefinitions&) -> std::unique_ptr<CtCreateDialog> {
     return std::make_unique<CtPieCreateDialog>(data, Type);
   };
+}
+
+// Each theme page gets a definition of its own, so that its targets show only its variables.
+std::unique_ptr<CtCreateDialog> MakeMultiMap(CtCreateData* map, const MoreDefinitions& more) {
+  CtCreateData* bar = more();
+  CtCreateData* values = more();
+  CtCreateData* pie = more();
+  CtCreateData* range = more();
+  CtCreateData* dot = more();
+  CtCreateData* symbol = more();
+  return std::make_unique<CtMultiMapDialog>(map, bar, values, pie, range, dot, symbol);
 }
 
 }  // namespace
@@ -124,6 +136,9 @@ const std::vector<DialogInfo>& Dialogs() {
        "4\nset 值的分布依据 相等尺寸\nok\n"},
       {"map-values", 505, Make<CtValuesMapDialog>(),
        "set Geoset \"United States\"\ndrag state geo\ndrag party 单值\nok\n"},
+      {"map-multi", 506, MakeMultiMap,
+       "set Geoset \"United States\"\ndrag state geo\npage 条形图\nset 将此主题添加到地图 "
+       "on\ndrag sales heights\npage 值\nclick 不可见\ndrag party 单值\nok\n"},
       {"stacked-bar", 152, MakeWith<CtStackedBarCreateDialog, 1>(),
        "drag region x\ndrag sales y\nset summary SUM\ndrag product segment\nok\n"},
       {"stacked-bar-100", 153, MakeWith<CtStackedBarCreateDialog, 0>(),
@@ -185,6 +200,7 @@ Session::~Session() {
   // The dialog goes before the desktop and services it was made in.
   driver_.reset();
   dialog_.reset();
+  moreData_.clear();
   agv_.reset();
   chart_.reset();
 }
@@ -193,7 +209,9 @@ bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::s
   if (!LoadHost(options, error)) return false;
   // Every creation dialog of this host offers "$count", "$pct" and "$case".
   data_ = std::make_unique<CtCreateData>(kAttrY, &dictionary_, 7);
-  dialog_ = info.make(data_.get());
+  dialog_ = info.make(data_.get(), [this] {
+    return moreData_.emplace_back(std::make_unique<CtCreateData>(kAttrY, &dictionary_, 7)).get();
+  });
   if (!dialog_->Create(nullptr, &host_)) {
     *error = "the dialog could not be opened";
     return false;

@@ -22,10 +22,16 @@ namespace kestgagv::cli {
 
 class LiveChart;
 
+// Further chart definitions for a dialog that takes several (the multiple-themes map), made like
+// the first and kept as long as the dialog.
+using MoreDefinitions = std::function<CtCreateData*()>;
+using DialogFactory =
+    std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*, const MoreDefinitions&)>;
+
 struct DialogInfo {
   std::string name;
   int captionId;
-  std::function<std::unique_ptr<CtCreateDialog>(CtCreateData*)> make;
+  DialogFactory make;
   std::string demoScript;
 };
 
@@ -78,6 +84,7 @@ class Session {
   SessionOptions options_;
   MemoryDictionary dictionary_;
   std::unique_ptr<CtCreateData> data_;
+  std::vector<std::unique_ptr<CtCreateData>> moreData_;  // a multi-definition dialog's others
   RecordingProcedureDialog host_;
   std::unique_ptr<CtCreateDialog> dialog_;
   std::unique_ptr<LiveChart> chart_;

@@ -273,4 +273,23 @@ bool KestGRUIIocvEditCtrl::GetValue(double* value) const {
   return ParseDouble(text, value);
 }
 
+void KestGRUISumFuncCombo::ShowChoice(long function, double value1, double value2) {
+  const auto fn = static_cast<SummaryFunctionId>(function);
+  const int args = NumberOfArgs(fn);
+  if (args > 0) SetSummaryArg(fn, 0, KestGRUISummaryArg(value1));
+  if (args > 1) SetSummaryArg(fn, 1, KestGRUISummaryArg(value2));
+  SetCurrentSelection(fn);
+}
+
+void KestGRUISumFuncCombo::TakeChoice(long* function, double* value1, double* value2) {
+  UpdateArgs();
+  auto fn = static_cast<SummaryFunctionId>(*function);
+  if (GetCurrentSelection(fn)) *function = fn;
+  KestGRUISummaryArg arg;
+  GetSummaryArg(fn, 0, arg);
+  *value1 = arg.Value();
+  GetSummaryArg(fn, 1, arg);
+  *value2 = arg.Value();
+}
+
 }  // namespace kestgagv

@@ -100,6 +100,10 @@ class KestGRUISumFuncCombo {
   void GetSummaryArg(SummaryFunctionId id, int index, KestGRUISummaryArg& arg) const;
   // Takes the fields' text into the current function's arguments; its argument count.
   int UpdateArgs();
+  // A page's remembered choice: the function with its arguments, shown; and taken back from
+  // the picker (the function stays as it was when nothing is chosen).
+  void ShowChoice(long function, double value1, double value2);
+  void TakeChoice(long* function, double* value1, double* value2);
   // Every argument of the current function parses and lies within its row's bounds.
   int IsValid();
   void SetFormatCode(long format);

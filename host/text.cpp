@@ -136,4 +136,11 @@ bool ParseLong(std::string_view text, long* out) {
   return true;
 }
 
+std::string TrimBlanks(std::string_view text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  const auto end = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
 }  // namespace kestgagv

@@ -41,6 +41,9 @@ std::string FormatFixed(double value, int decimals);
 
 // Parses a whole decimal number (optionally signed, surrounding blanks allowed) with "." or the
 // locale's separator; returns false when the text is no number.
+// The text without blanks, tabs and line breaks at either end.
+std::string TrimBlanks(std::string_view text);
+
 bool ParseDouble(std::string_view text, double* out);
 bool ParseLong(std::string_view text, long* out);
 

@@ -26,12 +26,8 @@ namespace {
 constexpr CtCreateDialog::Family kMaps{"kestwin\\Dialogs\\IMAP", "kestimap.hlp>Sub",
                                        "Asking WinHelp for context id %ld from help file '%s'."};
 
-std::string Trim(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  const auto end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
+constexpr int kMapTitleRadios[] = {kIdcMtMapDefault, kIdcMtMapCustom};
+constexpr int kLegendTitleRadios[] = {kIdcMtLegendDefault, kIdcMtLegendCustom};
 
 }  // namespace
 
@@ -84,19 +80,42 @@ void CtMapDialog::GeosetChanged() {
 
 // [SECTION] Main page: set-up, binding and reference tables
 
-// "Sum Func" has a default of each type; the theme's own values stand in its table.
+// "Sum Func" has a default of each type; the theme's own values stand in its table. A theme
+// page of the multiple-themes map keeps its summary under its type's prefix.
 // clang-format off
-const Remembered<CtMapMainPage> CtMapMainPage::kRemembered[] = {
-    RememberFloat("Func Value", &CtMapMainPage::funcValue1_, 0.0),
-    RememberFloat("Func Value2", &CtMapMainPage::funcValue2_, 0.0),
+const Remembered<CtMapMainPage> CtMapMainPage::kSummaryRemembered[] = {
+    RememberFloat("Func Value", &CtMapMainPage::funcValue1_, 0.0).Prefixed(),
+    RememberFloat("Func Value2", &CtMapMainPage::funcValue2_, 0.0).Prefixed(),
+};
+const Remembered<CtMapMainPage> CtMapMainPage::kBindingRemembered[] = {
     RememberLong("Geoset", &CtMapMainPage::geoset_, 0),
     RememberLong("SelectVarType", &CtMapMainPage::binding_, kBindGeographic).Clamp(0, 2),
 };
+const Remembered<CtMapMainPage> CtMapMainPage::kThemePageRemembered[] = {
+    RememberLong("ThemeVisible", &CtMapMainPage::themeVisible_, 0).Prefixed().Check(kIdcMmVisible),
+    RememberLong("ThemeInvisible", &CtMapMainPage::themeInvisible_, 0).Prefixed().Check(kIdcMmInvisible),
+    RememberLong("AddTheme", &CtMapMainPage::addTheme_, 0).Prefixed().Check(kIdcMmAddTheme),
+    RememberText("LegendTitle", &CtMapMainPage::legendTitle_, "").Prefixed().Edit(kIdcMtLegendTitle),
+    RememberLong("LegendTitleChoice", &CtMapMainPage::legendChoice_, 0).Prefixed().Radios(kLegendTitleRadios),
+};
 // clang-format on
 
-CtMapMainPage::CtMapMainPage(const MapTheme& theme, CtCreateData* data, CtMapDialog* sheet)
-    : CtMapPage(theme.pageTemplate), theme_(theme), data_(data), sheet_(sheet), picker_(2) {
+CtMapMainPage::CtMapMainPage(const MapTheme& theme, CtCreateData* data, CtMapDialog* sheet,
+                             const MapThemePage* themePage)
+    : CtMapPage(themePage != nullptr ? themePage->pageTemplate : theme.pageTemplate),
+      theme_(theme),
+      themePage_(themePage),
+      data_(data),
+      sheet_(sheet),
+      picker_(2) {
   picker_.SetTable(theme.table);
+  if (themePage_ != nullptr) {
+    SetRememberedPrefix(themePage_->prefix);
+    // A definition of the theme's own keeps its variables under the theme's key; one shared
+    // with the sheet keeps the sheet's.
+    if (data_ != nullptr && data_ != sheet_->chartData())
+      data_->SetRegistryKey(themePage_->variablesKey);
+  }
 }
 
 CtMapMainPage::~CtMapMainPage() = default;
@@ -115,39 +134,43 @@ CtDropZone* CtMapMainPage::zone(CtChartAttribute role) const {
 
 bool CtMapMainPage::OnInitDialog() {
   CtMapPage::OnInitDialog();
-  auto* binding = Control<ui::ComboBox>(kIdcMapBinding);
-  binding->AddString(LoadStr(271), kBindGeographic, 0);
-  binding->AddString(LoadStr(272), kBindXY, 1);
-  binding->AddString(LoadStr(273), kBindLookup, 2);
-  geosetPicker_.Attach(this, kIdcMapGeoset, kSumTableMap);
-  picker_.Attach(this, kIdcMapSummary, theme_.table, kIdcMapSummaryCover, kIdcMapArg1Label,
-                 kIdcMapArg1, kIdcMapArg2Label, kIdcMapArg2);
-  GetDlgItem(kIdcMapSummaryGroup)->SetText(theme_.summaryTitle);
   KestUIDragDropHandler* handler = sheet_->dragDropHandler();
   auto make = [&](CtChartAttribute role, VarType type, int placeholder, int id) {
     return CtDropZone::AtPlaceholder(this, role, type, placeholder, id, handler, data_);
   };
   source_ = make(kAttrNone, kVarAny, kIdcMapSourcePlaceholder, kIdcMapSourceList);
-  geo_ = make(theme_.geoRole, kVarCategorical, kIdcMapGeoPlaceholder, kIdcMapGeoTarget);
-  longitude_ =
-      make(theme_.longitudeRole, kVarAny, kIdcMapLongitudePlaceholder, kIdcMapLongitudeTarget);
-  latitude_ = make(kAttrWeight, kVarAny, kIdcMapLatitudePlaceholder, kIdcMapLatitudeTarget);
-  key_ = make(kAttrFilter, kVarAny, kIdcMapKeyPlaceholder, kIdcMapKeyTarget);
-  lookup_ = make(kAttrPosition, kVarAny, kIdcMapLookupPlaceholder, kIdcMapLookupTarget);
-  themeZone_ =
-      make(theme_.themeRole, theme_.themeType, kIdcMapThemePlaceholder, kIdcMapThemeTarget);
-  if (theme_.categoryRole != kAttrNone) {
-    category_ = make(theme_.categoryRole, kVarCategorical, kIdcMapCategoryPlaceholder,
-                     kIdcMapCategoryTarget);
+  if (GetDlgItem(kIdcMapGeoPlaceholder) != nullptr) {
+    auto* binding = Control<ui::ComboBox>(kIdcMapBinding);
+    binding->AddString(LoadStr(271), kBindGeographic, 0);
+    binding->AddString(LoadStr(272), kBindXY, 1);
+    binding->AddString(LoadStr(273), kBindLookup, 2);
+    geosetPicker_.Attach(this, kIdcMapGeoset, kSumTableMap);
+    geo_ = make(theme_.geoRole, kVarCategorical, kIdcMapGeoPlaceholder, kIdcMapGeoTarget);
+    longitude_ =
+        make(theme_.longitudeRole, kVarAny, kIdcMapLongitudePlaceholder, kIdcMapLongitudeTarget);
+    latitude_ = make(kAttrWeight, kVarAny, kIdcMapLatitudePlaceholder, kIdcMapLatitudeTarget);
+    key_ = make(kAttrFilter, kVarAny, kIdcMapKeyPlaceholder, kIdcMapKeyTarget);
+    lookup_ = make(kAttrPosition, kVarAny, kIdcMapLookupPlaceholder, kIdcMapLookupTarget);
   }
-  InitTheme();
+  if (GetDlgItem(kIdcMapThemePlaceholder) != nullptr) {
+    picker_.Attach(this, kIdcMapSummary, theme_.table, kIdcMapSummaryCover, kIdcMapArg1Label,
+                   kIdcMapArg1, kIdcMapArg2Label, kIdcMapArg2);
+    GetDlgItem(kIdcMapSummaryGroup)->SetText(theme_.summaryTitle);
+    themeZone_ =
+        make(theme_.themeRole, theme_.themeType, kIdcMapThemePlaceholder, kIdcMapThemeTarget);
+    if (theme_.categoryRole != kAttrNone) {
+      category_ = make(theme_.categoryRole, kVarCategorical, kIdcMapCategoryPlaceholder,
+                       kIdcMapCategoryTarget);
+    }
+    InitTheme();
+  }
   Reset();
   return true;
 }
 
 std::string CtMapMainPage::TrimmedText(int id) const {
   const ui::Window* w = GetDlgItem(id);
-  return w ? Trim(w->text()) : std::string();
+  return w ? TrimBlanks(w->text()) : std::string();
 }
 
 void CtMapMainPage::EnableSizeEdit() {
@@ -178,31 +201,43 @@ std::string CtMapMainPage::Reference(const CtDropZone* zone, int index) {
 }
 
 void CtMapMainPage::Reset() {
-  GetRegLong("Sum Func", &summaryFunction_, theme_.sumFuncDefault);
-  ReadRemembered<CtMapMainPage>(kRemembered);
-  ReadRemembered<CtMapMainPage>(ThemeRemembered());
-  if (sizeText_ == "0") sizeText_.clear();  // a stored "0" means no custom value
+  // Known before the page exists: the map page of the multiple-themes map has no theme, a theme
+  // page no binding.
+  if (theme_.themeRole != kAttrNone) {
+    GetRegLong((rememberedPrefix() + "Sum Func").c_str(), &summaryFunction_, theme_.sumFuncDefault);
+    ReadRemembered<CtMapMainPage>(kSummaryRemembered);
+    ReadRemembered<CtMapMainPage>(ThemeRemembered());
+    if (sizeText_ == "0") sizeText_.clear();  // a stored "0" means no custom value
+  }
+  if (themePage_ != nullptr) ReadRemembered<CtMapMainPage>(kThemePageRemembered);
+  if (themePage_ == nullptr) {
+    ReadRemembered<CtMapMainPage>(kBindingRemembered);
+    sheet_->SetSharedGeoset(static_cast<int>(geoset_));
+    sheet_->SetBindingType(binding_);
+  }
   if (data_ != nullptr) data_->LoadFromRegistry();
-  sheet_->SetSharedGeoset(static_cast<int>(geoset_));
-  sheet_->SetBindingType(binding_);
   if (!IsInitialised()) return;
   for (CtDropZone* z : {source_.get(), geo_.get(), longitude_.get(), latitude_.get(), key_.get(),
                         lookup_.get(), themeZone_.get(), category_.get()}) {
     if (z != nullptr) z->Populate(data_);
   }
-  const auto fn = static_cast<SummaryFunctionId>(summaryFunction_);
-  const int args = picker_.NumberOfArgs(fn);
-  if (args > 0) picker_.SetSummaryArg(fn, 0, KestGRUISummaryArg(funcValue1_));
-  if (args > 1) picker_.SetSummaryArg(fn, 1, KestGRUISummaryArg(funcValue2_));
-  picker_.SetCurrentSelection(fn);
-  geosetPicker_.SetCurrentSelection(static_cast<int>(geoset_));
-  sheet_->SetSharedGeoset(geosetPicker_.GetCurrentSelection());
-  auto* binding = Control<ui::ComboBox>(kIdcMapBinding);
-  binding->SetCurSel(binding->FindItemData(binding_));
-  ShowBinding(false);
-  ShowRemembered<CtMapMainPage>(ThemeRemembered());
-  ShowTheme();
-  UpdateCover();
+  if (HasBinding()) {
+    geosetPicker_.SetCurrentSelection(static_cast<int>(geoset_));
+    sheet_->SetSharedGeoset(geosetPicker_.GetCurrentSelection());
+    auto* combo = Control<ui::ComboBox>(kIdcMapBinding);
+    combo->SetCurSel(combo->FindItemData(binding_));
+    ShowBinding(false);
+  }
+  if (HasTheme()) {
+    picker_.ShowChoice(summaryFunction_, funcValue1_, funcValue2_);
+    ShowRemembered<CtMapMainPage>(ThemeRemembered());
+    ShowTheme();
+    UpdateCover();
+  }
+  if (themePage_ != nullptr) {
+    ShowRemembered<CtMapMainPage>(kThemePageRemembered);
+    EnableLegendEdit();
+  }
 }
 
 void CtMapMainPage::ShowBinding(bool emptyHidden) {
@@ -279,15 +314,46 @@ void CtMapMainPage::OnControlNotify(ui::Window& control, int code) {
     Browse();
     return;
   }
+  if (themePage_ != nullptr && code == ui::kNotifyClicked &&
+      (id == kIdcMmAddTheme || id == kIdcMmVisible || id == kIdcMmInvisible)) {
+    LinkThemeChoice(id);
+    return;
+  }
+  if (themePage_ != nullptr && code == ui::kNotifyClicked &&
+      (id == kIdcMtLegendDefault || id == kIdcMtLegendCustom)) {
+    EnableLegendEdit();
+    return;
+  }
   const bool fromTarget = code == ui::kNotifyDropped || code == kNotifyConverted ||
                           code == kNotifyCombinedChanged || code == kNotifyListConverted;
   if (fromTarget) {
     if (code == kNotifyCombinedChanged) sheet_->dragDropHandler()->ReinitializeDropTargets();
-    UpdateCover();
-    OnThemeChanged();
+    if (HasTheme()) {
+      UpdateCover();
+      OnThemeChanged();
+    }
     return;
   }
   OnThemeNotify(control, code);
+}
+
+void CtMapMainPage::LinkThemeChoice(int clicked) {
+  auto* add = Control<ui::Button>(kIdcMmAddTheme);
+  auto* visible = Control<ui::Button>(kIdcMmVisible);
+  auto* invisible = Control<ui::Button>(kIdcMmInvisible);
+  if (clicked == kIdcMmAddTheme) {
+    // Added: shown by default; left out: neither.
+    const bool on = add->GetCheck() != 0;
+    visible->SetCheck(on ? 1 : 0);
+    invisible->SetCheck(0);
+  } else {
+    add->SetCheck(1);
+    (clicked == kIdcMmVisible ? invisible : visible)->SetCheck(0);
+  }
+}
+
+void CtMapMainPage::EnableLegendEdit() {
+  GetDlgItem(kIdcMtLegendTitle)->Enable(Control<ui::Button>(kIdcMtLegendCustom)->GetCheck() != 0);
 }
 
 void CtMapMainPage::RefreshVariables() {
@@ -305,7 +371,7 @@ void CtMapMainPage::RefreshVariables() {
   for (CtDropZone* z : zones) {
     if (z != nullptr) z->Populate(data_);
   }
-  UpdateCover();
+  if (HasTheme()) UpdateCover();
 }
 
 // [SECTION] Main page: sync, validation, syntax
@@ -316,19 +382,21 @@ void CtMapMainPage::Sync() {
                           themeZone_.get(), category_.get(), source_.get()}) {
       if (z != nullptr && data_ != nullptr) z->Commit(data_);
     }
-    picker_.UpdateArgs();
-    SummaryFunctionId fn = static_cast<SummaryFunctionId>(summaryFunction_);
-    if (picker_.GetCurrentSelection(fn)) summaryFunction_ = fn;
-    KestGRUISummaryArg arg;
-    picker_.GetSummaryArg(fn, 0, arg);
-    funcValue1_ = arg.Value();
-    picker_.GetSummaryArg(fn, 1, arg);
-    funcValue2_ = arg.Value();
-    geoset_ = geosetPicker_.GetCurrentSelection();
-    TakeRemembered<CtMapMainPage>(ThemeRemembered());
-    SetRegLong("Sum Func", summaryFunction_);
-    WriteRemembered<CtMapMainPage>(kRemembered);
-    WriteRemembered<CtMapMainPage>(ThemeRemembered());
+    if (HasTheme()) {
+      picker_.TakeChoice(&summaryFunction_, &funcValue1_, &funcValue2_);
+      TakeRemembered<CtMapMainPage>(ThemeRemembered());
+      SetRegLong((rememberedPrefix() + "Sum Func").c_str(), summaryFunction_);
+      WriteRemembered<CtMapMainPage>(kSummaryRemembered);
+      WriteRemembered<CtMapMainPage>(ThemeRemembered());
+    }
+    if (HasBinding()) {
+      geoset_ = geosetPicker_.GetCurrentSelection();
+      WriteRemembered<CtMapMainPage>(kBindingRemembered);
+    }
+    if (themePage_ != nullptr) {
+      TakeRemembered<CtMapMainPage>(kThemePageRemembered);
+      WriteRemembered<CtMapMainPage>(kThemePageRemembered);
+    }
   }
   if (data_ != nullptr) data_->SaveToRegistry();
 }
@@ -360,6 +428,23 @@ int CtMapMainPage::Validate() {
 int CtMapMainPage::AppendSyntax(std::string& s) {
   Sync();
   s += "MAPS ";
+  return 1;
+}
+
+int CtMapMainPage::AppendElementSyntax(std::string& s) {
+  if (!IsInitialised() || !HasTheme()) return 1;
+  // A theme page writes its theme only once it has been shown and the theme added.
+  if (themePage_ != nullptr && Control<ui::Button>(kIdcMmAddTheme)->GetCheck() == 0) return 1;
+  Sync();
+  AppendThemeSyntax(s);
+  if (themePage_ == nullptr) return 1;
+  if (legendChoice_ == 0) {
+    s += " LEGENDTITLE = (Default)";
+  } else if (const std::string title = TrimBlanks(legendTitle_); !title.empty()) {
+    s += " LEGENDTITLE =";
+    AppendSyntaxText(s, title);
+  }
+  if (themeInvisible_) s += " VISIBLE = NO";
   return 1;
 }
 
@@ -514,7 +599,7 @@ int CtMapAdvPage::AppendLabelSyntax(std::string& s) {
 }
 
 int CtMapAdvPage::AppendMismatchSyntax(std::string& s) {
-  const std::string report = Trim(matchReport_);
+  const std::string report = TrimBlanks(matchReport_);
   if (!report.empty()) s += " MAX = " + report;
   return 1;
 }
@@ -522,9 +607,6 @@ int CtMapAdvPage::AppendMismatchSyntax(std::string& s) {
 // [SECTION] Titles page
 
 namespace {
-constexpr int kMapTitleRadios[] = {kIdcMtMapDefault, kIdcMtMapCustom};
-constexpr int kLegendTitleRadios[] = {kIdcMtLegendDefault, kIdcMtLegendCustom};
-
 // The keyword and then the quoted title; an empty title adds nothing after the keyword.
 void AppendTitle(std::string& s, const char* keyword, long custom, const std::string& title) {
   if (!custom) {

@@ -61,10 +61,11 @@ class CtMapDialog : public CtCreateDialog {
   // The main page of the map type.
   virtual std::unique_ptr<CtMapMainPage> MakeMainPage() = 0;
 
- private:
   CtMapMainPage* main_ = nullptr;  // pages: owned by the sheet
   CtMapAdvPage* advanced_ = nullptr;
   CtMapTitlesPage* titles_ = nullptr;
+
+ private:
   long binding_ = kBindGeographic;
   int geoset_ = 0;
   bool geosetChanged_ = false;
@@ -83,13 +84,27 @@ struct MapTheme {
   const char* summaryTitle;  // the summary group's label
 };
 
+// A theme's page in the multiple-themes map: the theme part of the type's main page under its own
+// template, with the theme's values remembered under a prefix and its definition's own key.
+struct MapThemePage {
+  const ui::PageTemplate* pageTemplate;
+  const char* prefix;        // "Bar", "Pie" ...
+  const char* variablesKey;  // the chart definition's settings key
+};
+
+// The main page of a map type. Its parts stand where the template has their controls: the
+// binding part (binding, geoset, location targets, reference tables) and the theme part (the
+// theme's targets, options and summary picker); a single-theme page has both.
 class CtMapMainPage : public CtMapPage {
  public:
-  CtMapMainPage(const MapTheme& theme, CtCreateData* data, CtMapDialog* sheet);
+  CtMapMainPage(const MapTheme& theme, CtCreateData* data, CtMapDialog* sheet,
+                const MapThemePage* themePage = nullptr);
   ~CtMapMainPage() override;
 
   bool OnInitDialog() override;
   int AppendSyntax(std::string& syntax) override;
+  // The theme's subcommand once the page has been shown (and, on a theme page, the theme added).
+  int AppendElementSyntax(std::string& syntax) override;
   void Reset() override;
   void RefreshVariables() override;
   void Sync() override;
@@ -98,6 +113,9 @@ class CtMapMainPage : public CtMapPage {
 
   int AppendGeosetSyntax(std::string& syntax);
   int AppendBindingSyntax(std::string& syntax);
+
+  // A theme page of the multiple-themes map (not a single-theme main page).
+  bool IsThemePage() const { return themePage_ != nullptr; }
 
   KestGRUISumFuncCombo& picker() { return picker_; }
   CtDropZone* zone(CtChartAttribute role) const;
@@ -114,13 +132,16 @@ class CtMapMainPage : public CtMapPage {
   virtual void UpdateCover();
   virtual void OnThemeChanged() {}
   virtual void OnThemeNotify(ui::Window&, int) {}
+  // The theme's subcommand; the page is shown and synchronised.
+  virtual void AppendThemeSyntax(std::string&) {}
   // A custom-size radio with its edit: the edit is enabled only while the radio is on.
   void EnableSizeEdit();
   std::string TrimmedText(int id) const;
 
   const MapTheme& theme_;
-  CtCreateData* data_;  // not owned: the host's
-  CtMapDialog* sheet_;  // not owned: the sheet owns this page
+  const MapThemePage* themePage_;  // null on a single-theme main page
+  CtCreateData* data_;             // not owned: the host's
+  CtMapDialog* sheet_;             // not owned: the sheet owns this page
   std::unique_ptr<CtDropZone> source_, geo_, longitude_, latitude_, key_, lookup_, themeZone_,
       category_;
 
@@ -135,8 +156,15 @@ class CtMapMainPage : public CtMapPage {
   void ShowBinding(bool emptyHidden);
   void FindReferenceTables();
   void Browse();
+  bool HasBinding() const { return geo_ != nullptr; }
+  bool HasTheme() const { return themeZone_ != nullptr; }
+  // The theme page's add-theme check box and its two radios, and the legend title's edit.
+  void LinkThemeChoice(int clicked);
+  void EnableLegendEdit();
 
-  static const Remembered<CtMapMainPage> kRemembered[];
+  static const Remembered<CtMapMainPage> kBindingRemembered[];
+  static const Remembered<CtMapMainPage> kSummaryRemembered[];
+  static const Remembered<CtMapMainPage> kThemePageRemembered[];
 
   KestGRUISumFuncCombo picker_;
   KestGRUIGeosetCombo geosetPicker_;
@@ -146,6 +174,8 @@ class CtMapMainPage : public CtMapPage {
   long geoset_ = 0;
   long binding_ = kBindGeographic;
   std::string tablePath_;  // full path of the remembered reference table
+  long addTheme_ = 0, themeVisible_ = 0, themeInvisible_ = 0, legendChoice_ = 0;
+  std::string legendTitle_;
 };
 
 class CtMapAdvPage : public CtMapPage {

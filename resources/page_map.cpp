@@ -18,7 +18,7 @@ constexpr int kLegendTitleRadios = kIdcMtLegendGroup;
 constexpr int kMismatchRadios = kIdcAdvMismatchGroup;
 
 // clang-format off
-constexpr ui::ControlTemplate kMain[] = {
+constexpr ui::ControlTemplate kBinding[] = {
     {kIdcMapSourcePlaceholder, ControlKind::kStatic, "", 0, {7, 7, 90, 200}, kStyleNone, "source"},
     {kIdcMapBinding, ControlKind::kImageDropDown, "", 0, {105, 7, 120, 60}, kStyleNone, "binding"},
     {kIdcMapGeosetLabel, ControlKind::kStatic, "Geoset(&G):", 0, {230, 9, 40, 8}},
@@ -37,6 +37,9 @@ constexpr ui::ControlTemplate kMain[] = {
     {kIdcMapBrowse, ControlKind::kPushButton, ". . .", 0, {258, 66, 20, 12}, kStyleHidden, "browse"},
     {kIdcMapSampleLabel, ControlKind::kStatic, "示例:", 0, {230, 38, 40, 8}},
     {kIdcMapSample, ControlKind::kPicture, "", 0, {230, 48, 80, 40}},
+};
+
+constexpr ui::ControlTemplate kSummary[] = {
     {kIdcMapSummaryGroup, ControlKind::kGroupBox, "条的表征", 0, {7, 212, 303, 36}},
     {kIdcMapSummary, ControlKind::kDropDownList, "", kIdcMapSummaryGroup, {14, 224, 120, 80}, kStyleNone, "summary"},
     {kIdcMapSummaryCover, ControlKind::kStatic, "", kIdcMapSummaryGroup, {14, 224, 120, 12}, kStyleHidden, "summary-cover"},
@@ -129,14 +132,42 @@ constexpr ui::ControlTemplate kTitles[] = {
     {kIdcMtLegendCustom, ControlKind::kRadioButton, "定制(&U)", kLegendTitleRadios, {14, 111, 60, 10}},
     {kIdcMtLegendTitle, ControlKind::kEdit, "", kIdcMtLegendGroup, {76, 111, 220, 36}, kStyleMultiLine | kStyleDisabled, "legend-title"},
 };
+
+constexpr ui::ControlTemplate kMultiMapTitle[] = {
+    {kIdcMtMapGroup, ControlKind::kGroupBox, "地图标题", 0, {105, 130, 205, 70}},
+    {kIdcMtMapDefault, ControlKind::kRadioButton, "缺省(&F)", kMapTitleRadios, {112, 143, 60, 10}},
+    {kIdcMtMapCustom, ControlKind::kRadioButton, "定制(&U)", kMapTitleRadios, {112, 157, 60, 10}},
+    {kIdcMtMapTitle, ControlKind::kEdit, "", kIdcMtMapGroup, {174, 157, 130, 36}, kStyleMultiLine | kStyleDisabled, "map-title"},
+};
+
+// The top of a theme page: its source list, the add-theme choice and the legend title.
+constexpr ui::ControlTemplate kThemeHead[] = {
+    {kIdcMapSourcePlaceholder, ControlKind::kStatic, "", 0, {7, 7, 90, 200}, kStyleNone, "source"},
+    {kIdcMmAddTheme, ControlKind::kCheckBox, "将此主题添加到地图(&A):", 0, {105, 7, 110, 10}},
+    {kIdcMmVisible, ControlKind::kRadioButton, "可见(&V)", kIdcMmAddTheme, {218, 7, 40, 10}},
+    {kIdcMmInvisible, ControlKind::kRadioButton, "不可见(&I)", kIdcMmAddTheme, {260, 7, 50, 10}},
+    {kIdcMtLegendGroup, ControlKind::kGroupBox, "图注标题", 0, {105, 24, 205, 68}},
+    {kIdcMtLegendDefault, ControlKind::kRadioButton, "缺省(&E)", kLegendTitleRadios, {112, 37, 60, 10}},
+    {kIdcMtLegendCustom, ControlKind::kRadioButton, "定制(&U)", kLegendTitleRadios, {112, 51, 60, 10}},
+    {kIdcMtLegendTitle, ControlKind::kEdit, "", kIdcMtLegendGroup, {174, 51, 130, 36}, kStyleMultiLine | kStyleDisabled, "legend-title"},
+};
 // clang-format on
 
+constexpr auto kMain = JoinControls(kBinding, kSummary);
+constexpr auto kThemeTop = JoinControls(kThemeHead, kSummary);
 constexpr auto kBar = JoinControls(kMain, kBarTheme);
 constexpr auto kPie = JoinControls(kMain, kPieTheme);
 constexpr auto kSymbol = JoinControls(kMain, kSymbolTheme);
 constexpr auto kDot = JoinControls(kMain, kDotTheme);
 constexpr auto kRange = JoinControls(kMain, kRangeTheme);
 constexpr auto kValues = JoinControls(kMain, kValuesTheme);
+constexpr auto kMultiMap = JoinControls(kBinding, kMultiMapTitle);
+constexpr auto kMultiBar = JoinControls(kThemeTop, kBarTheme);
+constexpr auto kMultiPie = JoinControls(kThemeTop, kPieTheme);
+constexpr auto kMultiSymbol = JoinControls(kThemeTop, kSymbolTheme);
+constexpr auto kMultiDot = JoinControls(kThemeTop, kDotTheme);
+constexpr auto kMultiRange = JoinControls(kThemeTop, kRangeTheme);
+constexpr auto kMultiValues = JoinControls(kThemeTop, kValuesTheme);
 }  // namespace
 
 const ui::PageTemplate kMapBarPage{kTemplateMapBar, "指定变量", 317, 252, kBar};
@@ -147,6 +178,13 @@ const ui::PageTemplate kMapRangePage{kTemplateMapRange, "指定变量", 317, 252
 const ui::PageTemplate kMapValuesPage{kTemplateMapValues, "指定变量", 317, 252, kValues};
 const ui::PageTemplate kMapAdvancedPage{kTemplateMapAdvanced, "高级", 317, 200, kAdvanced};
 const ui::PageTemplate kMapTitlesPage{kTemplateMapTitles, "标题", 317, 160, kTitles};
+const ui::PageTemplate kMultiMapPage{kTemplateMultiMap, "地图", 317, 210, kMultiMap};
+const ui::PageTemplate kMultiValuesPage{kTemplateMultiValues, "值", 317, 252, kMultiValues};
+const ui::PageTemplate kMultiRangePage{kTemplateMultiRange, "全距图", 317, 252, kMultiRange};
+const ui::PageTemplate kMultiDotPage{kTemplateMultiDot, "点图", 317, 252, kMultiDot};
+const ui::PageTemplate kMultiBarPage{kTemplateMultiBar, "条形图", 317, 252, kMultiBar};
+const ui::PageTemplate kMultiPiePage{kTemplateMultiPie, "饼图", 317, 252, kMultiPie};
+const ui::PageTemplate kMultiSymbolPage{kTemplateMultiSymbol, "符号图", 317, 252, kMultiSymbol};
 
 }  // namespace kestgagv::res
 

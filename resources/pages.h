@@ -60,6 +60,13 @@ enum TemplateId : int {
   kTemplateMapAdvanced = 2066,
   kTemplateMapTitles = 2067,
   kTemplateBarMapCreate = 2068,
+  kTemplateMultiMap = 2080,
+  kTemplateMultiValues = 2081,
+  kTemplateMultiRange = 2082,
+  kTemplateMultiDot = 2083,
+  kTemplateMultiBar = 2084,
+  kTemplateMultiPie = 2085,
+  kTemplateMultiSymbol = 2086,
   kTemplateAgvAxis = 2070,
   kTemplateAgvCases = 2071,
   kTemplateAgvPie = 2072,
@@ -609,6 +616,22 @@ enum MapTitlesControl : int {
   kIdcMtLegendTitle = 2758,
 };
 extern const ui::PageTemplate kMapTitlesPage;
+
+// The multiple-themes map: its map page has the main page's binding part and the map title
+// group; each theme page the theme part, whether and how the theme is added, and the legend
+// title group (the titles page's ids).
+enum MultiMapControl : int {
+  kIdcMmAddTheme = 2791,
+  kIdcMmVisible = 2792,
+  kIdcMmInvisible = 2793,
+};
+extern const ui::PageTemplate kMultiMapPage;
+extern const ui::PageTemplate kMultiValuesPage;
+extern const ui::PageTemplate kMultiRangePage;
+extern const ui::PageTemplate kMultiDotPage;
+extern const ui::PageTemplate kMultiBarPage;
+extern const ui::PageTemplate kMultiPiePage;
+extern const ui::PageTemplate kMultiSymbolPage;
 
 // The bar-map creation dialog's assign page.
 enum BarMapCreateControl : int {

@@ -39,6 +39,10 @@ class CtCreatePage : public ui::PropertyPage {
 
   bool OnInitDialog() override;
 
+  // Pages that stand several times in one sheet keep some values under prefixed names.
+  void SetRememberedPrefix(std::string prefix) { rememberedPrefix_ = std::move(prefix); }
+  const std::string& rememberedPrefix() const { return rememberedPrefix_; }
+
  protected:
   // Walks a page's table of remembered values (see sheet/remembered.h).
   // Reads every value from the settings into its member.
@@ -67,10 +71,15 @@ class CtCreatePage : public ui::PropertyPage {
 
  private:
   const KestRegRef* Key(int useVariablesKey) const;
+  template <class Page>
+  std::string RememberedName(const Remembered<Page>& r) const {
+    return r.prefixed ? rememberedPrefix_ + r.name : std::string(r.name);
+  }
 
   int initialised_ = 0;
   KestRegRef* dialogKey_ = nullptr;     // not owned: the sheet's
   KestRegRef* variablesKey_ = nullptr;  // not owned: the sheet's
+  std::string rememberedPrefix_;
 };
 
 template <class Page>
@@ -80,15 +89,18 @@ void CtCreatePage::ReadRemembered(std::span<const Remembered<Page>> table) {
   for (const Remembered<Page>& r : table) {
     switch (r.kind) {
       case Kind::kLong:
-        GetRegLong(r.name, &(page.*r.longField), r.longDefault, r.useVariablesKey);
+        GetRegLong(RememberedName(r).c_str(), &(page.*r.longField), r.longDefault,
+                   r.useVariablesKey);
         page.*r.longField = std::clamp(page.*r.longField, r.minimum, r.maximum);
         if (r.normalize != nullptr) page.*r.longField = r.normalize(page.*r.longField);
         break;
       case Kind::kFloat:
-        GetRegFloat(r.name, &(page.*r.floatField), r.floatDefault, r.useVariablesKey);
+        GetRegFloat(RememberedName(r).c_str(), &(page.*r.floatField), r.floatDefault,
+                    r.useVariablesKey);
         break;
       case Kind::kString:
-        GetRegString(r.name, page.*r.textField, r.textDefault, r.useVariablesKey);
+        GetRegString(RememberedName(r).c_str(), page.*r.textField, r.textDefault,
+                     r.useVariablesKey);
         break;
     }
   }
@@ -101,13 +113,13 @@ void CtCreatePage::WriteRemembered(std::span<const Remembered<Page>> table) {
   for (const Remembered<Page>& r : table) {
     switch (r.kind) {
       case Kind::kLong:
-        SetRegLong(r.name, page.*r.longField, r.useVariablesKey);
+        SetRegLong(RememberedName(r).c_str(), page.*r.longField, r.useVariablesKey);
         break;
       case Kind::kFloat:
-        SetRegFloat(r.name, page.*r.floatField, r.useVariablesKey);
+        SetRegFloat(RememberedName(r).c_str(), page.*r.floatField, r.useVariablesKey);
         break;
       case Kind::kString:
-        SetRegString(r.name, page.*r.textField, r.useVariablesKey);
+        SetRegString(RememberedName(r).c_str(), page.*r.textField, r.useVariablesKey);
         break;
     }
   }

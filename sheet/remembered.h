@@ -30,6 +30,7 @@ struct Remembered {
   int checkBox = 0;                   // a check box that shows a 0/1 value
   std::span<const int> radios;        // radio buttons that show the value as an index
   int edit = 0;                       // an edit field that shows a text value
+  int prefixed = 0;  // nonzero: the page's remembered-name prefix goes before the name
 
   constexpr Remembered Check(int id) const {
     Remembered r = *this;
@@ -55,6 +56,11 @@ struct Remembered {
   constexpr Remembered Edit(int id) const {
     Remembered r = *this;
     r.edit = id;
+    return r;
+  }
+  constexpr Remembered Prefixed() const {
+    Remembered r = *this;
+    r.prefixed = 1;
     return r;
   }
   constexpr Remembered InVariablesKey() const {

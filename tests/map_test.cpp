@@ -316,19 +316,67 @@ TEST_F(MapTest, TheBarMapCreationDialogWritesItsOwnForm) {
             "MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL /BARHEIGHT0 "
             "= VAR(sales) /BARHEIGHT1 = VAR(cost)  /GEOSET = 'Europe' /LAYER = 'Nations' "
             "/BAR(MEAN) KEY=ON.");
+  // Remembered: geoset, layer, summary, key, the targets; the second height goes and a category
+  // comes.
   const std::string withCategory = Run<CtBarMapCreateDialog>([](ui::Driver& d) {
     ASSERT_TRUE(d.Drag({"cost"}, "source"));
     ASSERT_TRUE(d.Drag({"year"}, "category"));
   });
-  EXPECT_NE(withCategory.find(" /BARHEIGHT0 = VAR(sales) /BARCATEGORY = VAR(year)  /GEOSET"),
-            std::string::npos)
-      << withCategory;
+  EXPECT_EQ(withCategory,
+            "MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL /BARHEIGHT0 "
+            "= VAR(sales) /BARCATEGORY = VAR(year)  /GEOSET = 'Europe' /LAYER = 'Nations' "
+            "/BAR(MEAN) KEY=ON.");
   Run<CtBarMapCreateDialog>([this](ui::Driver& d) {
     ASSERT_TRUE(d.Set("Geoset", "#0"));
     ASSERT_TRUE(d.Press(ui::kIdButtonOk));
     EXPECT_EQ(responder().records().back().prompt.text.rfind("未选择 Geoset", 0), 0u);
     d.Press(ui::kIdButtonCancel);
   });
+}
+
+TEST_F(MapTest, TheBarMapCreationDialogsOptionsAndCombinedSets) {
+  // The assign page passes; the options page refuses a baseline that is no number and comes
+  // forward. The baseline is never disabled: the sheet has no categorical Y.
+  Run<CtBarMapCreateDialog>([this](ui::Driver& d) {
+    EuropeByState(d);
+    ASSERT_TRUE(d.ActivatePage("条形图选项"));
+    ASSERT_TRUE(d.Click("定制"));
+    ASSERT_TRUE(d.Set("baseline", "abc"));
+    ASSERT_TRUE(d.ActivatePage("指定变量"));
+    ASSERT_TRUE(d.Press(ui::kIdButtonOk));
+    EXPECT_EQ(responder().records().back().prompt.text, LoadStr(196));
+    EXPECT_NE(d.Describe().find("[*条形图选项*]"), std::string::npos);
+    d.Press(ui::kIdButtonCancel);
+  });
+  // Two categorical variables dropped on the category make a combined set, written after the
+  // targets.
+  EXPECT_EQ(
+      Run<CtBarMapCreateDialog>([](ui::Driver& d) {
+        EuropeByState(d);
+        ASSERT_TRUE(d.Drag({"sales"}, "heights"));
+        d.Answer("OK", {{"类别", "when"}});
+        ASSERT_TRUE(d.Drag({"year", "region"}, "category"));
+        ASSERT_TRUE(d.Set("显示键", "off"));
+      }),
+      "MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL /BARHEIGHT0 "
+      "= VAR(sales) /BARCATEGORY = VAR(value_set1) /COMBINE  GROUP=VAR(value_set1) "
+      "TYPE=CATEGORICAL '值' RESPONSE=VAR(category_set1) TYPE=CATEGORICAL 'when' "
+      "VAR(region) 'region' VAR(year) 'year'  /GEOSET = 'Europe' /LAYER = 'Default' /BAR(MEAN) "
+      "KEY=OFF.");
+  const auto* key = Settings().Find("Dialogs\\IGRAPHBar", "Display Key");  // a chart sheet's key
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->longValue, 0);
+  // Reset forgets the targets, the key and the geoset.
+  EXPECT_EQ(Run<CtBarMapCreateDialog>([this](ui::Driver& d) {
+              d.Answer("OK");
+              ASSERT_TRUE(d.Press(kIdReset));
+              EXPECT_EQ(d.Read("heights").value_or(""), "{}");
+              ASSERT_TRUE(d.Press(ui::kIdButtonOk));
+              EXPECT_EQ(responder().records().back().prompt.text.rfind("未选择 Geoset", 0), 0u);
+              EuropeByState(d);
+            }),
+            "MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL  /GEOSET = "
+            "'Europe' /LAYER = 'Default' /BAR KEY=ON.");
 }
 
 }  // namespace

@@ -215,11 +215,7 @@ void CtSimplePieAssignPage::Reset() {
   PopulateMore();
   ShowRemembered<CtSimplePieAssignPage>(kRemembered);
   picker_.CoverSummaryCtrls(LoadStr(125));
-  const auto fn = static_cast<SummaryFunctionId>(summaryFunction_);
-  const int args = picker_.NumberOfArgs(fn);
-  if (args > 0) picker_.SetSummaryArg(fn, 0, KestGRUISummaryArg(funcValue1_));
-  if (args > 1) picker_.SetSummaryArg(fn, 1, KestGRUISummaryArg(funcValue2_));
-  picker_.SetCurrentSelection(fn);
+  picker_.ShowChoice(summaryFunction_, funcValue1_, funcValue2_);
   if (const VarSpec* v = summary_->GetTextWindow()->GetVarSpec()) {
     picker_.SetFormatCode(v->GetFormat().Packed());
   }
@@ -284,14 +280,7 @@ void CtSimplePieAssignPage::Sync() {
       z->Commit(data_);
     }
     TakeRemembered<CtSimplePieAssignPage>(kRemembered);
-    picker_.UpdateArgs();
-    SummaryFunctionId fn = static_cast<SummaryFunctionId>(summaryFunction_);
-    if (picker_.GetCurrentSelection(fn)) summaryFunction_ = fn;
-    KestGRUISummaryArg arg;
-    picker_.GetSummaryArg(fn, 0, arg);
-    funcValue1_ = arg.Value();
-    picker_.GetSummaryArg(fn, 1, arg);
-    funcValue2_ = arg.Value();
+    picker_.TakeChoice(&summaryFunction_, &funcValue1_, &funcValue2_);
   }
   if (data_ != nullptr) data_->SaveToRegistry();
   WriteRemembered<CtSimplePieAssignPage>(kRemembered);

@@ -24,8 +24,8 @@ std::unique_ptr<CtMapMainPage> CtBarMapDialog::MakeMainPage() {
   return std::make_unique<CtBarMapPage>(chartData(), this);
 }
 
-CtBarMapPage::CtBarMapPage(CtCreateData* data, CtMapDialog* sheet)
-    : CtMapMainPage(kTheme, data, sheet) {}
+CtBarMapPage::CtBarMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage)
+    : CtMapMainPage(kTheme, data, sheet, themePage) {}
 
 namespace {
 constexpr int kHeightRadios[] = {kIdcMapCustomSize, kIdcMapDefaultSize};  // index 1: default
@@ -81,9 +81,7 @@ void CtBarMapPage::OnThemeNotify(ui::Window& control, int code) {
   }
 }
 
-int CtBarMapPage::AppendElementSyntax(std::string& s) {
-  if (!IsInitialised()) return 1;
-  Sync();
+void CtBarMapPage::AppendThemeSyntax(std::string& s) {
   s += " /BARMAP=";
   const int heights = themeZone_->GetVariableCount();
   for (int i = 0; i < heights; ++i) s += " " + Reference(themeZone_.get(), i);
@@ -91,7 +89,8 @@ int CtBarMapPage::AppendElementSyntax(std::string& s) {
   if (category_->GetVariableCount() > 0) s += " BY " + Reference(category_.get());
   const std::string clause = SummaryClause();
   s += " SUM=";
-  s += clause.empty() ? " $COUNT" : clause;
+  // The single-theme page's empty summary keeps its blank; a theme page writes it as the others do.
+  s += !clause.empty() ? clause : IsThemePage() ? "$COUNT" : " $COUNT";
   if (Control<ui::Button>(kIdcMapCustomSize)->GetCheck()) {
     std::string height = TrimmedText(kIdcMapSizeValue);
     if (!height.empty()) {
@@ -100,7 +99,6 @@ int CtBarMapPage::AppendElementSyntax(std::string& s) {
     }
   }
   s += option_ ? " INDSCALE=YES" : " INDSCALE=NO";
-  return 1;
 }
 
 }  // namespace kestgagv

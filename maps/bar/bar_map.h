@@ -25,8 +25,8 @@ void ReportRefusedBarMapDrop(ui::Window* page, bool onHeights);
 
 class CtBarMapPage : public CtMapMainPage {
  public:
-  CtBarMapPage(CtCreateData* data, CtMapDialog* sheet);
-  int AppendElementSyntax(std::string& syntax) override;
+  CtBarMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage = nullptr);
+  void AppendThemeSyntax(std::string& syntax) override;
 
  protected:
   std::span<const Remembered<CtMapMainPage>> ThemeRemembered() const override;

@@ -90,11 +90,7 @@ void CtBarMapAssignVarPage::Reset() {
   for (CtDropZone* z : {source_.get(), geo_.get(), heights_.get(), category_.get()}) {
     z->Populate(data_);
   }
-  const auto fn = static_cast<SummaryFunctionId>(summaryFunction_);
-  const int args = picker_.NumberOfArgs(fn);
-  if (args > 0) picker_.SetSummaryArg(fn, 0, KestGRUISummaryArg(funcValue1_));
-  if (args > 1) picker_.SetSummaryArg(fn, 1, KestGRUISummaryArg(funcValue2_));
-  picker_.SetCurrentSelection(fn);
+  picker_.ShowChoice(summaryFunction_, funcValue1_, funcValue2_);
   geosetPicker_.SetCurrentSelection(static_cast<int>(geoset_));
   layerPicker_.LoadLayerData(kSumTableMap, geosetPicker_.GetCurrentSelection());
   layerPicker_.SetCurrentSelection(static_cast<int>(layer_));
@@ -138,14 +134,7 @@ void CtBarMapAssignVarPage::Sync() {
       if (data_ != nullptr) z->Commit(data_);
     }
     TakeRemembered<CtBarMapAssignVarPage>(kRemembered);
-    picker_.UpdateArgs();
-    SummaryFunctionId fn = static_cast<SummaryFunctionId>(summaryFunction_);
-    if (picker_.GetCurrentSelection(fn)) summaryFunction_ = fn;
-    KestGRUISummaryArg arg;
-    picker_.GetSummaryArg(fn, 0, arg);
-    funcValue1_ = arg.Value();
-    picker_.GetSummaryArg(fn, 1, arg);
-    funcValue2_ = arg.Value();
+    picker_.TakeChoice(&summaryFunction_, &funcValue1_, &funcValue2_);
     geoset_ = geosetPicker_.GetCurrentSelection();
     layer_ = layerPicker_.GetCurrentSelection();
     WriteRemembered<CtBarMapAssignVarPage>(kRemembered);

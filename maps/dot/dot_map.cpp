@@ -25,8 +25,8 @@ std::unique_ptr<CtMapMainPage> CtDotMapDialog::MakeMainPage() {
   return std::make_unique<CtDotMapPage>(chartData(), this);
 }
 
-CtDotMapPage::CtDotMapPage(CtCreateData* data, CtMapDialog* sheet)
-    : CtMapMainPage(kTheme, data, sheet) {}
+CtDotMapPage::CtDotMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage)
+    : CtMapMainPage(kTheme, data, sheet, themePage) {}
 
 namespace {
 constexpr int kDensityRadios[] = {kIdcMapCustomSize, kIdcMapDefaultSize};  // index 1: default
@@ -67,9 +67,7 @@ int CtDotMapPage::Validate() {
   return CtMapMainPage::Validate();
 }
 
-int CtDotMapPage::AppendElementSyntax(std::string& s) {
-  if (!IsInitialised()) return 1;
-  Sync();
+void CtDotMapPage::AppendThemeSyntax(std::string& s) {
   s += " /DOTMAP=";
   s += themeZone_->GetVariableCount() > 0 ? " " + Reference(themeZone_.get()) : " $COUNT";
   const std::string clause = SummaryClause();
@@ -82,7 +80,6 @@ int CtDotMapPage::AppendElementSyntax(std::string& s) {
       s += " VALUE1DOT = " + value;
     }
   }
-  return 1;
 }
 
 }  // namespace kestgagv

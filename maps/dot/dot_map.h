@@ -18,8 +18,8 @@ class CtDotMapDialog : public CtMapDialog {
 
 class CtDotMapPage : public CtMapMainPage {
  public:
-  CtDotMapPage(CtCreateData* data, CtMapDialog* sheet);
-  int AppendElementSyntax(std::string& syntax) override;
+  CtDotMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage = nullptr);
+  void AppendThemeSyntax(std::string& syntax) override;
   int Validate() override;
 
  protected:

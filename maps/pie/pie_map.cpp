@@ -24,8 +24,8 @@ std::unique_ptr<CtMapMainPage> CtPieMapDialog::MakeMainPage() {
   return std::make_unique<CtPieMapPage>(chartData(), this);
 }
 
-CtPieMapPage::CtPieMapPage(CtCreateData* data, CtMapDialog* sheet)
-    : CtMapMainPage(kTheme, data, sheet) {}
+CtPieMapPage::CtPieMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage)
+    : CtMapMainPage(kTheme, data, sheet, themePage) {}
 
 namespace {
 constexpr int kDiameterRadios[] = {kIdcMapCustomSize, kIdcMapDefaultSize};  // index 1: default
@@ -53,9 +53,7 @@ void CtPieMapPage::OnThemeNotify(ui::Window& control, int code) {
   }
 }
 
-int CtPieMapPage::AppendElementSyntax(std::string& s) {
-  if (!IsInitialised()) return 1;
-  Sync();
+void CtPieMapPage::AppendThemeSyntax(std::string& s) {
   s += " /PIEMAP=";
   s += themeZone_->GetVariableCount() > 0 ? " " + Reference(themeZone_.get()) : " $COUNT";
   if (category_->GetVariableCount() > 0) s += " BY " + Reference(category_.get());
@@ -70,7 +68,6 @@ int CtPieMapPage::AppendElementSyntax(std::string& s) {
     }
   }
   s += option_ ? " GRADUATED = YES" : " GRADUATED = NO";
-  return 1;
 }
 
 }  // namespace kestgagv

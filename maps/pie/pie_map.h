@@ -18,8 +18,8 @@ class CtPieMapDialog : public CtMapDialog {
 
 class CtPieMapPage : public CtMapMainPage {
  public:
-  CtPieMapPage(CtCreateData* data, CtMapDialog* sheet);
-  int AppendElementSyntax(std::string& syntax) override;
+  CtPieMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage = nullptr);
+  void AppendThemeSyntax(std::string& syntax) override;
 
  protected:
   std::span<const Remembered<CtMapMainPage>> ThemeRemembered() const override;

@@ -24,8 +24,9 @@ std::unique_ptr<CtMapMainPage> CtRangeMapDialog::MakeMainPage() {
   return std::make_unique<CtRangeMapPage>(chartData(), this);
 }
 
-CtRangeMapPage::CtRangeMapPage(CtCreateData* data, CtMapDialog* sheet)
-    : CtMapMainPage(kTheme, data, sheet) {}
+CtRangeMapPage::CtRangeMapPage(CtCreateData* data, CtMapDialog* sheet,
+                               const MapThemePage* themePage)
+    : CtMapMainPage(kTheme, data, sheet, themePage) {}
 
 std::span<const Remembered<CtMapMainPage>> CtRangeMapPage::ThemeRemembered() const {
   // clang-format off
@@ -66,9 +67,7 @@ void CtRangeMapPage::OnThemeNotify(ui::Window& control, int code) {
   }
 }
 
-int CtRangeMapPage::AppendElementSyntax(std::string& s) {
-  if (!IsInitialised()) return 1;
-  Sync();
+void CtRangeMapPage::AppendThemeSyntax(std::string& s) {
   s += " /ROVMAP=";
   s += themeZone_->GetVariableCount() > 0 ? Reference(themeZone_.get()) : " $COUNT";
   const std::string clause = SummaryClause();
@@ -82,7 +81,6 @@ int CtRangeMapPage::AppendElementSyntax(std::string& s) {
                                                " DISTRIBUTION = NATBREAK", " DISTRIBUTION = SD"};
   const int sel = Control<ui::ComboBox>(kIdcMapDistribution)->GetCurSel();
   if (sel >= 0 && sel <= 3) s += kDistributions[sel];
-  return 1;
 }
 
 }  // namespace kestgagv

@@ -18,8 +18,8 @@ class CtRangeMapDialog : public CtMapDialog {
 
 class CtRangeMapPage : public CtMapMainPage {
  public:
-  CtRangeMapPage(CtCreateData* data, CtMapDialog* sheet);
-  int AppendElementSyntax(std::string& syntax) override;
+  CtRangeMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage = nullptr);
+  void AppendThemeSyntax(std::string& syntax) override;
 
  protected:
   std::span<const Remembered<CtMapMainPage>> ThemeRemembered() const override;

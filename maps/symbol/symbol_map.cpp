@@ -24,18 +24,16 @@ std::unique_ptr<CtMapMainPage> CtSymbolMapDialog::MakeMainPage() {
   return std::make_unique<CtSymbolMapPage>(chartData(), this);
 }
 
-CtSymbolMapPage::CtSymbolMapPage(CtCreateData* data, CtMapDialog* sheet)
-    : CtMapMainPage(kTheme, data, sheet) {}
+CtSymbolMapPage::CtSymbolMapPage(CtCreateData* data, CtMapDialog* sheet,
+                                 const MapThemePage* themePage)
+    : CtMapMainPage(kTheme, data, sheet, themePage) {}
 
-int CtSymbolMapPage::AppendElementSyntax(std::string& s) {
-  if (!IsInitialised()) return 1;
-  Sync();
+void CtSymbolMapPage::AppendThemeSyntax(std::string& s) {
   s += " /SYMBOLMAP=";
   s += themeZone_->GetVariableCount() > 0 ? " " + Reference(themeZone_.get()) : " $COUNT";
   const std::string clause = SummaryClause();
   s += " SUM=";
   s += clause.empty() ? "$COUNT" : clause;
-  return 1;
 }
 
 }  // namespace kestgagv

@@ -18,8 +18,8 @@ class CtSymbolMapDialog : public CtMapDialog {
 
 class CtSymbolMapPage : public CtMapMainPage {
  public:
-  CtSymbolMapPage(CtCreateData* data, CtMapDialog* sheet);
-  int AppendElementSyntax(std::string& syntax) override;
+  CtSymbolMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage = nullptr);
+  void AppendThemeSyntax(std::string& syntax) override;
 
  protected:
 };

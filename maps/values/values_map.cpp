@@ -24,20 +24,18 @@ std::unique_ptr<CtMapMainPage> CtValuesMapDialog::MakeMainPage() {
   return std::make_unique<CtValuesMapPage>(chartData(), this);
 }
 
-CtValuesMapPage::CtValuesMapPage(CtCreateData* data, CtMapDialog* sheet)
-    : CtMapMainPage(kTheme, data, sheet) {}
+CtValuesMapPage::CtValuesMapPage(CtCreateData* data, CtMapDialog* sheet,
+                                 const MapThemePage* themePage)
+    : CtMapMainPage(kTheme, data, sheet, themePage) {}
 
 void CtValuesMapPage::UpdateCover() {
   picker().CoverSummaryCtrls(LoadStr(140));  // always the mode
 }
 
-int CtValuesMapPage::AppendElementSyntax(std::string& s) {
-  if (!IsInitialised()) return 1;
-  Sync();
+void CtValuesMapPage::AppendThemeSyntax(std::string& s) {
   s += " /IVMAP=";
   s += themeZone_->GetVariableCount() > 0 ? " " + Reference(themeZone_.get()) : " $COUNT";
   s += " SUM=(MODE)";
-  return 1;
 }
 
 }  // namespace kestgagv

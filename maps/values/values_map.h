@@ -18,8 +18,8 @@ class CtValuesMapDialog : public CtMapDialog {
 
 class CtValuesMapPage : public CtMapMainPage {
  public:
-  CtValuesMapPage(CtCreateData* data, CtMapDialog* sheet);
-  int AppendElementSyntax(std::string& syntax) override;
+  CtValuesMapPage(CtCreateData* data, CtMapDialog* sheet, const MapThemePage* themePage = nullptr);
+  void AppendThemeSyntax(std::string& syntax) override;
 
  protected:
   void UpdateCover() override;
