@@ -688,8 +688,10 @@ void CtCreateData::SaveToRegistry() {
   SettingsStore& store = Settings();
   const std::string loadTime = RootString("DataLoadTime", "");
   const std::string changeTime = RootString("DataChangeTime", "");
-  // Saving the same state twice (both syntax passes synchronise) writes nothing new.
-  const std::string stamps = path + '\n' + loadTime + '\n' + changeTime;
+  // Saving the same state twice (both syntax passes synchronise) writes nothing new; a scratch
+  // pass taken back since the last save makes the saved state unknown.
+  const std::string stamps =
+      path + '\n' + loadTime + '\n' + changeTime + '\n' + std::to_string(store.generation());
   if (savedRevision_ == revision_ && savedStamps_ == stamps && store.NumValues(path) > 0) return;
   savedRevision_ = revision_;
   savedStamps_ = stamps;

@@ -49,9 +49,42 @@ const RegValue* SettingsStore::Find(std::string_view key, std::string_view name)
   return nullptr;
 }
 
+void SettingsStore::Journal(const std::string& lowerKey) {
+  if (!journal_ || journal_->count(lowerKey) > 0) return;
+  const auto it = keys_.find(lowerKey);
+  journal_->emplace(lowerKey, it == keys_.end() ? std::nullopt : std::optional<Key>(it->second));
+}
+
+void SettingsStore::ReplaceAll(std::map<std::string, Key> keys) {
+  if (journal_) {
+    for (const auto& [lower, key] : keys_) Journal(lower);
+    for (const auto& [lower, key] : keys) Journal(lower);
+  }
+  keys_ = std::move(keys);
+}
+
+void SettingsStore::BeginScratch() {
+  journal_.emplace();
+}
+
+void SettingsStore::RollbackScratch() {
+  if (!journal_) return;
+  for (auto& [lower, before] : *journal_) {
+    if (before) {
+      keys_[lower] = std::move(*before);
+    } else {
+      keys_.erase(lower);
+    }
+  }
+  journal_.reset();
+  ++generation_;
+}
+
 RegValue& SettingsStore::Slot(std::string_view key, std::string_view name) {
   const std::string path = NormalizeKey(key);
-  Key& k = keys_[ToLowerAscii(path)];
+  const std::string lower = ToLowerAscii(path);
+  Journal(lower);
+  Key& k = keys_[lower];
   if (k.path.empty()) k.path = path;
   for (RegValue& v : k.values) {
     if (EqualsNoCase(v.name, name)) return v;
@@ -76,8 +109,10 @@ void SettingsStore::SetString(std::string_view key, std::string_view name, std::
 }
 
 bool SettingsStore::DeleteValue(std::string_view key, std::string_view name) {
-  auto it = keys_.find(ToLowerAscii(NormalizeKey(key)));
+  const std::string lower = ToLowerAscii(NormalizeKey(key));
+  auto it = keys_.find(lower);
   if (it == keys_.end()) return false;
+  Journal(lower);
   auto& values = it->second.values;
   auto v = std::find_if(values.begin(), values.end(),
                         [&](const RegValue& r) { return EqualsNoCase(r.name, name); });
@@ -88,7 +123,9 @@ bool SettingsStore::DeleteValue(std::string_view key, std::string_view name) {
 }
 
 void SettingsStore::DeleteAllValues(std::string_view key) {
-  keys_.erase(ToLowerAscii(NormalizeKey(key)));
+  const std::string lower = ToLowerAscii(NormalizeKey(key));
+  Journal(lower);
+  keys_.erase(lower);
 }
 
 std::size_t SettingsStore::NumValues(std::string_view key) const {
@@ -114,6 +151,7 @@ void SettingsStore::ClearTree(std::string_view key) {
     const bool below = lower.empty() || it->first == lower ||
                        (it->first.size() > lower.size() && it->first[lower.size()] == '\\' &&
                         it->first.compare(0, lower.size(), lower) == 0);
+    if (below) Journal(it->first);
     it = below ? keys_.erase(it) : std::next(it);
   }
 }
@@ -447,14 +485,14 @@ SettingsIoResult SettingsStore::Parse(std::string_view text, const std::string& 
   if (!in.Expect('}', &error)) return {false, error};
   if (!in.AtEnd()) return {false, in.Error("unexpected text after the settings")};
   if (!sawTag || !sawKeys) return {false, fileName + ":1:1: not a settings file"};
-  keys_ = std::move(parsed.keys_);
+  ReplaceAll(std::move(parsed.keys_));
   return {};
 }
 
 SettingsIoResult SettingsStore::LoadFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    keys_.clear();
+    ReplaceAll({});
     return {};
   }
   std::ifstream in(path, std::ios::binary);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +48,15 @@ class SettingsStore {
   std::vector<std::string> Keys() const;
   // Removes the key and every key below it ("" clears everything).
   void ClearTree(std::string_view key);
-  void Clear() { keys_.clear(); }
+  void Clear() { ReplaceAll({}); }
+
+  // A scratch pass: every change after BeginScratch is taken back by RollbackScratch, as if it
+  // had never been made (what a preview of a command needs). Scratch passes do not nest.
+  void BeginScratch();
+  void RollbackScratch();
+  bool InScratch() const { return journal_.has_value(); }
+  // Counts rollbacks: a cache of "what I saved last" that includes it goes stale with them.
+  std::uint64_t generation() const { return generation_; }
 
   std::string Serialize() const;
   // Replaces the content with the parsed text; on error the store is left unchanged.
@@ -63,8 +73,14 @@ class SettingsStore {
   };
   RegValue& Slot(std::string_view key, std::string_view name);
   const Key* FindKey(std::string_view key) const;
+  // Keeps a key's state from before the scratch pass touched it.
+  void Journal(const std::string& lowerKey);
+  void ReplaceAll(std::map<std::string, Key> keys);
 
   std::map<std::string, Key> keys_;  // by lower-cased normalised path
+  // During a scratch pass: each touched key as it was (nullopt: it did not exist).
+  std::optional<std::map<std::string, std::optional<Key>>> journal_;
+  std::uint64_t generation_ = 0;
 };
 
 // A key below the settings root of the current host.

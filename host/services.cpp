@@ -5,7 +5,8 @@
 namespace kestgagv {
 
 namespace {
-HostServices* g_current = nullptr;
+// Per thread: a host may run each sheet on a thread of its own, with its own services.
+thread_local HostServices* g_current = nullptr;
 
 std::string WithSeparator(std::string dir) {
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
@@ -25,8 +26,8 @@ void HostServices::setTempDirectory(std::string dir) {
 
 HostServices& HostServices::Current() {
   if (g_current == nullptr) {
-    // A host that installs nothing still gets working services for the process.
-    static HostServices fallback;
+    // A host that installs nothing still gets working services for the thread.
+    thread_local HostServices fallback;
     return fallback;
   }
   return *g_current;

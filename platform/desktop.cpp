@@ -7,8 +7,9 @@
 namespace kestgagv::ui {
 
 namespace {
-Desktop* g_current = nullptr;
-}
+// Per thread: a host may run each sheet on a thread of its own, with its own desktop.
+thread_local Desktop* g_current = nullptr;
+}  // namespace
 
 Desktop::Desktop()
     : responder_(std::make_unique<ScriptedResponder>()),
@@ -20,7 +21,7 @@ Desktop::~Desktop() = default;
 
 Desktop& Desktop::Current() {
   if (g_current == nullptr) {
-    static Desktop fallback;
+    thread_local Desktop fallback;
     return fallback;
   }
   return *g_current;

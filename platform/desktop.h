@@ -29,6 +29,11 @@ class Desktop {
   // The scripted responder when that is the one installed, else null.
   ScriptedResponder* scripted() { return dynamic_cast<ScriptedResponder*>(responder_.get()); }
   void SetResponder(std::unique_ptr<Responder> responder) { responder_ = std::move(responder); }
+  // Installs another responder and hands back the one that was installed.
+  std::unique_ptr<Responder> SwapResponder(std::unique_ptr<Responder> responder) {
+    std::swap(responder_, responder);
+    return responder;
+  }
 
   // The host's main window (a sheet's default parent, the desktop sheets are centred on).
   Window& mainWindow() { return *mainWindow_; }

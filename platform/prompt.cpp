@@ -74,6 +74,28 @@ int ScriptedResponder::Answer(Prompt& prompt) {
   return answer;
 }
 
+namespace {
+class CapturingResponder : public Responder {
+ public:
+  explicit CapturingResponder(std::vector<Prompt>* prompts) : prompts_(prompts) {}
+  int Answer(Prompt& prompt) override {
+    prompts_->push_back(prompt);
+    return prompt.defaultButton;
+  }
+
+ private:
+  std::vector<Prompt>* prompts_;  // not owned: the capture's
+};
+}  // namespace
+
+ScopedPromptCapture::ScopedPromptCapture()
+    : previous_(Desktop::Current().SwapResponder(std::make_unique<CapturingResponder>(&prompts_))) {
+}
+
+ScopedPromptCapture::~ScopedPromptCapture() {
+  Desktop::Current().SwapResponder(std::move(previous_));
+}
+
 int MessageBox(Window*, std::string_view text, std::string_view caption, unsigned type) {
   Prompt prompt;
   prompt.kind = PromptKind::kMessageBox;

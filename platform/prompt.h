@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,22 @@ class ScriptedResponder : public Responder {
   std::deque<Queued> queue_;
   std::vector<PromptRecord> records_;
   std::string error_;
+};
+
+// While it lives, prompts are not shown: each is kept and answered with its default, and the
+// responder that was installed comes back afterwards.
+class ScopedPromptCapture {
+ public:
+  ScopedPromptCapture();
+  ~ScopedPromptCapture();
+  ScopedPromptCapture(const ScopedPromptCapture&) = delete;
+  ScopedPromptCapture& operator=(const ScopedPromptCapture&) = delete;
+
+  const std::vector<Prompt>& prompts() const { return prompts_; }
+
+ private:
+  std::vector<Prompt> prompts_;
+  std::unique_ptr<Responder> previous_;
 };
 
 // Standard message boxes.

@@ -5,7 +5,7 @@
 namespace kestgagv::ui {
 
 namespace {
-int g_liveWindows = 0;
+thread_local int g_liveWindows = 0;  // windows belong to the thread that made them
 }
 
 int DialogUnitsToPixelsX(int du) {

@@ -78,7 +78,7 @@ bool CtCreateDialog::OnInitDialog() {
 int CtCreateDialog::ValidatePages(std::span<CtCreatePage* const> pages) {
   for (CtCreatePage* page : pages) {
     if (page != nullptr && !page->Validate()) {
-      SetActivePage(page);
+      if (!previewing_) SetActivePage(page);
       return 0;
     }
   }
@@ -100,11 +100,40 @@ void CtCreateDialog::ResetPages(std::span<CtCreatePage* const> pages) {
   }
 }
 
-void CtCreateDialog::Finish(bool run) {
-  if (!Validate()) return;
-  std::string text;
+bool CtCreateDialog::ComposeCommand(std::string& text) {
+  if (!Validate()) return false;
   AppendSyntax(text);
   text += ".";
+  return true;
+}
+
+CtCreateDialog::SyntaxPreview CtCreateDialog::PreviewSyntax() {
+  SettingsStore& store = Settings();
+  // Whatever the passes write is taken back, even when one of them throws.
+  struct Scratch {
+    SettingsStore& store;
+    bool& previewing;
+    Scratch(SettingsStore& s, bool& p) : store(s), previewing(p) {
+      store.BeginScratch();
+      previewing = true;
+    }
+    ~Scratch() {
+      previewing = false;
+      store.RollbackScratch();
+    }
+  } scratch(store, previewing_);
+  ui::ScopedPromptCapture prompts;
+  SyntaxPreview preview;
+  preview.ok = ComposeCommand(preview.text);
+  if (!preview.ok) {
+    preview.text = prompts.prompts().empty() ? LoadStr(128) : prompts.prompts().front().text;
+  }
+  return preview;
+}
+
+void CtCreateDialog::Finish(bool run) {
+  std::string text;
+  if (!ComposeCommand(text)) return;
   if (procedure_ != nullptr) {
     if (run) {
       procedure_->RunSyntax(text.c_str());

@@ -41,6 +41,15 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
   virtual void Reset() { ResetPages(pages_); }
   virtual void OnDictionaryChanged() = 0;
 
+  // The command OK would hand over at this moment, or the message that would refuse it. Built
+  // without effects: no remembered value is written, no prompt is shown, the active page stays
+  // and the sheet stays open.
+  struct SyntaxPreview {
+    bool ok = false;
+    std::string text;  // the command with its terminator, or the refusing message
+  };
+  SyntaxPreview PreviewSyntax();
+
   KestUIDragDropHandler* dragDropHandler() const override { return handler_.get(); }
   CtCreateData* chartData() const { return data_; }
   KestRegRef* dialogKey() const { return dialogKey_.get(); }
@@ -79,6 +88,8 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
 
  private:
   void Finish(bool run);
+  // Validation and both passes; false when a page refused.
+  bool ComposeCommand(std::string& text);
   void OnReset();
 
   unsigned captionId_;
@@ -91,6 +102,7 @@ class CtCreateDialog : public ui::PropertySheet, public ui::DragDropSheet {
   const char* name_;                  // not owned
   const Family& family_;
   unsigned fluxMessage_;
+  bool previewing_ = false;
 };
 
 }  // namespace kestgagv
