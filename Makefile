@@ -7,13 +7,18 @@ CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors; a plain cmake build (a packager's) does not.
 OWN_FLAGS := -DKESTGAGV_WERROR=ON
 
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev locales
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev locales \
+  libcpp-httplib-dev pkg-config
+# The browser tests: Debian's chromium and a font that draws the Chinese texts. Node.js and npm
+# come with the machine (Debian's nodejs and npm packages conflict with them).
+BROWSER_PACKAGES := chromium fonts-wqy-microhei
+E2E := web/e2e
 # Only the fuzz targets need clang and its runtime.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # A decimal-comma locale for the number-formatting tests.
 TEST_LOCALE := de_DE.UTF-8
 
-.PHONY: all deps configure build demo test test-asan release clean
+.PHONY: all deps browser-deps configure build demo serve screenshots test test-asan release clean
 
 all: build
 
@@ -37,14 +42,37 @@ deps:
 	  fi; \
 	fi
 
-configure: deps
-	cmake -S . -B $(BUILD) $(OWN_FLAGS) $(CMAKE_FLAGS)
+# playwright-core as the lockfile pins it; chromium and the font from Debian.
+browser-deps: deps
+	@missing=""; for p in $(BROWSER_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "missing packages; run:"; echo "  sudo apt-get install -y$$missing"; exit 1; \
+	  fi; \
+	fi
+	@command -v node >/dev/null && command -v npm >/dev/null || { echo "Node.js 20 and npm are needed for the browser tests"; exit 1; }
+	@if [ ! -d $(E2E)/node_modules/playwright-core ]; then cd $(E2E) && npm ci --no-audit --no-fund; fi
+
+configure: browser-deps
+	cmake -S . -B $(BUILD) $(OWN_FLAGS) -DKESTGAGV_BROWSER_TESTS=ON $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
 	./$(BUILD)/cli/kestgagv demo
+
+# The dialogs in a browser, over the bundled sample: open the address it prints.
+serve: build
+	./$(BUILD)/cli/kestgagv serve
+
+screenshots: build
+	cd $(E2E) && KESTGAGV=$(CURDIR)/$(BUILD)/cli/kestgagv node screenshots.mjs $(CURDIR)/docs/screenshots
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -20,6 +20,7 @@
 #include "host/strings.h"
 #include "host/text.h"
 #include "syntaxcheck/command_check.h"
+#include "web/server.h"
 
 namespace {
 
@@ -307,6 +308,14 @@ int main(int argc, char** argv) {
   auto* check =
       common(app.add_subcommand("check", "checks that FILE holds one well-formed command"));
   check->add_option("file", options.positional, "the file, - for standard input (default)");
+  web::ServeOptions serveOptions;
+  auto* serve = common(app.add_subcommand(
+      "serve", "the dialogs in a browser: starts a local web server and prints its address"));
+  serve->add_option("--port", serveOptions.port, "the port; 0 takes a free one")
+      ->default_val(8377)
+      ->check(CLI::Range(0, 65535));
+  serve->add_option("--bind", serveOptions.bind,
+                    "the address to listen on (default 127.0.0.1, this machine only)");
   auto* settings = common(app.add_subcommand("settings", "reads and changes the settings file"));
   settings->require_subcommand(1);
   settings->fallthrough();
@@ -342,6 +351,10 @@ int main(int argc, char** argv) {
   if (*run) return Run(options);
   if (*shell) return Shell(options);
   if (*check) return Check(options.positional);
+  if (*serve) {
+    serveOptions.session = options.session;
+    return web::Serve(serveOptions, std::cout, std::cerr);
+  }
   options.positional = words;
   options.positional.insert(options.positional.begin(),
                             settings->get_subcommands().front()->get_name());

@@ -289,7 +289,9 @@ bool Session::HostAction(const Action& a, std::string* error) {
 
 bool Session::LoadHost(const SessionOptions& options, std::string* error) {
   options_ = options;
-  if (!options.settingsPath.empty()) {
+  if (options.settings != nullptr) {
+    Settings() = *options.settings;
+  } else if (!options.settingsPath.empty()) {
     const SettingsIoResult loaded = Settings().LoadFile(options.settingsPath);
     if (!loaded.ok) {
       *error = loaded.error;

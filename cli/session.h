@@ -45,6 +45,8 @@ struct SessionOptions {
   std::string settingsPath;  // empty: settings live in memory only
   std::string scratchDir;
   std::string geosetsPath;  // empty: the bundled catalogue
+  // Settings to start from instead of reading settingsPath (a host that reads the file itself).
+  const SettingsStore* settings = nullptr;
 };
 
 class Session {

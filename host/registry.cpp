@@ -502,6 +502,21 @@ SettingsIoResult SettingsStore::LoadFile(const std::string& path) {
   return Parse(buf.str(), path);
 }
 
+namespace {
+bool SameValue(const RegValue& a, const RegValue& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case RegKind::kLong:
+      return a.longValue == b.longValue;
+    case RegKind::kFloat:
+      return a.floatValue == b.floatValue;
+    case RegKind::kString:
+      return a.stringValue == b.stringValue;
+  }
+  return false;
+}
+}  // namespace
+
 SettingsIoResult SettingsStore::SaveFile(const std::string& path) const {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -511,6 +526,33 @@ SettingsIoResult SettingsStore::SaveFile(const std::string& path) const {
   const FileLock lock(path + ".lock");
   std::string error;
   if (!ReplaceFile(path, Serialize(), &error)) return {false, error};
+  return {};
+}
+
+SettingsIoResult SettingsStore::SaveChangesToFile(const std::string& path,
+                                                  const SettingsStore& base) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  const FileLock lock(path + ".lock");
+  SettingsStore now;
+  if (SettingsIoResult read = now.LoadFile(path); !read.ok) return read;
+  for (const auto& [lower, key] : keys_) {
+    for (const RegValue& v : key.values) {
+      const RegValue* before = base.Find(key.path, v.name);
+      if (before != nullptr && SameValue(*before, v)) continue;
+      RegValue& slot = now.Slot(key.path, v.name);
+      slot = v;
+    }
+  }
+  for (const auto& [lower, key] : base.keys_) {
+    for (const RegValue& v : key.values) {
+      if (Find(key.path, v.name) == nullptr) now.DeleteValue(key.path, v.name);
+    }
+  }
+  std::string error;
+  if (!ReplaceFile(path, now.Serialize(), &error)) return {false, error};
   return {};
 }
 

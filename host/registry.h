@@ -65,6 +65,10 @@ class SettingsStore {
   SettingsIoResult LoadFile(const std::string& path);
   // Writes a temporary file beside the target and renames it over the target.
   SettingsIoResult SaveFile(const std::string& path) const;
+  // For hosts whose sheets share one file: under the file's lock, reads the file as it is now,
+  // applies the changes that lead from `base` (what this store was loaded as) to this store,
+  // and saves the result. Values others changed meanwhile and this store did not are kept.
+  SettingsIoResult SaveChangesToFile(const std::string& path, const SettingsStore& base) const;
 
  private:
   struct Key {

@@ -56,6 +56,8 @@ class DropWindow {
   virtual bool OnRightButtonDrop(const std::vector<DragObject>& objects, const DragInfo& info);
   // Re-reads what the window shows after any drop on the sheet.
   virtual void OnReinitialize() {}
+  // The short mark of the kind of the item shown at `index` (a variable's type), for views.
+  virtual std::string ItemMark(int) const { return {}; }
   // A target that stops accepting drops refuses them (its page is told, and may say why).
   void StopDrop(bool stop) { refusing_ = stop; }
   bool RefusesDrops() const { return refusing_; }

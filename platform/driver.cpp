@@ -229,10 +229,11 @@ bool Driver::RightDrag(const std::vector<std::string>& names, std::string_view t
   if (!Ready()) return false;
   ScriptedResponder* r = responder();
   if (r == nullptr) return Fail("no scripted responder");
+  // An empty item leaves the choice to the responder (a person at a front end).
   const std::size_t pending = r->Pending();
-  r->QueueFirst(std::string(item));
+  if (!item.empty()) r->QueueFirst(std::string(item));
   if (!Drag(names, target, MouseButton::kRight)) return false;
-  if (r->Pending() > pending) {
+  if (!item.empty() && r->Pending() > pending) {
     r->ClearQueue();
     return Fail("no drop menu was shown");
   }
@@ -256,9 +257,9 @@ bool Driver::ContextMenu(std::string_view where, const std::vector<std::string>&
   if (r == nullptr) return Fail("no scripted responder");
   const std::size_t pending = r->Pending();
   const int beeps = Desktop::Current().beepCount();
-  r->QueueFirst(std::string(item));
+  if (!item.empty()) r->QueueFirst(std::string(item));
   w->OnContextMenu();
-  if (r->Pending() > pending) {
+  if (!item.empty() && r->Pending() > pending) {
     r->ClearQueue();
     return Fail(Desktop::Current().beepCount() > beeps ? "the menu has nothing enabled (beep)"
                                                        : Quote(where) + " has no context menu");
@@ -326,6 +327,76 @@ std::optional<std::string> Driver::Read(std::string_view control) {
   Window* w = FindControl(control);
   if (w == nullptr) return std::nullopt;
   return w->StateText();
+}
+
+SheetView Driver::View() const {
+  SheetView view;
+  view.caption = sheet_.text();
+  for (int i = 0; i < sheet_.GetPageCount(); ++i) view.tabs.push_back(sheet_.GetPage(i)->title());
+  view.active = sheet_.GetActiveIndex();
+  std::map<const Window*, std::string> names;
+  for (const auto& [label, w] : ControlNames()) {
+    if (!names.count(w)) names[w] = label;
+  }
+  PropertyPage* page = sheet_.GetActivePage();
+  if (page != nullptr) view.page = page->rect();
+  std::vector<Window*> all;
+  CollectSheetLevel(&sheet_, all);
+  const std::size_t sheetLevel = all.size();
+  if (page != nullptr) Collect(page, all);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Window* w = all[i];
+    if (!w->IsWindowVisible()) continue;
+    ControlView c;
+    c.kind = w->kind();
+    c.id = w->id();
+    if (auto it = names.find(w); it != names.end()) c.name = it->second;
+    c.text = w->text();
+    c.state = w->StateText();
+    c.rect = w->rect();
+    // Controls inside another control (a list inside its target frame) are placed from it.
+    for (Window* up = w->parent(); up != nullptr && up != page && up != &sheet_;
+         up = up->parent()) {
+      c.rect = c.rect.Offset(up->rect().left, up->rect().top);
+    }
+    c.sheetLevel = i < sheetLevel;
+    c.enabled = w->IsWindowEnabled();
+    if (auto* b = dynamic_cast<Button*>(w)) c.check = b->GetCheck();
+    if (auto* combo = dynamic_cast<ComboBox*>(w)) {
+      for (int k = 0; k < combo->GetCount(); ++k) c.items.push_back(combo->GetLBText(k));
+      if (combo->GetCurSel() >= 0) c.selected.push_back(combo->GetCurSel());
+    }
+    if (auto* list = dynamic_cast<ListBox*>(w)) {
+      for (int k = 0; k < list->GetCount(); ++k) {
+        c.items.push_back(list->GetText(k));
+        const ListBox::Item* item = list->GetItem(k);
+        c.keys.push_back(item->key.empty() ? item->text : item->key);
+        if (list->kind() == ControlKind::kCheckListBox ? list->GetCheck(k) : item->selected) {
+          c.selected.push_back(k);
+        }
+      }
+    }
+    if (auto* drop = dynamic_cast<DropWindow*>(w)) {
+      c.dropWindow = true;
+      c.refusesDrops = drop->RefusesDrops();
+      if (!drop->IsListWindow()) {
+        for (const DragObject& o : drop->GetDragObjects()) {
+          if (o.name.empty()) continue;
+          c.items.push_back(o.text);
+          c.keys.push_back(o.name);
+        }
+      }
+      for (std::size_t k = 0; k < c.items.size(); ++k) {
+        c.marks.push_back(drop->ItemMark(static_cast<int>(k)));
+      }
+    }
+    view.controls.push_back(std::move(c));
+  }
+  for (Window* child : sheet_.children()) {
+    if (child->kind() != ControlKind::kPushButton || !child->IsWindowVisible()) continue;
+    view.buttons.push_back({child->id(), child->text(), child->IsWindowEnabled()});
+  }
+  return view;
 }
 
 std::string Driver::Describe() const {

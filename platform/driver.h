@@ -23,6 +23,42 @@ class DragDropSheet {
   virtual KestUIDragDropHandler* dragDropHandler() const = 0;
 };
 
+// What a front end draws of a sheet: its tabs and buttons, and every control of the active page
+// and of the sheet itself, with its place in pixels and its state.
+struct ControlView {
+  std::string name;  // what a script calls it; empty for plain texts
+  ControlKind kind = ControlKind::kStatic;
+  int id = 0;
+  std::string text;   // the label, or what a field holds
+  std::string state;  // as `print` shows it
+  Rect rect;          // pixels, in the page (sheet-level windows: in the sheet)
+  bool sheetLevel = false;
+  bool enabled = true;
+  int check = 0;
+  // Lists, drop-downs and drop targets: what they show, and the names a drag names them by.
+  std::vector<std::string> items;
+  std::vector<std::string> keys;
+  std::vector<std::string> marks;  // a variable's type mark per item ("S", "C", "B")
+  std::vector<int> selected;
+  bool dropWindow = false;
+  bool refusesDrops = false;
+};
+
+struct ButtonView {
+  int id = 0;
+  std::string label;
+  bool enabled = true;
+};
+
+struct SheetView {
+  std::string caption;
+  std::vector<std::string> tabs;
+  int active = -1;
+  Rect page;                          // where the pages stand in the sheet
+  std::vector<ControlView> controls;  // visible ones, in tab order
+  std::vector<ButtonView> buttons;
+};
+
 class Driver {
  public:
   explicit Driver(PropertySheet& sheet);
@@ -37,10 +73,11 @@ class Driver {
   // Drags the named variables from wherever they stand on the active page onto the target.
   bool Drag(const std::vector<std::string>& names, std::string_view target,
             MouseButton button = MouseButton::kLeft);
-  // Right-button drag, then `item` is chosen from the drop menu.
+  // Right-button drag, then `item` is chosen from the drop menu (empty: the responder chooses).
   bool RightDrag(const std::vector<std::string>& names, std::string_view target,
                  std::string_view item);
-  // Right-click on a list or target (with `names` selected in a list), then choose `item`.
+  // Right-click on a list or target (with `names` selected in a list), then choose `item`
+  // (empty: the responder chooses).
   bool ContextMenu(std::string_view where, const std::vector<std::string>& names,
                    std::string_view item);
   bool Set(std::string_view control, std::string_view value);
@@ -56,6 +93,7 @@ class Driver {
   Window* FindControl(std::string_view name, std::string* why = nullptr) const;
   // The active page as text: tabs, then every visible control with its state.
   std::string Describe() const;
+  SheetView View() const;
   // Names a script may use for the active page's controls, in page order.
   std::vector<std::pair<std::string, Window*>> ControlNames() const;
 

@@ -47,6 +47,10 @@ std::string CtVariableDragDropWnd::StateText() const {
   return std::string("[(") + TypeMark(variable_->GetType()) + ") " + GetText() + "]";
 }
 
+std::string CtVariableDragDropWnd::ItemMark(int) const {
+  return variable_ ? TypeMark(variable_->GetType()) : "";
+}
+
 void CtVariableDragDropWnd::OnReinitialize() {
   if (data_ != nullptr) SetVariable(data_->GetVariable(role_));
 }

@@ -46,6 +46,7 @@ class CtVariableDragDropWnd : public KestUIDragDropBitmapTextWnd, public RoleWin
 
   std::string GetText() const override;
   std::string StateText() const override;
+  std::string ItemMark(int index) const override;
   std::string GetDragDropText() const override { return GetText(); }
   int GetBitmap() const override;
   CtChartAttribute role() const override { return role_; }

@@ -186,6 +186,11 @@ std::string CtVariableDragDropListBox::StateText() const {
   return out + "}";
 }
 
+std::string CtVariableDragDropListBox::ItemMark(int index) const {
+  const CVariableDragDropListItemData* data = ItemData(index);
+  return data ? TypeMark(data->GetType()) : "";
+}
+
 bool CtVariableDragDropListBox::SelectForDrag(const std::vector<std::string>& names) {
   std::vector<int> indexes;
   for (const std::string& name : names) {

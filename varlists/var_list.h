@@ -83,6 +83,7 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
   bool SelectForDrag(const std::vector<std::string>& names) override;
   // Every item with its type mark: "S" scale, "C" categorical, "B" built-in.
   std::string StateText() const override;
+  std::string ItemMark(int index) const override;
   // Sort fields of an item: built-ins first, then type or file order, then the key ignoring
   // case (the label while labels are shown and there is one, else the name).
   void FillSortFields(Item& item, const VarSpec& var) const;

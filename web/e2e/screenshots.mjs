@@ -1,0 +1,29 @@
+// `make screenshots`: a picture of each dialog's first page, in docs/screenshots/.
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { startServer, launchBrowser, scratchFolder, call } from './helpers.mjs';
+
+const out = path.resolve(process.argv[2] || '../../docs/screenshots');
+mkdirSync(out, { recursive: true });
+const folder = scratchFolder();
+const server = await startServer(folder);
+const browser = await launchBrowser();
+try {
+  const { body: dialogs } = await call(server.url, 'GET', '/api/dialogs');
+  const page = await browser.newPage({ viewport: { width: 560, height: 700 }, deviceScaleFactor: 1 });
+  await page.goto(server.url);
+  await page.screenshot({ path: path.join(out, 'gallery.png'), fullPage: true });
+  for (const d of dialogs) {
+    await page.goto(server.url);
+    await page.click(`button[data-dialog="${d.name}"]`);
+    await page.waitForSelector('#tabs [role=tab]');
+    await page.locator('#sheet').screenshot({ path: path.join(out, `${d.name}.png`) });
+    await page.click('button[data-verb="cancel"]');
+    await page.waitForSelector('#gallery:not([hidden])');
+  }
+  console.log(`screenshots: ${dialogs.length + 1} pictures in ${out}`);
+} finally {
+  await browser.close();
+  await server.stop();
+  folder.remove();
+}

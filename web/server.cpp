@@ -1,0 +1,359 @@
+#include "web/server.h"
+
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "host/file_io.h"
+#include "host/strings.h"
+#include "web/sheet_worker.h"
+
+namespace kestgagv::web {
+
+namespace {
+
+using nlohmann::json;
+
+#include "web_assets.inc"  // kIndexHtml, kAppJs, kAppCss: the page, built into the program
+
+// Connections a browser and the load test keep open at once; each holds a thread.
+constexpr std::size_t kConnectionThreads = 64;
+
+std::string NewSheetId() {
+  std::random_device device;
+  std::uniform_int_distribution<unsigned> byte(0, 255);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 16; ++i) {
+    const unsigned b = byte(device);
+    id += kHex[b >> 4];
+    id += kHex[b & 15];
+  }
+  return id;
+}
+
+void Send(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void SendError(httplib::Response& res, int status, const std::string& message) {
+  Send(res, status, json{{"error", message}});
+}
+
+// The open sheets. Requests share a sheet with the table while they use it, so a sheet closed
+// meanwhile (idle, or closed by its tab) goes when its last request is answered.
+class Sheets {
+ public:
+  explicit Sheets(const ServeOptions& options) : options_(options) {}
+
+  // Opens a sheet of that dialog; its id, or an HTTP status and message.
+  std::pair<std::string, std::shared_ptr<SheetWorker>> Open(const cli::DialogInfo& dialog,
+                                                            int* status, std::string* error) {
+    {
+      std::lock_guard lock(mutex_);
+      if (sheets_.size() >= options_.maxSheets) {
+        *status = 503;
+        *error = "too many open sheets (" + std::to_string(options_.maxSheets) + ")";
+        return {};
+      }
+    }
+    // Each sheet starts from the settings file as it is now and has a scratch folder of its own.
+    SettingsStore base;
+    if (!options_.session.settingsPath.empty()) {
+      const SettingsIoResult read = base.LoadFile(options_.session.settingsPath);
+      if (!read.ok) {
+        *status = 500;
+        *error = read.error;
+        return {};
+      }
+    }
+    const std::string id = NewSheetId();
+    cli::SessionOptions session = options_.session;
+    session.scratchDir = scratchRoot_ + "/sheet-" + id;
+    std::error_code ec;
+    std::filesystem::create_directories(session.scratchDir, ec);
+    auto worker = std::make_shared<SheetWorker>(dialog, session, std::move(base));
+    if (!worker->Start(error)) {
+      *status = 400;
+      return {};
+    }
+    std::lock_guard lock(mutex_);
+    sheets_[id] = worker;
+    return {id, worker};
+  }
+
+  std::shared_ptr<SheetWorker> Find(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    const auto it = sheets_.find(id);
+    return it == sheets_.end() ? nullptr : it->second;
+  }
+
+  bool Close(const std::string& id) {
+    std::shared_ptr<SheetWorker> gone;
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = sheets_.find(id);
+      if (it == sheets_.end()) return false;
+      gone = std::move(it->second);
+      sheets_.erase(it);
+    }
+    RemoveScratch(id);
+    return true;
+  }
+
+  // Closes the sheets nobody touched for the idle time.
+  void Sweep() {
+    const auto now = SheetWorker::Clock::now();
+    std::vector<std::string> idle;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& [id, sheet] : sheets_) {
+        if (now - sheet->lastUsed() > options_.idle) idle.push_back(id);
+      }
+    }
+    for (const std::string& id : idle) Close(id);
+  }
+
+  void CloseAll() {
+    std::map<std::string, std::shared_ptr<SheetWorker>> all;
+    {
+      std::lock_guard lock(mutex_);
+      all.swap(sheets_);
+    }
+    for (const auto& [id, sheet] : all) RemoveScratch(id);
+  }
+
+  void SetScratchRoot(std::string root) { scratchRoot_ = std::move(root); }
+
+ private:
+  void RemoveScratch(const std::string& id) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratchRoot_ + "/sheet-" + id, ec);
+  }
+
+  const ServeOptions& options_;
+  std::string scratchRoot_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<SheetWorker>> sheets_;
+};
+
+// A request body as JSON, or a 400 with the parser's message.
+bool ParseBody(const httplib::Request& req, httplib::Response& res, json* out) {
+  try {
+    *out = json::parse(req.body);
+  } catch (const json::parse_error& e) {
+    SendError(res, 400, std::string("bad JSON: ") + e.what());
+    return false;
+  }
+  if (!out->is_object()) {
+    SendError(res, 400, "bad JSON: an object is expected");
+    return false;
+  }
+  return true;
+}
+
+bool StringMember(const json& body, const char* name, std::string* out) {
+  const auto it = body.find(name);
+  if (it == body.end() || !it->is_string()) return false;
+  *out = it->get<std::string>();
+  return true;
+}
+
+const char* Group(const std::string& dialog) {
+  return dialog.rfind("map-", 0) == 0 || dialog == "bar-map" ? "maps" : "charts";
+}
+
+void Reply(httplib::Response& res, const std::string& id, SheetWorker::Reply reply) {
+  reply.body["id"] = id;
+  Send(res, reply.status, reply.body);
+}
+
+}  // namespace
+
+int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
+  // SIGINT and SIGTERM are taken by a thread of their own (blocked everywhere else).
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::string scratch = options.session.scratchDir;
+  if (scratch.empty()) scratch = cli::DefaultScratchDir();
+  std::string error;
+  if (!EnsurePrivateDirectory(scratch, &error)) {
+    err << "error: " << error << "\n";
+    return cli::kExitBadInput;
+  }
+
+  Sheets sheets(options);
+  sheets.SetScratchRoot(scratch);
+  httplib::Server server;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
+  server.set_payload_max_length(options.maxBody);
+
+  std::set<std::string> hosts;  // filled once the port is known
+  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+    // Only requests addressed to this server by its own name: a page of another site that
+    // resolved its name to this address (DNS rebinding) is refused.
+    if (hosts.count(req.get_header_value("Host")) == 0) {
+      SendError(res, 403, "this server answers to its own address only");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.method != "GET" && req.method != "HEAD") {
+      // Forms of other sites can post plain text; they cannot send JSON without asking first.
+      const std::string type = req.get_header_value("Content-Type");
+      const std::string origin = req.get_header_value("Origin");
+      if (type.rfind("application/json", 0) != 0) {
+        SendError(res, 415, "requests carry application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (!origin.empty() && origin != "http://" + req.get_header_value("Host")) {
+        SendError(res, 403, "requests from other origins are refused");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  auto asset = [](std::string_view body, const char* type) {
+    return [body, type](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(body), type);
+    };
+  };
+  server.Get("/", asset(kIndexHtml, "text/html; charset=utf-8"));
+  server.Get("/app.js", asset(kAppJs, "text/javascript; charset=utf-8"));
+  server.Get("/app.css", asset(kAppCss, "text/css; charset=utf-8"));
+
+  server.Get("/api/dialogs", [](const httplib::Request&, httplib::Response& res) {
+    json list = json::array();
+    for (const cli::DialogInfo& d : cli::Dialogs()) {
+      list.push_back(
+          {{"name", d.name}, {"caption", LoadStrById(d.captionId)}, {"group", Group(d.name)}});
+    }
+    Send(res, 200, list);
+  });
+
+  server.Post("/api/sheets", [&](const httplib::Request& req, httplib::Response& res) {
+    json body;
+    if (!ParseBody(req, res, &body)) return;
+    std::string name;
+    if (!StringMember(body, "dialog", &name)) return SendError(res, 400, "\"dialog\" is missing");
+    const cli::DialogInfo* dialog = cli::FindDialog(name);
+    if (dialog == nullptr) return SendError(res, 404, "no dialog \"" + name + "\"");
+    int status = 500;
+    std::string why;
+    auto [id, sheet] = sheets.Open(*dialog, &status, &why);
+    if (!sheet) return SendError(res, status, why);
+    SheetWorker::Reply reply = sheet->State();
+    reply.status = 201;
+    Reply(res, id, std::move(reply));
+  });
+
+  server.Get(R"(/api/sheets/([0-9a-f]+))",
+             [&](const httplib::Request& req, httplib::Response& res) {
+               const std::string id = req.matches[1];
+               auto sheet = sheets.Find(id);
+               if (!sheet) return SendError(res, 404, "no such sheet");
+               Reply(res, id, sheet->State());
+             });
+
+  server.Post(R"(/api/sheets/([0-9a-f]+)/actions)",
+              [&](const httplib::Request& req, httplib::Response& res) {
+                const std::string id = req.matches[1];
+                auto sheet = sheets.Find(id);
+                if (!sheet) return SendError(res, 404, "no such sheet");
+                json body;
+                if (!ParseBody(req, res, &body)) return;
+                std::string script;
+                if (!StringMember(body, "script", &script)) {
+                  return SendError(res, 400, "\"script\" is missing");
+                }
+                Reply(res, id, sheet->Act(script));
+              });
+
+  server.Post(R"(/api/sheets/([0-9a-f]+)/answer)",
+              [&](const httplib::Request& req, httplib::Response& res) {
+                const std::string id = req.matches[1];
+                auto sheet = sheets.Find(id);
+                if (!sheet) return SendError(res, 404, "no such sheet");
+                json body;
+                if (!ParseBody(req, res, &body)) return;
+                std::string button;
+                if (!StringMember(body, "button", &button)) {
+                  return SendError(res, 400, "\"button\" is missing");
+                }
+                std::map<std::string, std::string> fields;
+                if (const auto f = body.find("fields"); f != body.end()) {
+                  if (!f->is_object()) return SendError(res, 400, "\"fields\" is an object");
+                  for (const auto& [k, v] : f->items()) {
+                    if (!v.is_string()) return SendError(res, 400, "field values are strings");
+                    fields[k] = v.get<std::string>();
+                  }
+                }
+                Reply(res, id, sheet->Answer(button, fields));
+              });
+
+  server.Delete(R"(/api/sheets/([0-9a-f]+))",
+                [&](const httplib::Request& req, httplib::Response& res) {
+                  if (!sheets.Close(req.matches[1])) return SendError(res, 404, "no such sheet");
+                  Send(res, 200, json{{"closed", true}});
+                });
+
+  const int port = options.port == 0
+                       ? server.bind_to_any_port(options.bind)
+                       : (server.bind_to_port(options.bind, options.port) ? options.port : -1);
+  if (port < 0) {
+    err << "error: cannot listen on " << options.bind << ":" << options.port << "\n";
+    return cli::kExitBadInput;
+  }
+  const std::string suffix = ":" + std::to_string(port);
+  for (const std::string& name :
+       {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), options.bind}) {
+    hosts.insert(name + suffix);
+  }
+  out << "kestgagv serve: http://" << (options.bind == "0.0.0.0" ? "127.0.0.1" : options.bind)
+      << suffix << "/" << std::endl;
+
+  std::atomic<bool> stopping{false};
+  std::thread signalWaiter([&] {
+    int received = 0;
+    sigwait(&signals, &received);
+    stopping = true;
+    server.stop();
+  });
+  std::thread sweeper([&] {
+    while (!stopping) {
+      for (auto waited = std::chrono::milliseconds(0); waited < options.sweepEvery && !stopping;
+           waited += std::chrono::milliseconds(100)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      sheets.Sweep();
+    }
+  });
+  server.listen_after_bind();
+  if (!stopping) {
+    // The server ended on its own: wake the signal thread.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+  }
+  signalWaiter.join();
+  stopping = true;
+  sweeper.join();
+  sheets.CloseAll();
+  return 0;
+}
+
+}  // namespace kestgagv::web

@@ -1,0 +1,28 @@
+// `kestgagv serve`: the dialogs in a browser. A local HTTP server (cpp-httplib) hands out the
+// page, opens one sheet per browser tab and plays the page's actions through the command-line
+// host's script reader and the driver.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+
+#include "cli/session.h"
+
+namespace kestgagv::web {
+
+struct ServeOptions {
+  cli::SessionOptions session;  // dataset, settings file, scratch folder, geosets
+  std::string bind = "127.0.0.1";
+  int port = 8377;                              // 0: any free port
+  std::size_t maxSheets = 32;                   // open sheets at one time
+  std::chrono::seconds idle{15 * 60};           // an untouched sheet is closed after this
+  std::size_t maxBody = 64 * 1024;              // bytes of a request body
+  std::chrono::milliseconds sweepEvery{10000};  // how often idle sheets are looked for
+};
+
+// Runs the server until SIGINT or SIGTERM; prints its address on `out`. The exit status.
+int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace kestgagv::web

@@ -1,0 +1,240 @@
+#include "web/sheet_worker.h"
+
+#include <sstream>
+
+#include "host/services.h"
+#include "platform/desktop.h"
+#include "platform/driver.h"
+#include "sheet/create_dialog.h"
+#include "web/view_json.h"
+
+namespace kestgagv::web {
+
+namespace {
+
+using nlohmann::json;
+
+// How long a request waits for its work before it answers with the sheet still busy.
+constexpr auto kSettleTimeout = std::chrono::seconds(30);
+
+// Answers from the queue when a script queued answers (`answer ...`), else asks the person.
+class PersonResponder : public ui::ScriptedResponder {
+ public:
+  explicit PersonResponder(SheetWorker* worker) : worker_(worker) {}
+  int Answer(ui::Prompt& prompt) override {
+    if (Pending() == 0) {
+      if (auto answer = worker_->AskPerson(prompt)) Queue(std::move(*answer));
+    }
+    return ScriptedResponder::Answer(prompt);  // nothing queued (closing): the default
+  }
+
+ private:
+  SheetWorker* worker_;  // not owned: the worker outlives its thread's desktop
+};
+
+// Verbs a browser may not send: they read files of the server's choosing by name or act as the
+// chart's host, which only the command line does.
+bool AllowedInBrowser(const cli::Action& a, std::string* error) {
+  if (a.verb == "flux" && !a.args.empty()) {
+    *error = "flux takes no file here";
+    return false;
+  }
+  if (a.verb == "host" || a.verb == "print") {
+    *error = a.verb + " is not offered here";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SheetWorker::SheetWorker(const cli::DialogInfo& dialog, cli::SessionOptions options,
+                         SettingsStore base)
+    : options_(std::move(options)), base_(std::move(base)), dialog_(&dialog) {
+  options_.settings = &base_;
+}
+
+SheetWorker::~SheetWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool SheetWorker::Start(std::string* error) {
+  thread_ = std::thread([this] { Run(*dialog_); });
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return started_; });
+  if (startFailed_) *error = startError_;
+  return !startFailed_;
+}
+
+void SheetWorker::Run(cli::DialogInfo dialog) {
+  std::ostringstream reports;  // prompts are answered by the person; nothing to report
+  auto session = std::make_unique<cli::Session>(reports);
+  ui::Desktop::Current().SetResponder(std::make_unique<PersonResponder>(this));
+  std::string error;
+  const bool opened = session->Open(dialog, options_, &error);
+  {
+    std::lock_guard lock(mutex_);
+    started_ = true;
+    startFailed_ = !opened;
+    startError_ = error;
+    if (opened) state_ = BuildState(*session);
+    ended_ = opened && state_["ended"].get<bool>();
+  }
+  changed_.notify_all();
+  bool saved = false;
+  while (opened) {
+    std::string script;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return work_.has_value() || closing_; });
+      if (closing_) break;
+      script = std::move(*work_);
+      work_.reset();
+    }
+    std::string failure;
+    const cli::ScriptResult parsed = cli::ParseScript(script, "browser");
+    if (!parsed.ok) failure = parsed.error;
+    for (const cli::Action& a : parsed.actions) {
+      if (!failure.empty()) break;
+      std::string why;
+      if (!cli::CheckAction(a, &why) || !AllowedInBrowser(a, &why) || !session->Step(a, &why)) {
+        failure = "browser:" + std::to_string(a.line) + ": " + why;
+      }
+    }
+    // A handed command remembers the sheet's settings: merged into the shared file under its
+    // lock, so that other open sheets' saves are kept.
+    if (session->Handed() && !saved && !options_.settingsPath.empty()) {
+      saved = true;
+      const SettingsIoResult result = Settings().SaveChangesToFile(options_.settingsPath, base_);
+      if (!result.ok) failure = result.error;
+    }
+    json state = BuildState(*session);
+    {
+      std::lock_guard lock(mutex_);
+      state_ = std::move(state);
+      ended_ = state_["ended"].get<bool>();
+      workError_ = failure;
+      busy_ = false;
+    }
+    changed_.notify_all();
+  }
+  // The session's windows and desktop belong to this thread.
+  session.reset();
+}
+
+json SheetWorker::BuildState(cli::Session& session) {
+  json state;
+  state["dialog"] = dialog_->name;
+  state["ended"] = session.Ended();
+  state["command"] = session.Handed() ? json(session.command()) : json(nullptr);
+  if (session.Ended() || session.driver() == nullptr) {
+    state["view"] = nullptr;
+    state["preview"] = nullptr;
+    return state;
+  }
+  state["view"] = ViewJson(session.driver()->View());
+  if (CtCreateDialog* dialog = session.dialog()) {
+    const CtCreateDialog::SyntaxPreview preview = dialog->PreviewSyntax();
+    state["preview"] = {{"ok", preview.ok}, {"text", preview.text}};
+  } else {
+    state["preview"] = nullptr;
+  }
+  return state;
+}
+
+SheetWorker::Reply SheetWorker::Snapshot(int status) {
+  Reply reply{status, state_};
+  reply.body["busy"] = busy_;
+  reply.body["error"] = workError_;
+  reply.body["prompt"] = prompt_ ? PromptJson(*prompt_) : json(nullptr);
+  return reply;
+}
+
+void SheetWorker::AwaitSettled(std::unique_lock<std::mutex>& lock) {
+  changed_.wait_for(lock, kSettleTimeout, [&] { return !busy_ || prompt_.has_value(); });
+}
+
+SheetWorker::Reply SheetWorker::Act(const std::string& script) {
+  std::unique_lock lock(mutex_);
+  lastUsed_ = Clock::now();
+  if (prompt_) {
+    workError_ = "a prompt waits for an answer";
+    return Snapshot(409);
+  }
+  changed_.wait(lock, [&] { return !busy_ || closing_; });
+  if (ended_ || closing_) {
+    workError_ = "the sheet has ended";
+    return Snapshot(409);
+  }
+  busy_ = true;
+  work_ = script;
+  workError_.clear();
+  changed_.notify_all();
+  AwaitSettled(lock);
+  if (busy_ && !prompt_) return Snapshot(202);
+  return Snapshot(workError_.empty() ? 200 : 422);
+}
+
+SheetWorker::Reply SheetWorker::Answer(const std::string& button,
+                                       const std::map<std::string, std::string>& fields) {
+  std::unique_lock lock(mutex_);
+  lastUsed_ = Clock::now();
+  if (!prompt_) {
+    workError_ = "no prompt waits for an answer";
+    return Snapshot(409);
+  }
+  bool known = false;
+  for (std::size_t i = 0; i < prompt_->buttons.size(); ++i) {
+    const bool enabled = prompt_->enabled.empty() || prompt_->enabled[i];
+    if (enabled && !prompt_->buttons[i].empty() && ui::LabelMatches(prompt_->buttons[i], button)) {
+      known = true;
+    }
+  }
+  if (!known) {
+    workError_ = "\"" + button + "\" is no button of the prompt";
+    return Snapshot(400);
+  }
+  answer_ = ui::ScriptedResponder::Queued{button, fields};
+  prompt_.reset();
+  changed_.notify_all();
+  AwaitSettled(lock);
+  if (busy_ && !prompt_) return Snapshot(202);
+  return Snapshot(workError_.empty() ? 200 : 422);
+}
+
+SheetWorker::Reply SheetWorker::State() {
+  std::lock_guard lock(mutex_);
+  lastUsed_ = Clock::now();
+  return Snapshot(200);
+}
+
+std::optional<ui::ScriptedResponder::Queued> SheetWorker::AskPerson(const ui::Prompt& prompt) {
+  std::unique_lock lock(mutex_);
+  if (closing_) return std::nullopt;
+  prompt_ = prompt;
+  answer_.reset();
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return answer_.has_value() || closing_; });
+  prompt_.reset();
+  if (!answer_) return std::nullopt;
+  auto answer = std::move(answer_);
+  answer_.reset();
+  return answer;
+}
+
+SheetWorker::Clock::time_point SheetWorker::lastUsed() const {
+  std::lock_guard lock(mutex_);
+  return lastUsed_;
+}
+
+bool SheetWorker::ended() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+}  // namespace kestgagv::web

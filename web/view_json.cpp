@@ -1,0 +1,114 @@
+#include "web/view_json.h"
+
+#include "sheet/create_dialog.h"
+
+namespace kestgagv::web {
+
+using nlohmann::json;
+
+namespace {
+
+json RectJson(const ui::Rect& r) {
+  return {{"x", r.left}, {"y", r.top}, {"w", r.Width()}, {"h", r.Height()}};
+}
+
+// The script verb a sheet button stands for.
+const char* ButtonVerb(int id) {
+  switch (id) {
+    case ui::kIdButtonOk:
+      return "ok";
+    case ui::kIdButtonCancel:
+      return "cancel";
+    case ui::kIdButtonHelp:
+      return "help";
+    case kIdPaste:
+      return "paste";
+    case kIdReset:
+      return "reset";
+    default:
+      return "";
+  }
+}
+
+const char* PromptKindName(ui::PromptKind kind) {
+  switch (kind) {
+    case ui::PromptKind::kMessageBox:
+      return "message";
+    case ui::PromptKind::kDialog:
+      return "dialog";
+    case ui::PromptKind::kMenu:
+      return "menu";
+    case ui::PromptKind::kFileOpen:
+      return "file";
+  }
+  return "message";
+}
+
+const char* IconName(ui::Icon icon) {
+  switch (icon) {
+    case ui::Icon::kInformation:
+      return "information";
+    case ui::Icon::kWarning:
+      return "warning";
+    case ui::Icon::kError:
+      return "error";
+    case ui::Icon::kQuestion:
+      return "question";
+    case ui::Icon::kNone:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+json ViewJson(const ui::SheetView& view) {
+  json controls = json::array();
+  for (const ui::ControlView& c : view.controls) {
+    json items = json::array();
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      json item = {{"text", c.items[i]}};
+      if (i < c.keys.size()) item["name"] = c.keys[i];
+      if (i < c.marks.size()) item["mark"] = c.marks[i];
+      items.push_back(std::move(item));
+    }
+    controls.push_back({{"name", c.name},
+                        {"kind", ui::KindName(c.kind)},
+                        {"id", c.id},
+                        {"text", c.text},
+                        {"state", c.state},
+                        {"rect", RectJson(c.rect)},
+                        {"sheetLevel", c.sheetLevel},
+                        {"enabled", c.enabled},
+                        {"check", c.check},
+                        {"items", std::move(items)},
+                        {"selected", c.selected},
+                        {"dropWindow", c.dropWindow},
+                        {"refusesDrops", c.refusesDrops}});
+  }
+  json buttons = json::array();
+  for (const ui::ButtonView& b : view.buttons) {
+    buttons.push_back(
+        {{"id", b.id}, {"label", b.label}, {"enabled", b.enabled}, {"verb", ButtonVerb(b.id)}});
+  }
+  return {{"caption", view.caption},         {"tabs", view.tabs},
+          {"active", view.active},           {"page", RectJson(view.page)},
+          {"controls", std::move(controls)}, {"buttons", std::move(buttons)}};
+}
+
+json PromptJson(const ui::Prompt& prompt) {
+  json buttons = json::array();
+  for (std::size_t i = 0; i < prompt.buttons.size(); ++i) {
+    const bool enabled = prompt.enabled.empty() || prompt.enabled[i];
+    buttons.push_back({{"label", prompt.buttons[i]}, {"enabled", enabled}});
+  }
+  return {{"kind", PromptKindName(prompt.kind)},
+          {"caption", prompt.caption},
+          {"text", prompt.text},
+          {"icon", IconName(prompt.icon)},
+          {"buttons", std::move(buttons)},
+          {"defaultButton", prompt.defaultButton},
+          {"fields", prompt.fields}};
+}
+
+}  // namespace kestgagv::web
