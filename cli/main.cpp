@@ -9,6 +9,8 @@
 //   [KEY]
 //   kestgagv --help | --version (and --help after any subcommand)
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -316,6 +318,13 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   serve->add_option("--bind", serveOptions.bind,
                     "the address to listen on (default 127.0.0.1, this machine only)");
+  serve->add_option("--max-sheets", serveOptions.maxSheets, "sheets open at one time")
+      ->default_val(32)
+      ->check(CLI::Range(1, 10000));
+  long idleSeconds = 900;
+  serve->add_option("--idle-seconds", idleSeconds, "an untouched sheet is closed after this")
+      ->default_val(900)
+      ->check(CLI::Range(1, 86400));
   auto* settings = common(app.add_subcommand("settings", "reads and changes the settings file"));
   settings->require_subcommand(1);
   settings->fallthrough();
@@ -353,6 +362,10 @@ int main(int argc, char** argv) {
   if (*check) return Check(options.positional);
   if (*serve) {
     serveOptions.session = options.session;
+    serveOptions.idle = std::chrono::seconds(idleSeconds);
+    // Looked for often enough that a sheet goes soon after its time.
+    serveOptions.sweepEvery =
+        std::min<std::chrono::milliseconds>(serveOptions.sweepEvery, serveOptions.idle / 4);
     return web::Serve(serveOptions, std::cout, std::cerr);
   }
   options.positional = words;

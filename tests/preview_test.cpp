@@ -126,6 +126,50 @@ TEST(SettingsScratchTest, EveryKindOfChangeIsTakenBack) {
   EXPECT_EQ(store.Find("Dialogs\\A", "n")->longValue, 5);
 }
 
+// Two sheets opened over the same file save their own changes; neither loses the other's.
+TEST(SharedSettingsFileTest, ChangesAreMergedIntoTheFileAsItIsNow) {
+  testing::ScratchFolder folder("shared-settings");
+  const std::string path = (folder.path() / "settings.json").string();
+  SettingsStore start;
+  start.SetLong("Dialogs\\A", "kept", 1);
+  start.SetLong("Dialogs\\A", "gone", 2);
+  start.SetString("Dialogs\\B", "s", "old");
+  ASSERT_TRUE(start.SaveFile(path).ok);
+
+  SettingsStore base;
+  ASSERT_TRUE(base.LoadFile(path).ok);
+  SettingsStore first = base, second = base;
+  first.SetString("Dialogs\\B", "s", "first");
+  first.DeleteValue("Dialogs\\A", "gone");
+  second.SetLong("Dialogs\\C", "new", 3);
+  ASSERT_TRUE(first.SaveChangesToFile(path, base).ok);
+  ASSERT_TRUE(second.SaveChangesToFile(path, base).ok);
+
+  SettingsStore now;
+  ASSERT_TRUE(now.LoadFile(path).ok);
+  EXPECT_EQ(now.Find("Dialogs\\A", "kept")->longValue, 1);
+  EXPECT_EQ(now.Find("Dialogs\\A", "gone"), nullptr);
+  EXPECT_EQ(now.Find("Dialogs\\B", "s")->stringValue, "first") << "second did not change it";
+  EXPECT_EQ(now.Find("Dialogs\\C", "new")->longValue, 3);
+
+  // Savers on several threads take turns under the file's lock: every one's value arrives.
+  std::vector<std::thread> savers;
+  for (int i = 0; i < 8; ++i) {
+    savers.emplace_back([&, i] {
+      SettingsStore mine = base;
+      for (int k = 0; k < 20; ++k) {
+        mine.SetLong("Dialogs\\T" + std::to_string(i), "n" + std::to_string(k), k);
+        ASSERT_TRUE(mine.SaveChangesToFile(path, base).ok);
+      }
+    });
+  }
+  for (std::thread& t : savers) t.join();
+  ASSERT_TRUE(now.LoadFile(path).ok);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(now.NumValues("Dialogs\\T" + std::to_string(i)), 20u) << i;
+  }
+}
+
 // Each thread has its own desktop and services: two sheets on two threads do not meet.
 TEST(ThreadedHostTest, EachThreadHasItsOwnDesktopAndServices) {
   auto run = [](const char* value, std::string* seen) {

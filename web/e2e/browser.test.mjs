@@ -218,3 +218,21 @@ test('the server refuses other hosts, other origins, plain posts, bad JSON and b
   assert.equal(big.status, 413);
   assert.equal((await call(server.url, 'POST', '/api/sheets', { dialog: 'nothing' })).status, 404);
 });
+
+test('open sheets are limited, and an idle one is closed', async () => {
+  const own = scratchFolder();
+  const limited = await startServer(own, ['--max-sheets', '2', '--idle-seconds', '1']);
+  try {
+    const first = await call(limited.url, 'POST', '/api/sheets', { dialog: 'bar' });
+    assert.equal((await call(limited.url, 'POST', '/api/sheets', { dialog: 'pie' })).status, 201);
+    const third = await call(limited.url, 'POST', '/api/sheets', { dialog: 'box' });
+    assert.equal(third.status, 503);
+    assert.match(third.body.error, /too many open sheets/);
+    await new Promise((resolve) => setTimeout(resolve, 2500));
+    assert.equal((await call(limited.url, 'GET', `/api/sheets/${first.body.id}`)).status, 404);
+    assert.equal((await call(limited.url, 'POST', '/api/sheets', { dialog: 'box' })).status, 201);
+  } finally {
+    await limited.stop();
+    own.remove();
+  }
+});
