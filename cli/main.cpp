@@ -22,7 +22,9 @@
 #include "host/strings.h"
 #include "host/text.h"
 #include "syntaxcheck/command_check.h"
+#ifdef KESTGAGV_HAVE_SERVE
 #include "web/server.h"
+#endif
 
 namespace {
 
@@ -310,6 +312,7 @@ int main(int argc, char** argv) {
   auto* check =
       common(app.add_subcommand("check", "checks that FILE holds one well-formed command"));
   check->add_option("file", options.positional, "the file, - for standard input (default)");
+#ifdef KESTGAGV_HAVE_SERVE
   web::ServeOptions serveOptions;
   auto* serve = common(app.add_subcommand(
       "serve", "the dialogs in a browser: starts a local web server and prints its address"));
@@ -325,6 +328,7 @@ int main(int argc, char** argv) {
   serve->add_option("--idle-seconds", idleSeconds, "an untouched sheet is closed after this")
       ->default_val(900)
       ->check(CLI::Range(1, 86400));
+#endif
   auto* settings = common(app.add_subcommand("settings", "reads and changes the settings file"));
   settings->require_subcommand(1);
   settings->fallthrough();
@@ -360,6 +364,7 @@ int main(int argc, char** argv) {
   if (*run) return Run(options);
   if (*shell) return Shell(options);
   if (*check) return Check(options.positional);
+#ifdef KESTGAGV_HAVE_SERVE
   if (*serve) {
     serveOptions.session = options.session;
     serveOptions.idle = std::chrono::seconds(idleSeconds);
@@ -368,6 +373,7 @@ int main(int argc, char** argv) {
         std::min<std::chrono::milliseconds>(serveOptions.sweepEvery, serveOptions.idle / 4);
     return web::Serve(serveOptions, std::cout, std::cerr);
   }
+#endif
   options.positional = words;
   options.positional.insert(options.positional.begin(),
                             settings->get_subcommands().front()->get_name());
