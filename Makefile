@@ -18,22 +18,28 @@ FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # A decimal-comma locale for the number-formatting tests.
 TEST_LOCALE := de_DE.UTF-8
 
+# Installs the Debian packages of the list that are missing (as root through apt-get), or stops
+# with the exact apt-get line to run.
+define install-missing
+@missing=""; for p in $(1); do \
+  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+done; \
+if [ -n "$$missing" ]; then \
+  if [ "$$(id -u)" = 0 ]; then \
+    echo "installing:$$missing"; \
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+  else \
+    echo "missing packages; run:"; echo "  sudo apt-get install -y$$missing"; exit 1; \
+  fi; \
+fi
+endef
+
 .PHONY: all deps browser-deps configure build demo serve screenshots test test-asan release clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing:$$missing"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	  else \
-	    echo "missing packages; run:"; echo "  sudo apt-get install -y$$missing"; exit 1; \
-	  fi; \
-	fi
+	$(call install-missing,$(PACKAGES))
 	@if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$$'; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "generating locale $(TEST_LOCALE)"; localedef -i de_DE -f UTF-8 $(TEST_LOCALE); \
@@ -44,17 +50,7 @@ deps:
 
 # playwright-core as the lockfile pins it; chromium and the font from Debian.
 browser-deps: deps
-	@missing=""; for p in $(BROWSER_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing:$$missing"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	  else \
-	    echo "missing packages; run:"; echo "  sudo apt-get install -y$$missing"; exit 1; \
-	  fi; \
-	fi
+	$(call install-missing,$(BROWSER_PACKAGES))
 	@command -v node >/dev/null && command -v npm >/dev/null || { echo "Node.js 20 and npm are needed for the browser tests"; exit 1; }
 	@if [ ! -d $(E2E)/node_modules/playwright-core ]; then cd $(E2E) && npm ci --no-audit --no-fund; fi
 

@@ -50,13 +50,17 @@ int CtMapDialog::Validate() {
   return ValidatePages(pages);
 }
 
-void CtMapDialog::AppendSyntax(std::string& s) {
+void CtMapDialog::AppendFrameSyntax(std::string& s) {
   main_->AppendSyntax(s);
   main_->AppendBindingSyntax(s);
   advanced_->AppendRefineSyntax(s);
   main_->AppendGeosetSyntax(s);
   advanced_->AppendLayerSyntax(s);
   advanced_->AppendLabelSyntax(s);
+}
+
+void CtMapDialog::AppendSyntax(std::string& s) {
+  AppendFrameSyntax(s);
   titles_->AppendSyntax(s);
   advanced_->AppendMismatchSyntax(s);
   main_->AppendElementSyntax(s);

@@ -60,6 +60,8 @@ class CtMapDialog : public CtCreateDialog {
   CtMapDialog(int captionId, CtCreateData* data, const char* mapName);
   // The main page of the map type.
   virtual std::unique_ptr<CtMapMainPage> MakeMainPage() = 0;
+  // "MAPS ", the binding, the geoset, the layer and the labels: what every map command opens with.
+  void AppendFrameSyntax(std::string& syntax);
 
   CtMapMainPage* main_ = nullptr;  // pages: owned by the sheet
   CtMapAdvPage* advanced_ = nullptr;

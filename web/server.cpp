@@ -4,12 +4,14 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
@@ -263,49 +265,58 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     Reply(res, id, std::move(reply));
   });
 
+  // A request on one open sheet: finds it, reads the body of a POST, and lets `work` answer
+  // (nothing when it has sent an error itself).
+  auto onSheet = [&sheets](bool withBody, auto work) {
+    return [&sheets, withBody, work](const httplib::Request& req, httplib::Response& res) {
+      const std::string id = req.matches[1];
+      auto sheet = sheets.Find(id);
+      if (!sheet) return SendError(res, 404, "no such sheet");
+      json body = json::object();
+      if (withBody && !ParseBody(req, res, &body)) return;
+      std::optional<SheetWorker::Reply> reply = work(*sheet, body, res);
+      if (reply) Reply(res, id, std::move(*reply));
+    };
+  };
+  using MaybeReply = std::optional<SheetWorker::Reply>;
+
   server.Get(R"(/api/sheets/([0-9a-f]+))",
-             [&](const httplib::Request& req, httplib::Response& res) {
-               const std::string id = req.matches[1];
-               auto sheet = sheets.Find(id);
-               if (!sheet) return SendError(res, 404, "no such sheet");
-               Reply(res, id, sheet->State());
-             });
+             onSheet(false, [](SheetWorker& sheet, const json&, httplib::Response&) -> MaybeReply {
+               return sheet.State();
+             }));
 
-  server.Post(R"(/api/sheets/([0-9a-f]+)/actions)",
-              [&](const httplib::Request& req, httplib::Response& res) {
-                const std::string id = req.matches[1];
-                auto sheet = sheets.Find(id);
-                if (!sheet) return SendError(res, 404, "no such sheet");
-                json body;
-                if (!ParseBody(req, res, &body)) return;
-                std::string script;
-                if (!StringMember(body, "script", &script)) {
-                  return SendError(res, 400, "\"script\" is missing");
-                }
-                Reply(res, id, sheet->Act(script));
-              });
+  server.Post(
+      R"(/api/sheets/([0-9a-f]+)/actions)",
+      onSheet(true, [](SheetWorker& sheet, const json& body, httplib::Response& res) -> MaybeReply {
+        std::string script;
+        if (!StringMember(body, "script", &script)) {
+          SendError(res, 400, "\"script\" is missing");
+          return std::nullopt;
+        }
+        return sheet.Act(script);
+      }));
 
-  server.Post(R"(/api/sheets/([0-9a-f]+)/answer)",
-              [&](const httplib::Request& req, httplib::Response& res) {
-                const std::string id = req.matches[1];
-                auto sheet = sheets.Find(id);
-                if (!sheet) return SendError(res, 404, "no such sheet");
-                json body;
-                if (!ParseBody(req, res, &body)) return;
-                std::string button;
-                if (!StringMember(body, "button", &button)) {
-                  return SendError(res, 400, "\"button\" is missing");
-                }
-                std::map<std::string, std::string> fields;
-                if (const auto f = body.find("fields"); f != body.end()) {
-                  if (!f->is_object()) return SendError(res, 400, "\"fields\" is an object");
-                  for (const auto& [k, v] : f->items()) {
-                    if (!v.is_string()) return SendError(res, 400, "field values are strings");
-                    fields[k] = v.get<std::string>();
-                  }
-                }
-                Reply(res, id, sheet->Answer(button, fields));
-              });
+  server.Post(
+      R"(/api/sheets/([0-9a-f]+)/answer)",
+      onSheet(true, [](SheetWorker& sheet, const json& body, httplib::Response& res) -> MaybeReply {
+        std::string button;
+        if (!StringMember(body, "button", &button)) {
+          SendError(res, 400, "\"button\" is missing");
+          return std::nullopt;
+        }
+        std::map<std::string, std::string> fields;
+        if (const auto f = body.find("fields"); f != body.end()) {
+          const bool strings =
+              f->is_object() &&
+              std::all_of(f->begin(), f->end(), [](const json& v) { return v.is_string(); });
+          if (!strings) {
+            SendError(res, 400, "\"fields\" is an object of strings");
+            return std::nullopt;
+          }
+          for (const auto& [k, v] : f->items()) fields[k] = v.get<std::string>();
+        }
+        return sheet.Answer(button, fields);
+      }));
 
   server.Delete(R"(/api/sheets/([0-9a-f]+))",
                 [&](const httplib::Request& req, httplib::Response& res) {

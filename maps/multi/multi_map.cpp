@@ -65,12 +65,7 @@ CtMultiMapPage* CtMultiMapDialog::mapPage() const {
 }
 
 void CtMultiMapDialog::AppendSyntax(std::string& s) {
-  main_->AppendSyntax(s);
-  main_->AppendBindingSyntax(s);
-  advanced_->AppendRefineSyntax(s);
-  main_->AppendGeosetSyntax(s);
-  advanced_->AppendLayerSyntax(s);
-  advanced_->AppendLabelSyntax(s);
+  AppendFrameSyntax(s);
   mapPage()->AppendTitleSyntax(s);
   for (CtMapMainPage* theme : {barPage_, piePage_, symbolPage_, dotPage_, rangePage_, valuesPage_})
     theme->AppendElementSyntax(s);
