@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "host/strings.h"
+#include "platform/desktop.h"
 #include "platform/driver.h"
 #include "sheet/create_dialog.h"
 
@@ -209,6 +210,22 @@ TEST_F(MultiMapTest, OnlyTheMapPageIsValidatedAndComesForward) {
             }),
             "MAPS  /XY = VAR(lon) VAR(lat) VAR(city) /GSET = 'Europe' /SHOWLABEL = NO /TITLE = "
             "(Default).");
+}
+
+TEST_F(MultiMapTest, AVariableGoneFromTheDatasetLeavesTheThemesToo) {
+  EXPECT_EQ(Run([this](ui::Driver& d) {
+              EuropeByState(d);
+              AddTheme(d, "值");
+              ASSERT_TRUE(d.Drag({"party"}, "单值"));
+              std::vector<DictionaryVariable> kept;
+              for (const DictionaryVariable& v : dict.Variables()) {
+                if (v.name != "party") kept.push_back(v);
+              }
+              ASSERT_TRUE(dict.Assign(kept));
+              ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux"));
+              EXPECT_EQ(d.Read("单值").value_or(""), "[]");
+            }),
+            std::string(kFrame) + " /IVMAP= $COUNT SUM=(MODE) LEGENDTITLE = (Default).");
 }
 
 TEST_F(MultiMapTest, RememberedUnderPrefixesAndReset) {
