@@ -147,10 +147,11 @@ json SheetWorker::BuildState(cli::Session& session) {
   return state;
 }
 
-SheetWorker::Reply SheetWorker::Snapshot(int status) {
+SheetWorker::Reply SheetWorker::Snapshot(int status, const std::string& refusal) {
   Reply reply{status, state_};
   reply.body["busy"] = busy_;
-  reply.body["error"] = workError_;
+  // A refused request says why without touching what the last work reported.
+  reply.body["error"] = refusal.empty() ? workError_ : refusal;
   reply.body["prompt"] = prompt_ ? PromptJson(*prompt_) : json(nullptr);
   return reply;
 }
@@ -162,14 +163,13 @@ void SheetWorker::AwaitSettled(std::unique_lock<std::mutex>& lock) {
 SheetWorker::Reply SheetWorker::Act(const std::string& script) {
   std::unique_lock lock(mutex_);
   lastUsed_ = Clock::now();
+  // Work goes one piece at a time; a prompt raised meanwhile must be answered first.
+  changed_.wait(lock, [&] { return !busy_ || closing_ || prompt_.has_value(); });
   if (prompt_) {
-    workError_ = "a prompt waits for an answer";
-    return Snapshot(409);
+    return Snapshot(409, "a prompt waits for an answer");
   }
-  changed_.wait(lock, [&] { return !busy_ || closing_; });
   if (ended_ || closing_) {
-    workError_ = "the sheet has ended";
-    return Snapshot(409);
+    return Snapshot(409, "the sheet has ended");
   }
   busy_ = true;
   work_ = script;
@@ -185,8 +185,7 @@ SheetWorker::Reply SheetWorker::Answer(const std::string& button,
   std::unique_lock lock(mutex_);
   lastUsed_ = Clock::now();
   if (!prompt_) {
-    workError_ = "no prompt waits for an answer";
-    return Snapshot(409);
+    return Snapshot(409, "no prompt waits for an answer");
   }
   bool known = false;
   for (std::size_t i = 0; i < prompt_->buttons.size(); ++i) {
@@ -196,8 +195,7 @@ SheetWorker::Reply SheetWorker::Answer(const std::string& button,
     }
   }
   if (!known) {
-    workError_ = "\"" + button + "\" is no button of the prompt";
-    return Snapshot(400);
+    return Snapshot(400, "\"" + button + "\" is no button of the prompt");
   }
   answer_ = ui::ScriptedResponder::Queued{button, fields};
   prompt_.reset();

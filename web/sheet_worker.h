@@ -57,7 +57,7 @@ class SheetWorker {
   void Run(cli::DialogInfo dialog);
   // Builds the state on the sheet's thread, after each piece of work.
   nlohmann::json BuildState(cli::Session& session);
-  Reply Snapshot(int status);
+  Reply Snapshot(int status, const std::string& refusal = {});
   // Waits (lock held) until the work is done or a prompt waits.
   void AwaitSettled(std::unique_lock<std::mutex>& lock);
 
