@@ -164,8 +164,20 @@ function drawSheet(view) {
   page.style.width = `${Math.max(view.page.w, 300)}px`;
   page.style.height = `${Math.max(view.page.h, 200)}px`;
   let lastText = '';
+  let previous = null;
   for (const c of view.controls) {
     const el = drawControl(c, lastText);
+    // The axis targets have no label of their own: the axis they stand for is written beside.
+    if (c.kind === 'target' && previous?.kind !== 'text' && c.name) {
+      const caption = document.createElement('div');
+      caption.className = 'c text axis-caption';
+      caption.setAttribute('aria-hidden', 'true');
+      caption.textContent = c.name.toUpperCase();
+      caption.style.left = `${c.rect.x}px`;
+      caption.style.top = `${c.rect.y - 14}px`;
+      page.append(caption);
+    }
+    previous = c;
     if (c.kind === 'text') lastText = c.text.replace(/\(&.\)|&|[:：]$/g, '');
     if (!el) continue;
     const r = c.rect;
@@ -196,6 +208,11 @@ function focusByKey(key) {
   const el = document.querySelector(`[data-key="${CSS.escape(key)}"]`);
   if (el) el.focus();
 }
+
+const PICTURE_SIGNS = {
+  vertical: '↕', horizontal: '↔', rectangle: '▭', pyramid: '△', obelisk: '⌂',
+  'cap-simple': '⊥', 'cap-fancy': '⊤', 'cap-none': '│',
+};
 
 const plain = (text) => text.replace(/\(&.\)/g, '').replace(/&/g, '').replace(/[:：]\s*$/, '');
 
@@ -236,11 +253,16 @@ function drawControl(c, lastText) {
         if (c.kind === 'check') act(`set ${q(c.name)} ${input.checked ? 'on' : 'off'}`);
         else act(`click ${q(c.name)}`);
       });
+      wrap.append(input, plain(c.text));
       if (c.kind === 'picture-radio') {
+        // A picture button: a small sign for what it shows, its name for the screen reader.
         wrap.title = c.name;
         wrap.classList.add('picture-choice');
+        const sign = document.createElement('span');
+        sign.setAttribute('aria-hidden', 'true');
+        sign.textContent = PICTURE_SIGNS[c.name] ?? c.name.slice(0, 1).toUpperCase();
+        wrap.append(sign);
       }
-      wrap.append(input, plain(c.text));
       return wrap;
     }
     case 'button':
