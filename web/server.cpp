@@ -65,13 +65,22 @@ class Sheets {
   std::pair<std::string, std::shared_ptr<SheetWorker>> Open(const cli::DialogInfo& dialog,
                                                             int* status, std::string* error) {
     {
+      // A place is taken before the sheet opens, so that tabs opening at once keep the limit.
       std::lock_guard lock(mutex_);
-      if (sheets_.size() >= options_.maxSheets) {
+      if (sheets_.size() + opening_ >= options_.maxSheets) {
         *status = 503;
         *error = "too many open sheets (" + std::to_string(options_.maxSheets) + ")";
         return {};
       }
+      ++opening_;
     }
+    struct Opening {
+      Sheets& sheets;
+      ~Opening() {
+        std::lock_guard lock(sheets.mutex_);
+        --sheets.opening_;
+      }
+    } opening{*this};
     // Each sheet starts from the settings file as it is now and has a scratch folder of its own.
     SettingsStore base;
     if (!options_.session.settingsPath.empty()) {
@@ -150,6 +159,7 @@ class Sheets {
   std::string scratchRoot_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<SheetWorker>> sheets_;
+  std::size_t opening_ = 0;  // sheets being opened: their places are taken
 };
 
 // A request body as JSON, or a 400 with the parser's message.
