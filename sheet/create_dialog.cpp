@@ -1,9 +1,15 @@
 #include "sheet/create_dialog.h"
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
 #include "host/services.h"
 #include "host/strings.h"
 #include "platform/desktop.h"
 #include "platform/prompt.h"
+#include "sheet/category_order.h"
 
 namespace kestgagv {
 
@@ -107,19 +113,39 @@ bool CtCreateDialog::ComposeCommand(std::string& text) {
   return true;
 }
 
+namespace {
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+}  // namespace
+
 CtCreateDialog::SyntaxPreview CtCreateDialog::PreviewSyntax() {
   SettingsStore& store = Settings();
-  // Whatever the passes write is taken back, even when one of them throws.
+  // Whatever the passes write is taken back, even when one of them throws: the settings, and
+  // the category-order file the chart look page keeps between dialogs.
   struct Scratch {
     SettingsStore& store;
     bool& previewing;
+    std::optional<std::string> orders;  // the file as it was; nothing when there was none
     Scratch(SettingsStore& s, bool& p) : store(s), previewing(p) {
+      std::error_code ec;
+      if (std::filesystem::exists(CategoryOrderPath(), ec))
+        orders = ReadWholeFile(CategoryOrderPath());
       store.BeginScratch();
       previewing = true;
     }
     ~Scratch() {
       previewing = false;
       store.RollbackScratch();
+      std::error_code ec;
+      if (orders) {
+        WriteCategoryOrderFile(*orders);
+      } else {
+        std::filesystem::remove(CategoryOrderPath(), ec);
+      }
     }
   } scratch(store, previewing_);
   ui::ScopedPromptCapture prompts;

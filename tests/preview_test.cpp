@@ -8,6 +8,7 @@
 #include "host/strings.h"
 #include "maps/multi/multi_map.h"
 #include "platform/driver.h"
+#include "sheet/category_order.h"
 
 namespace kestgagv {
 namespace {
@@ -59,9 +60,13 @@ TEST_F(PreviewTest, ThePreviewIsWhatOkHandsOverAndChangesNothing) {
   ASSERT_TRUE(d.ActivatePage("条形图选项"));
   ASSERT_TRUE(d.Click("自动"));
   const std::string before = Settings().Serialize();
+  // What another dialog left in the category-order file stays as it is.
+  const std::string orders = "orders another dialog left";
+  ASSERT_TRUE(WriteCategoryOrderFile(orders));
   const CtCreateDialog::SyntaxPreview preview = dialog.PreviewSyntax();
   ASSERT_TRUE(preview.ok) << preview.text;
   EXPECT_EQ(Settings().Serialize(), before) << "no remembered value is written";
+  EXPECT_EQ(ReadCategoryOrderFile(), orders) << "nor the category orders kept between dialogs";
   EXPECT_EQ(responder().records().size(), prompts) << "no prompt is shown";
   EXPECT_TRUE(dialog.IsOpen());
   EXPECT_EQ(host.handCount, 0);
