@@ -5,7 +5,16 @@
 
 namespace kestgagv {
 
-KestSmartQuotedString::KestSmartQuotedString(std::string_view text) {
+KestSmartQuotedString::KestSmartQuotedString(std::string_view raw) {
+  // A command reaches the host as a C string: a NUL inside a literal would end it there.
+  std::string kept;
+  if (raw.find('\0') != std::string_view::npos) {
+    for (const char c : raw) {
+      if (c != '\0') kept += c;
+    }
+    raw = kept;
+  }
+  const std::string_view text = raw;
   const bool hasSingle = text.find('\'') != std::string_view::npos;
   const bool hasDouble = text.find('"') != std::string_view::npos;
   if (hasSingle && !hasDouble) {

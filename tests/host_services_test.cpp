@@ -33,6 +33,8 @@ TEST(SmartQuoting, ChoosesQuotesSoThatNoTextEndsItsLiteral) {
   for (const auto& c : kCases) {
     EXPECT_EQ(KestSmartQuotedString(c.text).str(), c.quoted) << c.text;
   }
+  // A NUL would end the command where the host reads it as a C string: it is left out.
+  EXPECT_EQ(KestSmartQuotedString(std::string_view("a\0b'", 4)).str(), "\"ab'\"");
 }
 
 TEST(DecimalFix, TurnsTheLocaleSeparatorIntoAPoint) {
