@@ -442,12 +442,7 @@ int CtMapMainPage::AppendElementSyntax(std::string& s) {
   Sync();
   AppendThemeSyntax(s);
   if (themePage_ == nullptr) return 1;
-  if (legendChoice_ == 0) {
-    s += " LEGENDTITLE = (Default)";
-  } else if (const std::string title = TrimBlanks(legendTitle_); !title.empty()) {
-    s += " LEGENDTITLE =";
-    AppendSyntaxText(s, title);
-  }
+  AppendMapTitle(s, " LEGENDTITLE =", legendChoice_, legendTitle_, MapTitleEmpty::kNothing);
   if (themeInvisible_) s += " VISIBLE = NO";
   return 1;
 }
@@ -610,18 +605,18 @@ int CtMapAdvPage::AppendMismatchSyntax(std::string& s) {
 
 // [SECTION] Titles page
 
-namespace {
-// The keyword and then the quoted title; an empty title adds nothing after the keyword.
-void AppendTitle(std::string& s, const char* keyword, long custom, const std::string& title) {
+void AppendMapTitle(std::string& s, const char* keyword, long custom, const std::string& title,
+                    MapTitleEmpty empty) {
   if (!custom) {
     s += keyword;
     s += " (Default)";
     return;
   }
+  const std::string text = empty == MapTitleEmpty::kNothing ? TrimBlanks(title) : title;
+  if (text.empty() && empty == MapTitleEmpty::kNothing) return;
   s += keyword;
-  if (!title.empty()) AppendSyntaxText(s, title);
+  if (!text.empty()) AppendSyntaxText(s, text);
 }
-}  // namespace
 
 // clang-format off
 const Remembered<CtMapTitlesPage> CtMapTitlesPage::kRemembered[] = {
@@ -662,13 +657,13 @@ void CtMapTitlesPage::Sync() {
 
 int CtMapTitlesPage::AppendSyntax(std::string& s) {
   Sync();
-  AppendTitle(s, " /TITLE =", mapChoice_, mapTitle_);
+  AppendMapTitle(s, " /TITLE =", mapChoice_, mapTitle_, MapTitleEmpty::kKeyword);
   return 1;
 }
 
 int CtMapTitlesPage::AppendElementSyntax(std::string& s) {
   Sync();
-  AppendTitle(s, " LEGENDTITLE =", legendChoice_, legendTitle_);
+  AppendMapTitle(s, " LEGENDTITLE =", legendChoice_, legendTitle_, MapTitleEmpty::kKeyword);
   return 1;
 }
 

@@ -230,6 +230,13 @@ class CtMapTitlesPage : public CtMapPage {
   long mapChoice_ = 0, legendChoice_ = 0;
 };
 
+// A title piece: KEYWORD " (Default)", or KEYWORD and the quoted title. A custom title left
+// empty writes the keyword alone (single-theme titles page) or nothing, trimmed of blanks first
+// (multiple-themes map).
+enum class MapTitleEmpty { kKeyword, kNothing };
+void AppendMapTitle(std::string& syntax, const char* keyword, long custom, const std::string& title,
+                    MapTitleEmpty empty);
+
 // The titles pages of the map types are all alike.
 using CtBarMapOptionsPage = CtMapTitlesPage;
 using CtPieMapOptionsPage = CtMapTitlesPage;

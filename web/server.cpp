@@ -59,7 +59,9 @@ void SendError(httplib::Response& res, int status, const std::string& message) {
 // meanwhile (idle, or closed by its tab) goes when its last request is answered.
 class Sheets {
  public:
-  explicit Sheets(const ServeOptions& options) : options_(options) {}
+  // `scratchRoot` is the private folder the sheets' own scratch folders go in.
+  Sheets(const ServeOptions& options, std::string scratchRoot)
+      : options_(options), scratchRoot_(std::move(scratchRoot)) {}
 
   // Opens a sheet of that dialog; its id, or an HTTP status and message.
   std::pair<std::string, std::shared_ptr<SheetWorker>> Open(const cli::DialogInfo& dialog,
@@ -147,8 +149,6 @@ class Sheets {
     for (const auto& [id, sheet] : all) RemoveScratch(id);
   }
 
-  void SetScratchRoot(std::string root) { scratchRoot_ = std::move(root); }
-
  private:
   void RemoveScratch(const std::string& id) {
     std::error_code ec;
@@ -156,7 +156,7 @@ class Sheets {
   }
 
   const ServeOptions& options_;
-  std::string scratchRoot_;
+  const std::string scratchRoot_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<SheetWorker>> sheets_;
   std::size_t opening_ = 0;  // sheets being opened: their places are taken
@@ -211,8 +211,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return cli::kExitBadInput;
   }
 
-  Sheets sheets(options);
-  sheets.SetScratchRoot(scratch);
+  Sheets sheets(options, scratch);
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   server.set_payload_max_length(options.maxBody);

@@ -230,9 +230,4 @@ SheetWorker::Clock::time_point SheetWorker::lastUsed() const {
   return lastUsed_;
 }
 
-bool SheetWorker::ended() const {
-  std::lock_guard lock(mutex_);
-  return ended_;
-}
-
 }  // namespace kestgagv::web

@@ -47,7 +47,6 @@ class SheetWorker {
   Reply State();
 
   Clock::time_point lastUsed() const;
-  bool ended() const;
 
   // What the responder on the sheet's thread calls: shows the prompt and waits for an answer.
   // Returns the chosen button's label and fields, or nothing when the sheet is closing.

@@ -1,9 +1,7 @@
 #include "maps/multi/multi_map.h"
 
-#include "core/graph_data.h"
 #include "core/summary_tables.h"
 #include "host/strings.h"
-#include "host/text.h"
 #include "resources/pages.h"
 
 namespace kestgagv {
@@ -120,15 +118,7 @@ void CtMultiMapPage::OnThemeNotify(ui::Window& control, int code) {
 }
 
 int CtMultiMapPage::AppendTitleSyntax(std::string& s) {
-  if (titleChoice_ == 0) {
-    s += " /TITLE = (Default)";
-    return 1;
-  }
-  // A custom title left empty writes no title at all.
-  if (const std::string title = TrimBlanks(title_); !title.empty()) {
-    s += " /TITLE =";
-    AppendSyntaxText(s, title);
-  }
+  AppendMapTitle(s, " /TITLE =", titleChoice_, title_, MapTitleEmpty::kNothing);
   return 1;
 }
 
