@@ -1,10 +1,13 @@
 #include "cli/dataset.h"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_set>
 
+#include "data/csv_reader.h"
+#include "data/numbers.h"
 #include "host/syntax.h"
 #include "host/text.h"
 
@@ -105,6 +108,7 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
     if (!structureOk_ || !sawVariables_) return "expected an object with a \"variables\" list";
     if (!variableFault_.empty()) return variableFault_;
     if (!namesOk_) return "\"weight\" and \"filter\" name a variable";
+    if (!casesOk_) return "\"cases\" names a CSV file";
     if (!reservedOk_) return "\"reserved\" is a list of names";
     return {};
   }
@@ -130,13 +134,18 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
               : key == "weight"   ? Slot::kWeight
               : key == "filter"   ? Slot::kFilter
               : key == "reserved" ? Slot::kReserved
+              : key == "cases"    ? Slot::kCases
                                   : Slot::kSkip;
     } else if (c == Context::kVariable) {
       slot_ = key == "name"     ? Slot::kName
               : key == "label"  ? Slot::kLabel
               : key == "level"  ? Slot::kLevel
               : key == "format" ? Slot::kFormat
+              : key == "values" ? Slot::kValues
                                 : Slot::kSkip;
+    } else if (c == Context::kValues) {
+      valueKey_ = std::move(key);
+      slot_ = Slot::kValueLabel;
     } else {
       slot_ = Slot::kSkip;
     }
@@ -150,7 +159,7 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
-  enum class Context { kRoot, kVariables, kVariable, kReserved, kSkip };
+  enum class Context { kRoot, kVariables, kVariable, kReserved, kValues, kSkip };
   enum class Slot {
     kTop,
     kVariables,
@@ -163,6 +172,9 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
     kLabel,
     kLevel,
     kFormat,
+    kCases,
+    kValues,
+    kValueLabel,
     kSkip
   };
 
@@ -172,7 +184,9 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
     bool hasLabel = false, labelIsText = false;
     bool hasLevel = false, levelIsText = false;
     bool hasFormat = false, formatIsText = false;
+    bool valuesOk = true;
     std::string level, format;
+    std::vector<std::pair<std::string, std::string>> values;
     DictionaryVariable var;
   };
 
@@ -191,7 +205,7 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
   Slot TakeSlot() {
     if (stack_.empty()) return Slot::kTop;
     const Context c = stack_.back();
-    if (c == Context::kRoot || c == Context::kVariable) return slot_;
+    if (c == Context::kRoot || c == Context::kVariable || c == Context::kValues) return slot_;
     return ItemSlot();
   }
 
@@ -247,6 +261,23 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
         pending_.formatIsText = text != nullptr;
         if (text != nullptr) pending_.format = std::move(*text);
         break;
+      case Slot::kCases:
+        if (text != nullptr) {
+          d_.casesPath = std::move(*text);
+        } else {
+          casesOk_ = false;
+        }
+        break;
+      case Slot::kValues:
+        pending_.valuesOk = false;
+        break;
+      case Slot::kValueLabel:
+        if (text != nullptr) {
+          pending_.values.emplace_back(std::move(valueKey_), std::move(*text));
+        } else {
+          pending_.valuesOk = false;
+        }
+        break;
       case Slot::kSkip:
         break;
     }
@@ -268,6 +299,7 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
           next = Context::kVariables;
           sawVariables_ = true;
           d_.variables.clear();  // a repeated key counts with its last value
+          d_.valueLabels.clear();
           count_ = 0;
           variableFault_.clear();
         } else {
@@ -314,6 +346,19 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
         pending_.hasFormat = true;
         pending_.formatIsText = false;
         break;
+      case Slot::kCases:
+        casesOk_ = false;
+        break;
+      case Slot::kValues:
+        if (object) {
+          next = Context::kValues;
+        } else {
+          pending_.valuesOk = false;
+        }
+        break;
+      case Slot::kValueLabel:
+        pending_.valuesOk = false;
+        break;
       case Slot::kSkip:
         break;
     }
@@ -350,7 +395,10 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
     if (p.hasFormat && (!p.formatIsText || !ParseFormat(p.format, &var.format))) {
       return VariableFault(n, "\"format\" is Fw.d, PCTw.d or Aw");
     }
-    if (variableFault_.empty()) d_.variables.push_back(std::move(var));
+    if (!p.valuesOk) return VariableFault(n, "\"values\" maps values to their labels");
+    if (!variableFault_.empty()) return;
+    if (!p.values.empty()) d_.valueLabels.emplace_back(var.name, std::move(p.values));
+    d_.variables.push_back(std::move(var));
   }
 
   void VariableFault(std::size_t n, const char* what) {
@@ -363,9 +411,15 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
   Pending pending_;
   std::size_t count_ = 0;
   bool structureOk_ = true, sawVariables_ = false, namesOk_ = true, reservedOk_ = true;
+  bool casesOk_ = true;
+  std::string valueKey_;
   std::string variableFault_;
 };
 
+}  // namespace
+
+namespace {
+bool AttachCases(const std::string& jsonPath, Dataset& d, std::string* error);
 }  // namespace
 
 DatasetResult ParseJsonDataset(const std::string& text, const std::string& name) {
@@ -385,52 +439,13 @@ DatasetResult ParseJsonDataset(const std::string& text, const std::string& name)
   std::string error;
   if (!CheckNames(d, &error)) return Fail(name, error);
   d.stamp = Stamp(text);
+  if (!d.casesPath.empty() && !AttachCases(name, d, &error)) {
+    result.error = error;
+    return result;
+  }
   result.ok = true;
   return result;
 }
-
-namespace {
-
-// One CSV record (quoted fields with "" inside); false when a quote is left open.
-bool SplitCsvLine(const std::string& text, std::size_t* pos, std::vector<std::string>* cells,
-                  std::size_t* lines) {
-  cells->clear();
-  std::string cell;
-  bool quoted = false;
-  std::size_t& i = *pos;
-  while (i < text.size()) {
-    const char c = text[i++];
-    if (quoted) {
-      if (c == '"') {
-        if (i < text.size() && text[i] == '"') {
-          cell += '"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        if (c == '\n') ++*lines;
-        cell += c;
-      }
-      continue;
-    }
-    if (c == '"' && cell.empty()) {
-      quoted = true;
-    } else if (c == ',') {
-      cells->push_back(std::move(cell));
-      cell.clear();
-    } else if (c == '\n') {
-      ++*lines;
-      break;
-    } else if (c != '\r') {
-      cell += c;
-    }
-  }
-  cells->push_back(std::move(cell));
-  return !quoted;
-}
-
-}  // namespace
 
 namespace {
 
@@ -470,95 +485,162 @@ std::string DeriveName(const std::string& header, std::unordered_set<std::string
 }  // namespace
 
 DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) {
-  std::size_t pos = 0, lines = 0;
-  std::vector<std::string> header, cells;
-  if (text.empty() || !SplitCsvLine(text, &pos, &header, &lines)) {
-    return Fail(name, "line 1: no header row");
-  }
-  const std::size_t columns = header.size();
-  std::vector<bool> numeric(columns, true);
-  std::vector<int> decimals(columns, 0);
-  std::vector<std::size_t> widths(columns, 1);
-  while (pos < text.size()) {
-    const std::size_t line = lines + 1;
-    if (!SplitCsvLine(text, &pos, &cells, &lines)) {
-      return Fail(name, "line " + std::to_string(line) + ": a quoted field is not closed");
-    }
-    if (cells.size() == 1 && cells[0].empty()) continue;  // blank line
-    if (cells.size() != columns) {
-      return Fail(name, "line " + std::to_string(line) + ": " + std::to_string(cells.size()) +
-                            " fields where the header has " + std::to_string(columns));
-    }
-    for (std::size_t c = 0; c < columns; ++c) {
-      const std::string& cell = cells[c];
-      widths[c] = std::max(widths[c], Utf8Length(cell));
-      if (cell.empty()) continue;
-      double value = 0;
-      if (cell.find(',') != std::string::npos || !ParseDouble(cell, &value)) {
-        numeric[c] = false;
-        continue;
-      }
-      const auto dot = cell.find('.');
-      if (dot != std::string::npos) {
-        std::size_t d = 0;
-        while (dot + 1 + d < cell.size() &&
-               std::isdigit(static_cast<unsigned char>(cell[dot + 1 + d])))
-          ++d;
-        decimals[c] = std::max(decimals[c], static_cast<int>(std::min<std::size_t>(d, 16)));
-      }
-    }
-  }
+  // One pass gives both the cases and what each column holds, from which the dictionary comes.
+  data::CsvRead read = data::ReadCsv(text);
+  if (!read.ok) return Fail(name, read.error);
   DatasetResult result;
+  const std::size_t columns = read.columns.size();
   // Headers that are valid names keep them; the others are renamed after them, in order.
   std::unordered_set<std::string> taken;
   std::vector<bool> valid(columns);
   for (std::size_t c = 0; c < columns; ++c) {
-    valid[c] =
-        VariableNameProblem(header[c]) == nullptr && taken.insert(ToLowerAscii(header[c])).second;
+    const std::string& header = read.columns[c].header;
+    valid[c] = VariableNameProblem(header) == nullptr && taken.insert(ToLowerAscii(header)).second;
   }
   for (std::size_t c = 0; c < columns; ++c) {
+    const data::CsvColumn& col = read.columns[c];
     DictionaryVariable v;
     if (valid[c]) {
-      v.name = header[c];
+      v.name = col.header;
     } else {
-      v.name = DeriveName(header[c], taken);
-      v.label = header[c];
-      result.notes.push_back(name + ": column " + std::to_string(c + 1) + " \"" + header[c] +
+      v.name = DeriveName(col.header, taken);
+      v.label = col.header;
+      result.notes.push_back(name + ": column " + std::to_string(c + 1) + " \"" + col.header +
                              "\" is named " + v.name);
     }
-    if (numeric[c]) {
+    if (col.numeric) {
       v.type = kVarScale;
-      v.format = VarFormat{8, VarFormat::kNumeric, static_cast<std::uint8_t>(decimals[c])};
+      v.format = VarFormat{8, VarFormat::kNumeric, static_cast<std::uint8_t>(col.decimals)};
     } else {
       v.type = kVarCategorical;
-      v.format = VarFormat{static_cast<std::uint16_t>(std::min<std::size_t>(widths[c], 32767)),
+      v.format = VarFormat{static_cast<std::uint16_t>(std::min<std::size_t>(col.width, 32767)),
                            VarFormat::kString, 0};
     }
+    read.store.MutableColumns()[c].name = v.name;
     result.dataset.variables.push_back(std::move(v));
   }
   std::string error;
   if (!CheckNames(result.dataset, &error)) return Fail(name, "line 1: " + error);
   result.dataset.stamp = Stamp(text);
+  result.dataset.cases = std::make_unique<data::CaseStore>(std::move(read.store));
   result.ok = true;
   return result;
 }
 
-DatasetResult LoadDataset(const std::string& path) {
+namespace {
+
+bool ReadFile(const std::string& path, std::string* text) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return Fail(path, "cannot be read");
-  // One read into a buffer of the file's size: wide dictionaries run to megabytes.
-  std::string text;
+  if (!in) return false;
+  // One read into a buffer of the file's size: wide dictionaries and cases run to megabytes.
   const std::streamoff size = in.tellg();
   if (size > 0) {
-    text.resize(static_cast<std::size_t>(size));
+    text->resize(static_cast<std::size_t>(size));
     in.seekg(0);
-    if (!in.read(text.data(), size)) return Fail(path, "cannot be read");
-  } else {
-    in.seekg(0);
-    std::ostringstream buf;  // a pipe or another file without a size
-    buf << in.rdbuf();
-    text = buf.str();
+    return static_cast<bool>(in.read(text->data(), size));
   }
+  in.seekg(0);
+  std::ostringstream buf;  // a pipe or another file without a size
+  buf << in.rdbuf();
+  *text = buf.str();
+  return true;
+}
+
+// The value labels of a variable put on its column: a level and a labelled value match as
+// numbers where both are numbers ("1" and "1.0"), else as texts.
+void ApplyValueLabels(const std::vector<std::pair<std::string, std::string>>& labels,
+                      data::Column& column) {
+  for (const auto& [value, label] : labels) {
+    double v = 0;
+    const bool number = data::ParseNumber(value, &v);
+    if (column.IsScale()) {
+      if (number) column.scaleLabels.emplace_back(v, label);
+      continue;
+    }
+    for (std::size_t l = 0; l < column.levels.size(); ++l) {
+      double lv = 0;
+      const bool same =
+          number && data::ParseNumber(column.levels[l], &lv) ? lv == v : column.levels[l] == value;
+      if (same) column.labels[l] = label;
+    }
+  }
+}
+
+// The cases a JSON dictionary names, read with the kinds its variables declare.
+bool AttachCases(const std::string& jsonPath, Dataset& d, std::string* error) {
+  std::filesystem::path path(d.casesPath);
+  if (path.is_relative()) path = std::filesystem::path(jsonPath).parent_path() / path;
+  const std::string file = path.string();
+  std::string text;
+  if (!ReadFile(file, &text)) {
+    *error = jsonPath + ": \"cases\": " + file + ": cannot be read";
+    return false;
+  }
+  // The header alone first, to give each column the kind its variable declares.
+  data::CsvOptions options;
+  {
+    data::CsvOptions headerOnly;
+    headerOnly.keepCases = false;
+    const std::size_t firstLine = text.find('\n');
+    const data::CsvRead head =
+        data::ReadCsv(std::string_view(text).substr(0, firstLine), headerOnly);
+    if (!head.ok) {
+      *error = file + ": " + head.error;
+      return false;
+    }
+    std::unordered_set<std::string> headers;
+    for (const data::CsvColumn& c : head.columns) {
+      headers.insert(ToLowerAscii(c.header));
+      const DictionaryVariable* var = nullptr;
+      for (const DictionaryVariable& v : d.variables) {
+        if (EqualsNoCase(v.name, c.header)) var = &v;
+      }
+      if (var == nullptr) {
+        *error = file + ": column \"" + c.header + "\" is no variable of " + jsonPath;
+        return false;
+      }
+      options.kinds.push_back(var->type == kVarCategorical ? data::Column::Kind::kCategorical
+                                                           : data::Column::Kind::kScale);
+    }
+    for (const DictionaryVariable& v : d.variables) {
+      if (!headers.count(ToLowerAscii(v.name))) {
+        *error = jsonPath + ": variable \"" + v.name + "\" is no column of " + file;
+        return false;
+      }
+    }
+  }
+  data::CsvRead read = data::ReadCsv(text, options);
+  if (!read.ok) {
+    *error = file + ": " + read.error;
+    return false;
+  }
+  for (data::Column& column : read.store.MutableColumns()) {
+    for (const DictionaryVariable& v : d.variables) {
+      if (EqualsNoCase(v.name, column.name)) column.name = v.name;
+    }
+    for (const auto& [var, labels] : d.valueLabels) {
+      if (EqualsNoCase(var, column.name)) ApplyValueLabels(labels, column);
+    }
+  }
+  read.store.weight = d.weight;
+  read.store.filter = d.filter;
+  if (!d.weight.empty()) {
+    const data::Column* w = read.store.Find(d.weight);
+    if (w != nullptr && !w->IsScale()) {
+      *error = jsonPath + ": the weight \"" + d.weight + "\" is not numeric";
+      return false;
+    }
+  }
+  d.cases = std::make_unique<data::CaseStore>(std::move(read.store));
+  d.stamp = Stamp(d.stamp + text);
+  return true;
+}
+
+}  // namespace
+
+DatasetResult LoadDataset(const std::string& path) {
+  std::string text;
+  if (!ReadFile(path, &text)) return Fail(path, "cannot be read");
   auto endsWith = [&](const char* ext) {
     const std::string e(ext);
     return path.size() >= e.size() && EqualsNoCase(path.substr(path.size() - e.size()), e);

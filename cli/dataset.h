@@ -1,9 +1,12 @@
 // Datasets of the command-line host: a JSON dictionary or a CSV file, and the bundled sample.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/case_store.h"
 #include "host/dictionary.h"
 #include "host/geosets.h"
 
@@ -15,6 +18,12 @@ struct Dataset {
   std::vector<std::string> reserved;
   // Derived from the content: the same data give the same stamp, changed data another one.
   std::string stamp;
+  // A JSON dictionary's value labels by variable ("1" -> "Male"), and the CSV of its cases.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> valueLabels;
+  std::string casesPath;
+  // The cases, when the dataset has them (a CSV file, a dictionary that names its cases, the
+  // bundled sample); null for a dictionary alone.
+  std::unique_ptr<data::CaseStore> cases;
 };
 
 struct DatasetResult {
@@ -24,6 +33,7 @@ struct DatasetResult {
   Dataset dataset;
 };
 
+// `name` is the file's path: a dictionary's cases are found beside it.
 DatasetResult ParseJsonDataset(const std::string& text, const std::string& name);
 DatasetResult ParseCsvDataset(const std::string& text, const std::string& name);
 // By extension: ".json" or ".csv".

@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "cli/agv_host.h"
+#include "cli/dataset.h"
 #include "cli/session.h"
 #include "host/strings.h"
 #include "host/text.h"
-#include "syntaxcheck/command_check.h"
+#include "model/chart.h"
+#include "model/table.h"
+#include "syntaxcheck/command_reader.h"
 #ifdef KESTGAGV_HAVE_SERVE
 #include "web/server.h"
 #endif
@@ -275,6 +278,54 @@ int Check(const std::vector<std::string>& args) {
   return 1;
 }
 
+// Prints the table of numbers a chart command draws, as CSV, over the dataset's cases.
+int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
+  if (args.size() > 1) return Usage("summary takes one file, or - for standard input");
+  const std::string path = args.empty() ? "-" : args[0];
+  const std::string shown = path == "-" ? "<stdin>" : path;
+  std::string text;
+  if (path == "-") {
+    ReadAll(std::cin, &text);
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::cerr << "error: " << path << ": cannot be read\n";
+      return kExitBadInput;
+    }
+    ReadAll(in, &text);
+  }
+  const Command command = ReadCommand(text);
+  if (!command.check.ok) {
+    std::cerr << "error: " << shown << ":" << command.check.line << ":" << command.check.column
+              << ": " << command.check.what << "\n";
+    return kExitBadInput;
+  }
+  const model::ChartRead chart = model::ReadChart(command);
+  if (!chart.ok) {
+    std::cerr << "error: " << shown << ":1: " << chart.error << "\n";
+    return kExitBadInput;
+  }
+  const cli::DatasetResult dataset =
+      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath);
+  if (!dataset.ok) {
+    std::cerr << "error: " << dataset.error << "\n";
+    return kExitBadInput;
+  }
+  for (const std::string& note : dataset.notes) std::cerr << "note: " << note << "\n";
+  if (dataset.dataset.cases == nullptr) {
+    std::cerr << "error: " << dataPath
+              << ": a dictionary without cases (name them with \"cases\")\n";
+    return kExitBadInput;
+  }
+  const model::TableResult table = model::SummaryTable(chart.chart, *dataset.dataset.cases);
+  if (!table.ok) {
+    std::cerr << "error: " << shown << ":1: " << table.error << "\n";
+    return kExitBadInput;
+  }
+  std::cout << model::ToCsv(table.table);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,6 +363,9 @@ int main(int argc, char** argv) {
   auto* check =
       common(app.add_subcommand("check", "checks that FILE holds one well-formed command"));
   check->add_option("file", options.positional, "the file, - for standard input (default)");
+  auto* summary = common(app.add_subcommand(
+      "summary", "prints the table of numbers a chart command draws, as CSV, over the cases"));
+  summary->add_option("file", options.positional, "the command's file, - for standard input");
 #ifdef KESTGAGV_HAVE_SERVE
   web::ServeOptions serveOptions;
   auto* serve = common(app.add_subcommand(
@@ -364,6 +418,7 @@ int main(int argc, char** argv) {
   if (*run) return Run(options);
   if (*shell) return Shell(options);
   if (*check) return Check(options.positional);
+  if (*summary) return Summary(options.positional, options.session.dataPath);
 #ifdef KESTGAGV_HAVE_SERVE
   if (*serve) {
     serveOptions.session = options.session;

@@ -1,6 +1,7 @@
 // A checker of the command texts this library writes: one IGRAPH or MAPS command, closed
 // strings, balanced parentheses, valid names in VAR(...), and only the subcommands the library
-// writes for that command. It knows the language only as far as this library speaks it.
+// writes for that command. It knows the language only as far as this library speaks it, and
+// judges through the command reader (command_reader.h).
 #pragma once
 
 #include <cstddef>

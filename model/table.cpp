@@ -1,0 +1,322 @@
+#include "model/table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+#include "host/text.h"
+#include "model/view.h"
+
+namespace kestgagv::model {
+
+namespace {
+
+// The shortest text that reads back to the same double, without an exponent where the plain
+// form is as readable ("100000", not "1e+05").
+std::string Num(double v) {
+  if (v == 0) return "0";  // no "-0"
+  const double a = std::fabs(v);
+  if (a >= 1e-5 && a < 1e16) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec == std::errc()) return std::string(buf, res.ptr);
+  }
+  return FormatShortest(v);
+}
+
+std::string List(const std::vector<double>& v) {
+  std::string out;
+  for (double x : v) {
+    if (!out.empty()) out += ' ';
+    out += Num(x);
+  }
+  return out;
+}
+
+// The grouped cases of a chart, with each group's values of the measure (NaN left out).
+struct Grouped {
+  ChartCases cases;
+  std::vector<const RoleVar*> keys;
+  std::vector<data::Categories> categories;
+  std::vector<std::vector<std::size_t>> ranks;
+  stats::Grouping grouping;
+  std::vector<std::size_t> rowOrder;  // groups in category order
+  std::vector<double> x, w;           // the measure's values by group, with their weights
+  std::vector<std::size_t> start;     // per group, into x and w
+  double total = 0;                   // the chart's whole weight
+
+  stats::Group GroupAt(std::size_t g) const {
+    return {std::span<const double>(x).subspan(start[g], start[g + 1] - start[g]),
+            std::span<const double>(w).subspan(start[g], start[g + 1] - start[g])};
+  }
+  std::vector<std::string> KeyCells(std::size_t g) const {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      out.push_back(categories[k].levels[grouping.keys[g][k]]);
+    }
+    return out;
+  }
+};
+
+bool Group(const Chart& chart, const data::CaseStore& store,
+           const std::vector<const RoleVar*>& keys, const RoleVar* measure, Grouped* out,
+           std::string* error) {
+  out->cases = CasesFor(chart, store);
+  if (!out->cases.error.empty()) {
+    *error = out->cases.error;
+    return false;
+  }
+  const data::CaseStore& cases = *out->cases.store;
+  out->keys = keys;
+  std::vector<const std::vector<std::uint32_t>*> codes;
+  std::vector<std::size_t> levels;
+  for (const RoleVar* k : keys) {
+    out->categories.push_back(data::AsCategories(*cases.Find(k->name)));
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    codes.push_back(&out->categories[k].Codes());
+    levels.push_back(out->categories[k].levels.size());
+    out->ranks.push_back(OrderRanks(chart, *keys[k], out->categories[k], out->cases));
+  }
+  out->grouping = stats::GroupCases(codes, levels, out->cases.weights);
+  const stats::Grouping& g = out->grouping;
+  data::Numbers numbers;
+  const std::vector<double>* values = nullptr;
+  if (measure != nullptr && !measure->builtin) {
+    numbers = data::AsNumbers(*cases.Find(measure->name));
+    values = &numbers.Values();
+  }
+  out->start.assign(g.Groups() + 1, 0);
+  out->x.reserve(g.order.size());
+  out->w.reserve(g.order.size());
+  for (std::size_t grp = 0; grp < g.Groups(); ++grp) {
+    out->start[grp] = out->x.size();
+    for (std::uint32_t i = g.start[grp]; i < g.start[grp + 1]; ++i) {
+      const std::uint32_t row = g.order[i];
+      const double v = values != nullptr ? (*values)[row] : 0.0;
+      if (std::isnan(v)) continue;
+      out->x.push_back(v);
+      out->w.push_back(out->cases.weights[row]);
+      out->total += out->cases.weights[row];
+    }
+  }
+  out->start[g.Groups()] = out->x.size();
+  out->rowOrder.resize(g.Groups());
+  std::iota(out->rowOrder.begin(), out->rowOrder.end(), 0);
+  std::sort(out->rowOrder.begin(), out->rowOrder.end(), [&](std::size_t a, std::size_t b) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const std::size_t ra = out->ranks[k][g.keys[a][k]], rb = out->ranks[k][g.keys[b][k]];
+      if (ra != rb) return ra < rb;
+    }
+    return false;
+  });
+  return true;
+}
+
+std::vector<std::string> KeyHeader(const std::vector<const RoleVar*>& keys) {
+  std::vector<std::string> h;
+  for (const RoleVar* k : keys) h.push_back(k->name);
+  return h;
+}
+
+// Values of a group sorted ascending with their weights.
+void SortedGroup(stats::Group g, std::vector<double>* x, std::vector<double>* w) {
+  std::vector<std::size_t> idx(g.x.size());
+  std::iota(idx.begin(), idx.end(), 0);
+  std::stable_sort(idx.begin(), idx.end(),
+                   [&](std::size_t a, std::size_t b) { return g.x[a] < g.x[b]; });
+  x->clear();
+  w->clear();
+  for (std::size_t i : idx) {
+    x->push_back(g.x[i]);
+    w->push_back(g.w[i]);
+  }
+}
+
+TableResult Fail(std::string error) {
+  TableResult r;
+  r.error = std::move(error);
+  return r;
+}
+
+TableResult Fits(const Chart& chart, const data::CaseStore& store) {
+  const RoleVar* xr = chart.Role("X1");
+  const RoleVar* yr = chart.Role("Y");
+  if (xr == nullptr || yr == nullptr) return Fail("a fit line needs X1 and Y");
+  std::vector<const RoleVar*> sub;
+  for (const RoleVar* k : chart.GroupingRoles()) {
+    if (k->role == "COLOR" || k->role == "STYLE" || k->role == "PANEL") sub.push_back(k);
+  }
+  TableResult out;
+  Table& t = out.table;
+  t.header = KeyHeader(sub);
+  const bool regression =
+      chart.fit == Chart::FitMethod::kRegression || chart.fit == Chart::FitMethod::kOrigin;
+  if (regression) {
+    for (const char* h : {"INTERCEPT", "SLOPE", "RSQ", "N"}) t.header.push_back(h);
+  } else if (chart.fit == Chart::FitMethod::kMean) {
+    for (const char* h : {"MEAN", "N"}) t.header.push_back(h);
+  } else {
+    for (const char* h : {"X", "FIT"}) t.header.push_back(h);
+  }
+  // The total line first (its group cells empty), then one line a subgroup.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 0 && !(chart.fitTotal || sub.empty())) continue;
+    if (pass == 1 && (!chart.fitSubgroups || sub.empty())) continue;
+    Grouped g;
+    std::string error;
+    if (!Group(chart, store, pass == 0 ? std::vector<const RoleVar*>{} : sub, yr, &g, &error)) {
+      return Fail(error);
+    }
+    const data::Numbers xs = data::AsNumbers(*g.cases.store->Find(xr->name));
+    for (std::size_t grp : g.rowOrder) {
+      std::vector<double> x, y, w;
+      for (std::uint32_t i = g.grouping.start[grp]; i < g.grouping.start[grp + 1]; ++i) {
+        const std::uint32_t row = g.grouping.order[i];
+        x.push_back(xs.Values()[row]);
+        w.push_back(g.cases.weights[row]);
+      }
+      const stats::Group yg = g.GroupAt(grp);
+      y.assign(yg.x.begin(), yg.x.end());
+      std::vector<std::string> cells =
+          pass == 0 ? std::vector<std::string>(sub.size()) : g.KeyCells(grp);
+      if (regression) {
+        const auto f = stats::Regression(x, y, w, chart.fit == Chart::FitMethod::kRegression);
+        if (!f) continue;
+        for (double v : {f->intercept, f->slope, f->rSquared, f->n}) cells.push_back(Num(v));
+        t.rows.push_back(std::move(cells));
+      } else if (chart.fit == Chart::FitMethod::kMean) {
+        const auto m = stats::Summarise({stats::Function::kMean}, yg);
+        if (!m) continue;
+        cells.push_back(Num(*m));
+        cells.push_back(Num(std::accumulate(w.begin(), w.end(), 0.0)));
+        t.rows.push_back(std::move(cells));
+      } else {
+        for (const auto& [px, py] : stats::Smooth(x, y, w, chart.kernel, chart.bandwidth)) {
+          std::vector<std::string> line = cells;
+          line.push_back(Num(px));
+          line.push_back(Num(py));
+          t.rows.push_back(std::move(line));
+        }
+      }
+    }
+  }
+  out.ok = true;
+  return out;
+}
+
+}  // namespace
+
+TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
+  if (chart.element == Element::kNone) return Fail("the command draws no element");
+  if (chart.element == Element::kScatter && chart.fit != Chart::FitMethod::kNone) {
+    return Fits(chart, store);
+  }
+  const std::vector<const RoleVar*> keys = chart.GroupingRoles();
+  const RoleVar* measure = chart.Measure();
+  const stats::Summary statistic = chart.Statistic();
+  const bool valueless = chart.element != Element::kHistogram && chart.element != Element::kBox &&
+                         chart.element != Element::kErrorBar &&
+                         chart.element != Element::kScatter &&
+                         !stats::NeedsValues(statistic.function);
+  Grouped g;
+  std::string error;
+  if (!Group(chart, store, keys, valueless ? nullptr : measure, &g, &error)) return Fail(error);
+  TableResult out;
+  Table& t = out.table;
+  t.header = KeyHeader(keys);
+  std::vector<double> sx, sw;
+  switch (chart.element) {
+    case Element::kBox:
+      for (const char* h :
+           {"Q1", "MEDIAN", "Q3", "WHISKER_LOW", "WHISKER_HIGH", "OUTLIERS", "EXTREMES", "N"}) {
+        t.header.push_back(h);
+      }
+      for (std::size_t grp : g.rowOrder) {
+        SortedGroup(g.GroupAt(grp), &sx, &sw);
+        const auto b = stats::BoxOf(sx, sw);
+        if (!b) continue;
+        std::vector<std::string> row = g.KeyCells(grp);
+        for (double v : {b->q1, b->median, b->q3, b->lowerWhisker, b->upperWhisker}) {
+          row.push_back(Num(v));
+        }
+        row.push_back(List(b->outliers));
+        row.push_back(List(b->extremes));
+        row.push_back(Num(b->count));
+        t.rows.push_back(std::move(row));
+      }
+      break;
+    case Element::kErrorBar:
+      for (const char* h : {"MEAN", "LOW", "HIGH"}) t.header.push_back(h);
+      for (std::size_t grp : g.rowOrder) {
+        const stats::Group gg = g.GroupAt(grp);
+        const auto e = stats::ErrorBarOf(gg.x, gg.w, chart.errorKind, chart.errorLevel);
+        if (!e) continue;
+        std::vector<std::string> row = g.KeyCells(grp);
+        for (double v : {e->centre, e->low, e->high}) row.push_back(Num(v));
+        t.rows.push_back(std::move(row));
+      }
+      break;
+    case Element::kHistogram:
+      for (const char* h : {"BIN_LOW", "BIN_HIGH", "COUNT"}) t.header.push_back(h);
+      if (chart.cumulative) t.header.push_back("CUMULATIVE");
+      if (chart.normalCurve) t.header.push_back("NORMAL");
+      for (std::size_t grp : g.rowOrder) {
+        const stats::Group gg = g.GroupAt(grp);
+        const stats::Bins b = stats::Histogram(gg.x, gg.w, chart.bins);
+        for (std::size_t i = 0; i < b.counts.size(); ++i) {
+          std::vector<std::string> row = g.KeyCells(grp);
+          row.push_back(Num(b.edges[i]));
+          row.push_back(Num(b.edges[i + 1]));
+          row.push_back(Num(b.counts[i]));
+          if (chart.cumulative) row.push_back(Num(b.cumulative[i]));
+          if (chart.normalCurve) row.push_back(Num(b.normal[i]));
+          t.rows.push_back(std::move(row));
+        }
+      }
+      break;
+    default: {
+      // A scatter without a fit line draws its points: their count in each group.
+      const stats::Summary s = chart.element == Element::kScatter
+                                   ? stats::Summary{stats::Function::kBuiltinCount}
+                                   : statistic;
+      t.header.push_back(stats::Header(s));
+      for (std::size_t grp : g.rowOrder) {
+        const auto v = stats::Summarise(s, g.GroupAt(grp), g.total);
+        if (!v) continue;
+        std::vector<std::string> row = g.KeyCells(grp);
+        row.push_back(Num(*v));
+        t.rows.push_back(std::move(row));
+      }
+    }
+  }
+  out.ok = true;
+  return out;
+}
+
+std::string ToCsv(const Table& table) {
+  std::string out;
+  auto line = [&](const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i > 0) out += ',';
+      const std::string& c = cells[i];
+      if (c.find_first_of(",\"\n\r") == std::string::npos) {
+        out += c;
+        continue;
+      }
+      out += '"';
+      for (char ch : c) {
+        if (ch == '"') out += '"';
+        out += ch;
+      }
+      out += '"';
+    }
+    out += '\n';
+  };
+  line(table.header);
+  for (const auto& r : table.rows) line(r);
+  return out;
+}
+
+}  // namespace kestgagv::model

@@ -1,0 +1,30 @@
+// The table of numbers a chart draws: its cases grouped by the chart's categorical roles, in
+// the command's category order, with the statistic (or the several numbers of a box, an error
+// bar, a histogram's bins, a fit line) of each group.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/case_store.h"
+#include "model/chart.h"
+
+namespace kestgagv::model {
+
+struct Table {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+struct TableResult {
+  bool ok = false;
+  std::string error;
+  Table table;
+};
+
+TableResult SummaryTable(const Chart& chart, const data::CaseStore& cases);
+
+// RFC 4180: cells with a comma, a quote or a line break are quoted.
+std::string ToCsv(const Table& table);
+
+}  // namespace kestgagv::model

@@ -1,0 +1,28 @@
+// The cases a chart reads: the dataset's, with combined variable sets laid end to end, each
+// case repeated once per component, and the weight of each case after filter, weight and
+// listwise deletion of the variables the chart uses.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/case_store.h"
+#include "model/chart.h"
+
+namespace kestgagv::model {
+
+struct ChartCases {
+  const data::CaseStore* store = nullptr;     // not owned: the dataset's, or `expanded`
+  std::unique_ptr<data::CaseStore> expanded;  // owned when sets were combined
+  std::vector<double> weights;                // 0 for a case the chart leaves out
+  std::string error;                          // a variable the data do not hold
+};
+
+ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases);
+
+// The distinct values of a categorical role as ranks in the chart's category order.
+std::vector<std::size_t> OrderRanks(const Chart& chart, const RoleVar& role,
+                                    const data::Categories& categories, const ChartCases& cases);
+
+}  // namespace kestgagv::model

@@ -1,0 +1,80 @@
+// The statistics that chart elements draw beyond one summary a group: histogram bins with the
+// normal curve, box-plot parts, error bars, fit lines and kernel smoothers, and the quantiles of
+// the normal and Student's t distributions they need.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kestgagv::stats {
+
+double NormalCdf(double z);
+double NormalQuantile(double p);
+double StudentTCdf(double t, double df);
+double StudentTQuantile(double p, double df);
+
+struct BinRule {
+  enum class Mode { kAuto, kCount, kWidth };
+  Mode mode = Mode::kAuto;
+  int count = 10;
+  double width = 1;
+  double start = 0;  // an edge falls on it: edges are start + k * width
+};
+
+struct Bins {
+  std::vector<double> edges;       // one more than counts
+  std::vector<double> counts;      // weighted
+  std::vector<double> cumulative;  // running sum of counts
+  std::vector<double> normal;      // the normal curve's expected count in each bin
+  double mean = 0, sd = 0, total = 0;
+};
+
+// Bins of positive weight values; empty for no case.
+Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRule& rule);
+
+struct Box {
+  double q1 = 0, median = 0, q3 = 0;
+  double lowerWhisker = 0, upperWhisker = 0;  // the most extreme values within 1.5 box lengths
+  std::vector<double> outliers;               // beyond 1.5 and up to 3 box lengths
+  std::vector<double> extremes;               // beyond 3 box lengths
+  double count = 0;
+};
+
+// Values sorted ascending, with their weights.
+std::optional<Box> BoxOf(std::span<const double> sorted, std::span<const double> w);
+
+struct ErrorBar {
+  double centre = 0, low = 0, high = 0;
+};
+
+enum class ErrorKind { kConfidence, kStdDev, kStdError };
+
+// The mean with a confidence interval at `level` percent, or k standard deviations or errors.
+std::optional<ErrorBar> ErrorBarOf(std::span<const double> x, std::span<const double> w,
+                                   ErrorKind kind, double level);
+
+struct Fit {
+  double intercept = 0, slope = 0;
+  double n = 0, df = 0, s = 0;  // cases, residual degrees of freedom and standard error
+  double meanX = 0, sxx = 0, sumXX = 0;
+  bool constant = true;
+  double rSquared = 0;
+  double Predict(double x) const { return intercept + slope * x; }
+  // Half-widths of the intervals for the mean and for an individual case at x.
+  double MeanHalfWidth(double x, double level) const;
+  double IndividualHalfWidth(double x, double level) const;
+};
+
+std::optional<Fit> Regression(std::span<const double> x, std::span<const double> y,
+                              std::span<const double> w, bool constant);
+
+enum class Kernel { kNormal, kEpanechnikov, kUniform };
+
+// A local (kernel-weighted) mean of y over a grid of `points` x values across the range, with a
+// bandwidth of `multiplier` times Silverman's rule for x.
+std::vector<std::pair<double, double>> Smooth(std::span<const double> x, std::span<const double> y,
+                                              std::span<const double> w, Kernel kernel,
+                                              double multiplier, int points = 50);
+
+}  // namespace kestgagv::stats

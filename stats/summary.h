@@ -1,0 +1,97 @@
+// The summary functions a command names, computed exactly over one group of cases, and the
+// grouping of cases by up to six categorical keys. Definitions: docs/statistics.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestgagv::stats {
+
+enum class Function {
+  kMean,
+  kMedian,
+  kMode,
+  kVariance,
+  kStdDev,
+  kSeMean,
+  kKurtosis,
+  kSeKurt,
+  kSkew,
+  kSeSkew,
+  kMaximum,
+  kMinimum,
+  kFirst,
+  kLast,
+  kSum,
+  kSumSq,
+  kSumAv,
+  kNlt,
+  kPlt,
+  kNle,
+  kPle,
+  kNeq,
+  kPeq,
+  kNgt,
+  kPgt,
+  kNge,
+  kPge,
+  kNin,
+  kPin,
+  kPtile,
+  kCount,
+  kPct,
+  // The built-ins: a group's weighted count, and its share of the chart's.
+  kBuiltinCount,
+  kBuiltinPct,
+};
+
+struct Summary {
+  Function function = Function::kMean;
+  double arg1 = 0, arg2 = 0;
+};
+
+// "MEAN", "PTILE" ... and "$count", "$pct"; ignoring case.
+std::optional<Function> FunctionFromKeyword(std::string_view keyword);
+int ArgumentCount(Function f);
+// The keyword with its arguments, as a column head: "MEAN", "PTILE(25)", "NIN(1,5)", "$count".
+std::string Header(const Summary& s);
+// Whether the function reads a variable's values (the built-ins count cases only).
+bool NeedsValues(Function f);
+// Whether the function's value is a share of the chart's whole weight.
+bool NeedsTotal(Function f);
+
+// One group: values in case order and their weights (all positive).
+struct Group {
+  std::span<const double> x;
+  std::span<const double> w;
+};
+
+// The summary of one group; none where it is undefined (no case, a variance of one case ...).
+// `total` is the chart's whole valid weight, for the shares of $pct and PCT.
+std::optional<double> Summarise(const Summary& s, Group g, double total = 0);
+
+// The weighted percentile at (W + 1) p, averaging between neighbours (p in 0..100). The values
+// must be sorted ascending with their weights.
+double Percentile(std::span<const double> sorted, std::span<const double> w, double p);
+
+// Cases grouped by the combination of their keys' codes.
+struct Grouping {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> groupOf;            // per case; kNone for a case left out
+  std::vector<std::vector<std::uint32_t>> keys;  // per group, the code of each key
+  std::vector<std::uint32_t> start;              // per group, where its cases begin in order
+  std::vector<std::uint32_t> order;              // case numbers, grouped, case order within
+  std::size_t Groups() const { return keys.size(); }
+};
+
+// Groups the cases whose weight is positive and whose keys all have a code (codes below
+// `levels[k]`; UINT32_MAX is missing). With no key every kept case is in one group.
+Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
+                    const std::vector<std::size_t>& levels, std::span<const double> weights);
+
+}  // namespace kestgagv::stats
