@@ -13,6 +13,8 @@ PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11
 # come with the machine (Debian's nodejs and npm packages conflict with them).
 BROWSER_PACKAGES := chromium fonts-wqy-microhei
 E2E := web/e2e
+# DuckDB, the independent engine the statistics are checked against and the benchmark's peer.
+DUCKDB := tests/duckdb
 # Only the fuzz targets need clang and its runtime.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # A decimal-comma locale for the number-formatting tests.
@@ -48,11 +50,13 @@ deps:
 	  fi; \
 	fi
 
-# playwright-core as the lockfile pins it; chromium and the font from Debian.
+# playwright-core and @duckdb/node-api as their lockfiles pin them; chromium and the font from
+# Debian.
 browser-deps: deps
 	$(call install-missing,$(BROWSER_PACKAGES))
 	@command -v node >/dev/null && command -v npm >/dev/null || { echo "Node.js 20 and npm are needed for the browser tests"; exit 1; }
 	@if [ ! -d $(E2E)/node_modules/playwright-core ]; then cd $(E2E) && npm ci --no-audit --no-fund; fi
+	@if [ ! -d $(DUCKDB)/node_modules/@duckdb/node-api ]; then cd $(DUCKDB) && npm ci --no-audit --no-fund; fi
 
 configure: browser-deps
 	cmake -S . -B $(BUILD) $(OWN_FLAGS) -DKESTGAGV_BROWSER_TESTS=ON $(CMAKE_FLAGS)
@@ -94,7 +98,7 @@ FUZZ_TARGETS := definition category_order settings dataset_json dataset_csv scri
 .PHONY: bench fuzz
 
 bench: build
-	./$(BUILD)/bench/kestgagv_bench
+	KESTGAGV_DUCKDB=$(CURDIR)/$(DUCKDB) ./$(BUILD)/bench/kestgagv_bench
 
 fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"

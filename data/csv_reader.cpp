@@ -1,5 +1,6 @@
 #include "data/csv_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -208,6 +209,18 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     fill[c].text = fill[c].declared == Column::Kind::kCategorical;
   }
   const bool keep = options.keepCases;
+  if (keep) {
+    // Room for every line at once: the columns take what they hold, not twice as much.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (Filling& f : fill) {
+      if (f.text) {
+        f.codes.reserve(lines);
+      } else {
+        f.values.reserve(lines);
+      }
+    }
+  }
   std::size_t rows = 0;
   bool anyTurned = false;
   while (!records.AtEnd()) {
@@ -251,8 +264,9 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
           f.switchedAt = rows;
           anyTurned = true;
           if (keep) {
-            f.values.clear();
-            f.values.shrink_to_fit();
+            const std::size_t room = f.values.capacity();
+            f.values = std::vector<double>();
+            f.codes.reserve(room);
             f.codes.assign(rows, kMissingCode);
           }
         }

@@ -97,6 +97,89 @@ TEST_F(CliTest, BadInputIsRefusedWithItsFileAndLine) {
   EXPECT_FALSE(fs::exists(dir / "settings.json")) << "bad input never writes the settings";
 }
 
+TEST_F(CliTest, SummaryPrintsTheChartsTableInItsCategoryOrder) {
+  const std::string data = File("d.csv",
+                                "region,gender,income\nNorth,M,10\nNorth,F,20\nSouth,M,30\n"
+                                "South,M,\nNorth,M,40\nEast,F,5\nWest,,7\n");
+  const std::string bar = File(
+      "bar.sps",
+      "IGRAPH /VIEWNAME='条形图' /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = "
+      "SCALE /COLOR = VAR(gender) TYPE = CATEGORICAL CLUSTER /COORDINATE = VERTICAL  /CATORDER "
+      "VAR(region) (DESCENDING COUNTS OMITEMPTY) /BAR(MEAN) KEY=ON SHAPE = RECTANGLE.\n");
+  // Counts North 3, East 1, South 1 (the tie in order of the values); West has no gender.
+  Result r = Run("summary '" + bar + "' --data '" + data + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "region,gender,MEAN\nNorth,F,20\nNorth,M,25\nEast,F,5\nSouth,M,30\n");
+  r = Run("summary --data '" + data + "'",
+          "IGRAPH /X1 = VAR(gender) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
+          "/CATORDER VAR(gender) (DESCENDING VALUES OMITEMPTY) /BAR(PTILE(50)) KEY=ON.");
+  EXPECT_EQ(r.out, "gender,PTILE(50)\nM,30\nF,12.5\n");
+  r = Run("summary --data '" + data + "'",
+          "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
+          "/ERRORBAR KEY ON  SD(1.0) .");
+  EXPECT_EQ(r.out,
+            "region,MEAN,LOW,HIGH\nNorth,23.333333333333332,8.058081016813865,38.6085856498528\n")
+      << "mean 70/3 and sd sqrt(700/3); groups of one case have no deviation and no row";
+}
+
+TEST_F(CliTest, SummaryRefusesBadCommandsAndData) {
+  const std::string data = File("d.csv", "g,y\na,1\nb,x\n");
+  const std::string json = File("d.json", R"({"variables": [{"name": "g", "level": "categorical"},
+      {"name": "y"}], "cases": "d.csv"})");
+  const std::string extra = File("e.json", R"({"variables": [{"name": "g", "level": "categorical"},
+      {"name": "y"}, {"name": "z"}], "cases": "d.csv"})");
+  const std::string fewer = File("f.json", R"({"variables": [{"name": "g", "level": "categorical"}],
+      "cases": "d.csv"})");
+  const std::string missing =
+      File("m.json", R"({"variables": [{"name": "g"}], "cases": "no.csv"})");
+  const std::string cmd = File("c.sps",
+                               "IGRAPH /X1 = VAR(g) TYPE = CATEGORICAL /Y = VAR(y) "
+                               "TYPE = SCALE /BAR(MEAN) KEY=ON.");
+  const std::string broken = File("b.sps", "IGRAPH /X1 = VAR(g) TYPE = CATEGORICAL /BAR(MEAN.");
+  const std::string nosuch = File("n.sps", "IGRAPH /X1 = VAR(h) TYPE = CATEGORICAL /BAR KEY=ON.");
+  const struct {
+    std::string args, error;
+  } kCases[] = {
+      {"'" + cmd + "' --data '" + json + "'",
+       (dir / "d.csv").string() + ": line 3: column \"y\" is scale but holds \"x\""},
+      {"'" + cmd + "' --data '" + extra + "'",
+       extra + ": variable \"z\" is no column of " + (dir / "d.csv").string()},
+      {"'" + cmd + "' --data '" + fewer + "'",
+       (dir / "d.csv").string() + ": column \"y\" is no variable of " + fewer},
+      {"'" + cmd + "' --data '" + missing + "'",
+       missing + ": \"cases\": " + (dir / "no.csv").string() + ": cannot be read"},
+      {"'" + broken + "' --data '" + data + "'", broken + ":1:44: \"(\" is never closed"},
+      {"'" + nosuch + "' --data '" + data + "'", nosuch + ":1: VAR(h): no variable of the data"},
+  };
+  for (const auto& c : kCases) {
+    const Result r = Run("summary " + c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, "error: " + c.error + "\n") << c.args;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST_F(CliTest, ADictionaryNamesItsCasesAndTheirValueLabels) {
+  File("c.csv", "sex,pay,wt\n1,10,1\n2,20,3\n1,30,0\n");
+  const std::string json = File("c.json", R"({"variables": [
+      {"name": "sex", "level": "categorical", "values": {"1": "Male", "2.0": "Female"}},
+      {"name": "pay"}, {"name": "wt"}], "weight": "wt", "cases": "c.csv"})");
+  const DatasetResult d = LoadDataset(json);
+  ASSERT_TRUE(d.ok) << d.error;
+  ASSERT_NE(d.dataset.cases, nullptr);
+  const data::Column& sex = *d.dataset.cases->Find("sex");
+  EXPECT_EQ(sex.labels, (std::vector<std::string>{"Male", "Female"}));
+  // The weight counts: the third case weighs nothing.
+  const Result r = Run("summary --data '" + json + "'",
+                       "IGRAPH /X1 = VAR(sex) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON.");
+  EXPECT_EQ(r.out, "sex,$count\n1,1\n2,3\n");
+  // The bundled sample has its cases, and its commands stay as they were.
+  const DatasetResult sample = SampleDataset();
+  ASSERT_NE(sample.dataset.cases, nullptr);
+  EXPECT_EQ(sample.dataset.cases->Rows(), 2000u);
+  EXPECT_EQ(sample.dataset.cases->Columns().size(), sample.dataset.variables.size());
+}
+
 TEST_F(CliTest, MessagesGoToStandardErrorAndARefusalEndsWithoutACommand) {
   const Result r = Run("run bar -e 'drag $count source; ok'");
   EXPECT_EQ(r.status, 1);

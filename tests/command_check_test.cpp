@@ -5,6 +5,7 @@
 #include "charts/bar/bar_dialog.h"
 #include "fixture.h"
 #include "platform/driver.h"
+#include "syntaxcheck/command_reader.h"
 
 namespace kestgagv {
 namespace {
@@ -62,6 +63,48 @@ TEST(CommandCheck, RejectsBrokenCommandsAtTheirFault) {
     EXPECT_EQ(r.column, c.column) << c.text << ": " << r.what;
     EXPECT_NE(r.what.find(c.what), std::string::npos) << c.text << ": " << r.what;
   }
+}
+
+TEST(CommandReader, GivesTheCommandAsATree) {
+  const Command c = ReadCommand(
+      "IGRAPH /VIEWNAME='It''s' /X1 = VAR(region) TYPE = CATEGORICAL /COLOR = VAR(g.2) TYPE = "
+      "CATEGORICAL CLUSTER /CATORDER VAR(region) (DESCENDING PTILE(25) VAR(income) SHOWEMPTY) "
+      "/PIE  KEY = ON(NIN(1,5.5)) START 90 /ERRORBAR KEY ON  SD(2.5) .");
+  ASSERT_TRUE(c.check.ok) << c.check.what;
+  EXPECT_EQ(c.kind, Command::Kind::kGraph);
+  ASSERT_EQ(c.subcommands.size(), 6u);
+  EXPECT_EQ(c.subcommands[0].keyword, "VIEWNAME");
+  EXPECT_EQ(c.subcommands[0].items[1].text, "It's");
+  const Subcommand* x1 = c.Find("x1");
+  ASSERT_NE(x1, nullptr);
+  EXPECT_TRUE(x1->items[1].IsVar());
+  EXPECT_EQ(x1->items[1].text, "region");
+  EXPECT_TRUE(ValueOf(x1->items, "TYPE")->IsWord("CATEGORICAL"));
+  EXPECT_TRUE(HasWord(c.Find("COLOR")->items, "cluster"));
+  EXPECT_EQ(c.Find("COLOR")->items[1].text, "g.2");
+  // Groups nest, and know whether they stand against the word before them.
+  const CommandItems& order = c.Find("CATORDER")->items;
+  ASSERT_EQ(order.size(), 2u);
+  const CommandItems& inner = order[1].items;
+  EXPECT_FALSE(order[1].attached);
+  EXPECT_TRUE(inner[1].IsWord("PTILE"));
+  EXPECT_TRUE(inner[2].IsGroup() && inner[2].attached);
+  EXPECT_EQ(inner[3].text, "income");
+  const CommandItem* on = ValueOf(c.Find("PIE")->items, "KEY");
+  ASSERT_NE(on, nullptr);
+  EXPECT_TRUE(on->IsWord("ON"));
+  const CommandItems& pie = c.Find("PIE")->items;
+  const CommandItem& sum = pie[3];
+  ASSERT_TRUE(sum.IsGroup() && sum.attached);
+  const CommandItems& args = sum.items[1].items;
+  ASSERT_EQ(args.size(), 3u);
+  double v = 0;
+  EXPECT_TRUE(args[2].Number(&v));
+  EXPECT_EQ(v, 5.5);
+  EXPECT_EQ(args[1].kind, CommandItem::Kind::kComma);
+  EXPECT_EQ(c.FindAll("ERRORBAR").size(), 1u);
+  EXPECT_TRUE(ReadCommand("MAPS  /GVAR = VAR(state) /BARHEIGHT3 = VAR(a).").check.ok);
+  EXPECT_EQ(ReadCommand("MAPS  /GVAR = VAR(state).").kind, Command::Kind::kMap);
 }
 
 // Free text with both quote kinds and line breaks must never break the command around it.
