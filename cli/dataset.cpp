@@ -1,5 +1,11 @@
 #include "cli/dataset.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,7 +21,7 @@ namespace kestgagv::cli {
 
 namespace {
 
-std::string Stamp(const std::string& content) {
+std::string Stamp(std::string_view content) {
   // FNV-1a, kept below 10^15 so that it reads back as a whole number everywhere.
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : content) {
@@ -51,7 +57,7 @@ bool ParseFormat(const std::string& text, VarFormat* out) {
   return true;
 }
 
-std::string LineOf(const std::string& text, std::size_t byte) {
+std::string LineOf(std::string_view text, std::size_t byte) {
   std::size_t line = 1;
   for (std::size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
   return std::to_string(line);
@@ -419,15 +425,15 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 namespace {
-bool AttachCases(const std::string& jsonPath, Dataset& d, std::string* error);
+bool AttachCases(const std::string& jsonPath, Dataset& d, bool stamp, std::string* error);
 }  // namespace
 
-DatasetResult ParseJsonDataset(const std::string& text, const std::string& name) {
+DatasetResult ParseJsonDataset(std::string_view text, const std::string& name, bool stamp) {
   DatasetResult result;
   Dataset& d = result.dataset;
   DatasetSax sax(d);
   try {
-    if (!nlohmann::json::sax_parse(text, &sax)) {
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax)) {
       const std::size_t byte = sax.errorByte;
       return Fail(name, "line " + LineOf(text, byte > 0 ? byte - 1 : 0) + ": not valid JSON");
     }
@@ -439,7 +445,7 @@ DatasetResult ParseJsonDataset(const std::string& text, const std::string& name)
   std::string error;
   if (!CheckNames(d, &error)) return Fail(name, error);
   d.stamp = Stamp(text);
-  if (!d.casesPath.empty() && !AttachCases(name, d, &error)) {
+  if (!d.casesPath.empty() && !AttachCases(name, d, stamp, &error)) {
     result.error = error;
     return result;
   }
@@ -484,7 +490,7 @@ std::string DeriveName(const std::string& header, std::unordered_set<std::string
 
 }  // namespace
 
-DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) {
+DatasetResult ParseCsvDataset(std::string_view text, const std::string& name, bool stamp) {
   // One pass gives both the cases and what each column holds, from which the dictionary comes.
   data::CsvRead read = data::ReadCsv(text);
   if (!read.ok) return Fail(name, read.error);
@@ -521,7 +527,7 @@ DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) 
   }
   std::string error;
   if (!CheckNames(result.dataset, &error)) return Fail(name, "line 1: " + error);
-  result.dataset.stamp = Stamp(text);
+  if (stamp) result.dataset.stamp = Stamp(text);
   result.dataset.cases = std::make_unique<data::CaseStore>(std::move(read.store));
   result.ok = true;
   return result;
@@ -529,22 +535,50 @@ DatasetResult ParseCsvDataset(const std::string& text, const std::string& name) 
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  // One read into a buffer of the file's size: wide dictionaries and cases run to megabytes.
-  const std::streamoff size = in.tellg();
-  if (size > 0) {
-    text->resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(text->data(), size));
+// A file's bytes: mapped where the file is a regular one (cases run to hundreds of megabytes,
+// and a copy would double the memory), else read whole (a pipe).
+class FileText {
+ public:
+  bool Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                       MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        ::madvise(p, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
+        map_ = p;
+        size_ = static_cast<std::size_t>(st.st_size);
+        ::close(fd);
+        return true;
+      }
+    }
+    char buf[65536];
+    bool ok = true;
+    while (true) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      copy_.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
   }
-  in.seekg(0);
-  std::ostringstream buf;  // a pipe or another file without a size
-  buf << in.rdbuf();
-  *text = buf.str();
-  return true;
-}
+  ~FileText() {
+    if (map_ != nullptr) ::munmap(map_, size_);
+  }
+  std::string_view Text() const {
+    return map_ != nullptr ? std::string_view(static_cast<const char*>(map_), size_)
+                           : std::string_view(copy_);
+  }
+
+ private:
+  void* map_ = nullptr;
+  std::size_t size_ = 0;
+  std::string copy_;
+};
 
 // The value labels of a variable put on its column: a level and a labelled value match as
 // numbers where both are numbers ("1" and "1.0"), else as texts.
@@ -567,15 +601,16 @@ void ApplyValueLabels(const std::vector<std::pair<std::string, std::string>>& la
 }
 
 // The cases a JSON dictionary names, read with the kinds its variables declare.
-bool AttachCases(const std::string& jsonPath, Dataset& d, std::string* error) {
+bool AttachCases(const std::string& jsonPath, Dataset& d, bool stamp, std::string* error) {
   std::filesystem::path path(d.casesPath);
   if (path.is_relative()) path = std::filesystem::path(jsonPath).parent_path() / path;
   const std::string file = path.string();
-  std::string text;
-  if (!ReadFile(file, &text)) {
+  FileText mapped;
+  if (!mapped.Open(file)) {
     *error = jsonPath + ": \"cases\": " + file + ": cannot be read";
     return false;
   }
+  const std::string_view text = mapped.Text();
   // The header alone first, to give each column the kind its variable declares.
   data::CsvOptions options;
   {
@@ -632,21 +667,22 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, std::string* error) {
     }
   }
   d.cases = std::make_unique<data::CaseStore>(std::move(read.store));
-  d.stamp = Stamp(d.stamp + text);
+  if (stamp) d.stamp = Stamp(d.stamp + Stamp(text));
   return true;
 }
 
 }  // namespace
 
-DatasetResult LoadDataset(const std::string& path) {
-  std::string text;
-  if (!ReadFile(path, &text)) return Fail(path, "cannot be read");
+DatasetResult LoadDataset(const std::string& path, bool stamp) {
+  FileText file;
+  if (!file.Open(path)) return Fail(path, "cannot be read");
+  const std::string_view text = file.Text();
   auto endsWith = [&](const char* ext) {
     const std::string e(ext);
     return path.size() >= e.size() && EqualsNoCase(path.substr(path.size() - e.size()), e);
   };
-  if (endsWith(".json")) return ParseJsonDataset(text, path);
-  if (endsWith(".csv")) return ParseCsvDataset(text, path);
+  if (endsWith(".json")) return ParseJsonDataset(text, path, stamp);
+  if (endsWith(".csv")) return ParseCsvDataset(text, path, stamp);
   return Fail(path, "a dataset is a .json or a .csv file");
 }
 

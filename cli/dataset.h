@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,12 @@ struct DatasetResult {
 };
 
 // `name` is the file's path: a dictionary's cases are found beside it.
-DatasetResult ParseJsonDataset(const std::string& text, const std::string& name);
-DatasetResult ParseCsvDataset(const std::string& text, const std::string& name);
+// `stamp`: derive the content's stamp (the dialogs need it to tell a changed dataset; a summary
+// does not, and on millions of cases it costs a pass).
+DatasetResult ParseJsonDataset(std::string_view text, const std::string& name, bool stamp = true);
+DatasetResult ParseCsvDataset(std::string_view text, const std::string& name, bool stamp = true);
 // By extension: ".json" or ".csv".
-DatasetResult LoadDataset(const std::string& path);
+DatasetResult LoadDataset(const std::string& path, bool stamp = true);
 DatasetResult SampleDataset();
 
 struct GeosetsResult {

@@ -306,7 +306,7 @@ int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
     return kExitBadInput;
   }
   const cli::DatasetResult dataset =
-      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath);
+      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, false);
   if (!dataset.ok) {
     std::cerr << "error: " << dataset.error << "\n";
     return kExitBadInput;

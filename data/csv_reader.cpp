@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 #include "data/numbers.h"
@@ -24,8 +25,11 @@ class Records {
   explicit Records(std::string_view text) : text_(text) {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
   }
+  // A stretch of a text that begins at a record's start on line `line`.
+  Records(std::string_view text, std::size_t line) : text_(text), line_(line) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
+  std::size_t Position() const { return pos_; }
   std::size_t Line() const { return line_; }
 
   // The next record; false when a quoted field is left open.
@@ -186,34 +190,26 @@ std::string LineText(std::size_t line) {
   return "line " + std::to_string(line) + ": ";
 }
 
-}  // namespace
+// The cases of one stretch of records, which begins at a record's start.
+struct Chunk {
+  std::vector<Filling> fill;
+  std::vector<CsvColumn> info;  // numeric, decimals, width as seen in this stretch
+  std::size_t rows = 0;
+  std::string error;  // "line N: what", the line counted from `firstLine`
+};
 
-CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
-  CsvRead result;
-  auto fail = [&](std::string what) {
-    result.ok = false;
-    result.error = std::move(what);
-    result.store = CaseStore{};
-    return std::move(result);
-  };
-  Records records(text);
+// `room`: the cases to make room for at once, or 0 to count this stretch's lines.
+void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::size_t room,
+                Chunk& chunk) {
+  const std::size_t columns = chunk.fill.size();
+  auto fail = [&](std::string what) { chunk.error = std::move(what); };
+  Records records(body, firstLine);
   std::vector<std::string_view> cells;
-  if (records.AtEnd() || !records.Next(cells)) return fail("line 1: no header row");
-  const std::size_t columns = cells.size();
-  std::vector<Filling> fill(columns);
-  for (std::size_t c = 0; c < columns; ++c) {
-    CsvColumn info;
-    info.header = std::string(cells[c]);
-    result.columns.push_back(std::move(info));
-    if (c < options.kinds.size()) fill[c].declared = options.kinds[c];
-    fill[c].text = fill[c].declared == Column::Kind::kCategorical;
-  }
-  const bool keep = options.keepCases;
   if (keep) {
     // Room for every line at once: the columns take what they hold, not twice as much.
     const std::size_t lines =
-        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    for (Filling& f : fill) {
+        room > 0 ? room : static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+    for (Filling& f : chunk.fill) {
       if (f.text) {
         f.codes.reserve(lines);
       } else {
@@ -233,8 +229,8 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     }
     for (std::size_t c = 0; c < columns; ++c) {
       const std::string_view cell = cells[c];
-      CsvColumn& info = result.columns[c];
-      Filling& f = fill[c];
+      CsvColumn& info = chunk.info[c];
+      Filling& f = chunk.fill[c];
       if (cell.size() > info.width) info.width = std::max(info.width, Utf8Length(cell));
       if (cell.empty()) {
         if (keep) {
@@ -282,24 +278,112 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
   }
   // Columns that turned out to hold text take their earlier cells from a second walk.
   if (keep && anyTurned) {
-    Records again(text);
-    again.Next(cells);
+    Records again(body, firstLine);
     std::size_t row = 0;
     while (!again.AtEnd()) {
       again.Next(cells);
       if (IsBlankRecord(cells)) continue;
       for (std::size_t c = 0; c < columns; ++c) {
-        Filling& f = fill[c];
+        Filling& f = chunk.fill[c];
         if (f.text && row < f.switchedAt && !cells[c].empty()) f.codes[row] = f.Intern(cells[c]);
       }
       ++row;
     }
   }
-  result.store.SetRows(rows);
+  chunk.rows = rows;
+}
+
+// Joins the second stretch onto the first; false when a column holds numbers in one and text
+// in the other, whose numbers' texts are gone.
+bool Join(Chunk& a, Chunk& b) {
+  for (std::size_t c = 0; c < a.fill.size(); ++c) {
+    Filling& fa = a.fill[c];
+    Filling& fb = b.fill[c];
+    if (fa.text != fb.text) return false;
+    a.info[c].numeric = a.info[c].numeric && b.info[c].numeric;
+    a.info[c].decimals = std::max(a.info[c].decimals, b.info[c].decimals);
+    a.info[c].width = std::max(a.info[c].width, b.info[c].width);
+    if (!fa.text) {
+      fa.values.insert(fa.values.end(), fb.values.begin(), fb.values.end());
+      continue;
+    }
+    std::vector<std::uint32_t> remap(fb.levels.size());
+    for (std::size_t l = 0; l < fb.levels.size(); ++l) remap[l] = fa.Intern(fb.levels[l]);
+    fa.codes.reserve(fa.codes.size() + fb.codes.size());
+    for (std::uint32_t code : fb.codes) {
+      fa.codes.push_back(code == kMissingCode ? kMissingCode : remap[code]);
+    }
+  }
+  a.rows += b.rows;
+  return true;
+}
+
+// Stretches smaller than this are read on one core: a thread would cost more than it saves.
+constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
+
+}  // namespace
+
+CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
+  CsvRead result;
+  auto fail = [&](std::string what) {
+    result.ok = false;
+    result.error = std::move(what);
+    result.store = CaseStore{};
+    return std::move(result);
+  };
+  Records records(text);
+  std::vector<std::string_view> cells;
+  if (records.AtEnd() || !records.Next(cells)) return fail("line 1: no header row");
+  const std::size_t columns = cells.size();
+  Chunk first;
+  first.fill.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    CsvColumn info;
+    info.header = std::string(cells[c]);
+    first.info.push_back(info);
+    if (c < options.kinds.size()) first.fill[c].declared = options.kinds[c];
+    first.fill[c].text = first.fill[c].declared == Column::Kind::kCategorical;
+  }
+  const std::string_view body = text.substr(records.Position());
+  const std::size_t bodyLine = records.Line();
+  const bool keep = options.keepCases;
+  bool done = false;
+  // Two cores read two halves, split at a line end. The split is sound when the first half
+  // ends outside any quoted field, as it then ends where a record ends; otherwise, or when the
+  // halves disagree about a column, the text is read again on one core.
+  if (keep && body.size() >= kParallelBytes && std::thread::hardware_concurrency() > 1) {
+    const std::size_t split = body.find('\n', body.size() / 2);
+    if (split != std::string_view::npos && split + 1 < body.size()) {
+      Chunk second;
+      second.fill.resize(columns);
+      second.info = first.info;
+      for (std::size_t c = 0; c < columns; ++c) {
+        second.fill[c].declared = first.fill[c].declared;
+        second.fill[c].text = first.fill[c].text;
+      }
+      Chunk firstCopy = first;
+      // The first half makes room for all, so that the second joins it without a copy of both.
+      const std::size_t all =
+          static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+      std::thread other([&] { ParseChunk(body.substr(split + 1), 0, keep, 0, second); });
+      ParseChunk(body.substr(0, split + 1), bodyLine, keep, all, firstCopy);
+      other.join();
+      if (firstCopy.error.empty() && second.error.empty() && Join(firstCopy, second)) {
+        first = std::move(firstCopy);
+        done = true;
+      }
+    }
+  }
+  if (!done) {
+    ParseChunk(body, bodyLine, keep, 0, first);
+    if (!first.error.empty()) return fail(first.error);
+  }
+  result.columns = std::move(first.info);
+  result.store.SetRows(first.rows);
   for (std::size_t c = 0; c < columns; ++c) {
     Column col;
     col.name = result.columns[c].header;
-    Filling& f = fill[c];
+    Filling& f = first.fill[c];
     if (f.text) {
       col.kind = Column::Kind::kCategorical;
       col.codes = std::move(f.codes);

@@ -43,12 +43,24 @@ struct Grouped {
   stats::Grouping grouping;
   std::vector<std::size_t> rowOrder;  // groups in category order
   std::vector<double> x, w;           // the measure's values by group, with their weights
+  bool unit = true;                   // every kept case weighs 1: `w` is left empty
   std::vector<std::size_t> start;     // per group, into x and w
   double total = 0;                   // the chart's whole weight
+  mutable std::vector<double> ones;
 
   stats::Group GroupAt(std::size_t g) const {
-    return {std::span<const double>(x).subspan(start[g], start[g + 1] - start[g]),
-            std::span<const double>(w).subspan(start[g], start[g + 1] - start[g])};
+    const std::size_t n = start[g + 1] - start[g];
+    return {std::span<const double>(x).subspan(start[g], n),
+            unit ? std::span<const double>() : std::span<const double>(w).subspan(start[g], n)};
+  }
+  // The same with the weights written out, for the elements that read them.
+  stats::Group WeightedAt(std::size_t g) const {
+    stats::Group out = GroupAt(g);
+    if (unit) {
+      ones.assign(out.x.size(), 1.0);
+      out.w = ones;
+    }
+    return out;
   }
   std::vector<std::string> KeyCells(std::size_t g) const {
     std::vector<std::string> out;
@@ -61,7 +73,7 @@ struct Grouped {
 
 bool Group(const Chart& chart, const data::CaseStore& store,
            const std::vector<const RoleVar*>& keys, const RoleVar* measure, Grouped* out,
-           std::string* error) {
+           std::string* error, bool withOrder = false) {
   out->cases = CasesFor(chart, store);
   if (!out->cases.error.empty()) {
     *error = out->cases.error;
@@ -79,7 +91,8 @@ bool Group(const Chart& chart, const data::CaseStore& store,
     levels.push_back(out->categories[k].levels.size());
     out->ranks.push_back(OrderRanks(chart, *keys[k], out->categories[k], out->cases));
   }
-  out->grouping = stats::GroupCases(codes, levels, out->cases.weights);
+  const std::vector<double>& weights = out->cases.weights;
+  out->grouping = stats::GroupCases(codes, levels, weights, withOrder);
   const stats::Grouping& g = out->grouping;
   data::Numbers numbers;
   const std::vector<double>* values = nullptr;
@@ -87,21 +100,37 @@ bool Group(const Chart& chart, const data::CaseStore& store,
     numbers = data::AsNumbers(*cases.Find(measure->name));
     values = &numbers.Values();
   }
+  const std::size_t kept = g.start.back();
+  for (std::size_t row = 0; row < weights.size() && out->unit; ++row) {
+    if (g.groupOf[row] != stats::Grouping::kNone && weights[row] != 1.0) out->unit = false;
+  }
+  // Each case straight to its place: groups one after another, case order within each.
+  out->x.resize(kept);
+  if (!out->unit) out->w.resize(kept);
+  std::vector<std::uint32_t> next(g.start.begin(), g.start.end() - 1);
+  for (std::size_t row = 0; row < weights.size(); ++row) {
+    const std::uint32_t grp = g.groupOf[row];
+    if (grp == stats::Grouping::kNone) continue;
+    const std::uint32_t at = next[grp]++;
+    out->x[at] = values != nullptr ? (*values)[row] : 0.0;
+    if (!out->unit) out->w[at] = weights[row];
+  }
+  // A value that is no number (a category read as numbers) has no place in its group.
   out->start.assign(g.Groups() + 1, 0);
-  out->x.reserve(g.order.size());
-  out->w.reserve(g.order.size());
+  std::size_t to = 0;
   for (std::size_t grp = 0; grp < g.Groups(); ++grp) {
-    out->start[grp] = out->x.size();
-    for (std::uint32_t i = g.start[grp]; i < g.start[grp + 1]; ++i) {
-      const std::uint32_t row = g.order[i];
-      const double v = values != nullptr ? (*values)[row] : 0.0;
-      if (std::isnan(v)) continue;
-      out->x.push_back(v);
-      out->w.push_back(out->cases.weights[row]);
-      out->total += out->cases.weights[row];
+    out->start[grp] = to;
+    for (std::size_t i = g.start[grp]; i < g.start[grp + 1]; ++i) {
+      if (std::isnan(out->x[i])) continue;
+      out->x[to] = out->x[i];
+      if (!out->unit) out->w[to] = out->w[i];
+      out->total += out->unit ? 1.0 : out->w[i];
+      ++to;
     }
   }
-  out->start[g.Groups()] = out->x.size();
+  out->start[g.Groups()] = to;
+  out->x.resize(to);
+  if (!out->unit) out->w.resize(to);
   out->rowOrder.resize(g.Groups());
   std::iota(out->rowOrder.begin(), out->rowOrder.end(), 0);
   std::sort(out->rowOrder.begin(), out->rowOrder.end(), [&](std::size_t a, std::size_t b) {
@@ -166,7 +195,8 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
     if (pass == 1 && (!chart.fitSubgroups || sub.empty())) continue;
     Grouped g;
     std::string error;
-    if (!Group(chart, store, pass == 0 ? std::vector<const RoleVar*>{} : sub, yr, &g, &error)) {
+    if (!Group(chart, store, pass == 0 ? std::vector<const RoleVar*>{} : sub, yr, &g, &error,
+               true)) {
       return Fail(error);
     }
     const data::Numbers xs = data::AsNumbers(*g.cases.store->Find(xr->name));
@@ -177,7 +207,7 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
         x.push_back(xs.Values()[row]);
         w.push_back(g.cases.weights[row]);
       }
-      const stats::Group yg = g.GroupAt(grp);
+      const stats::Group yg = g.WeightedAt(grp);
       y.assign(yg.x.begin(), yg.x.end());
       std::vector<std::string> cells =
           pass == 0 ? std::vector<std::string>(sub.size()) : g.KeyCells(grp);
@@ -234,7 +264,7 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
         t.header.push_back(h);
       }
       for (std::size_t grp : g.rowOrder) {
-        SortedGroup(g.GroupAt(grp), &sx, &sw);
+        SortedGroup(g.WeightedAt(grp), &sx, &sw);
         const auto b = stats::BoxOf(sx, sw);
         if (!b) continue;
         std::vector<std::string> row = g.KeyCells(grp);
@@ -250,7 +280,7 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
     case Element::kErrorBar:
       for (const char* h : {"MEAN", "LOW", "HIGH"}) t.header.push_back(h);
       for (std::size_t grp : g.rowOrder) {
-        const stats::Group gg = g.GroupAt(grp);
+        const stats::Group gg = g.WeightedAt(grp);
         const auto e = stats::ErrorBarOf(gg.x, gg.w, chart.errorKind, chart.errorLevel);
         if (!e) continue;
         std::vector<std::string> row = g.KeyCells(grp);
@@ -263,7 +293,7 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
       if (chart.cumulative) t.header.push_back("CUMULATIVE");
       if (chart.normalCurve) t.header.push_back("NORMAL");
       for (std::size_t grp : g.rowOrder) {
-        const stats::Group gg = g.GroupAt(grp);
+        const stats::Group gg = g.WeightedAt(grp);
         const stats::Bins b = stats::Histogram(gg.x, gg.w, chart.bins);
         for (std::size_t i = 0; i < b.counts.size(); ++i) {
           std::vector<std::string> row = g.KeyCells(grp);

@@ -171,6 +171,23 @@ double Percentile(std::span<const double> x, std::span<const double> w, double p
 
 std::optional<double> Summarise(const Summary& s, Group g, double total) {
   const std::size_t n = g.x.size();
+  const bool unit = g.w.empty() || AllOnes(g.w);
+  if (unit && n > 0 &&
+      (s.function == Function::kMedian || (s.function == Function::kPtile && s.arg1 == 50))) {
+    // The unweighted median by selection, without sorting the whole group.
+    std::vector<double> v(g.x.begin(), g.x.end());
+    const std::size_t mid = n / 2;
+    std::nth_element(v.begin(), v.begin() + mid, v.end());
+    const double hi = v[mid];
+    if (n % 2 == 1) return hi;
+    const double lo = *std::max_element(v.begin(), v.begin() + mid);
+    return lo + 0.5 * (hi - lo);
+  }
+  std::vector<double> ones;
+  if (g.w.empty()) {
+    ones.assign(n, 1.0);
+    g.w = ones;
+  }
   double W = 0;
   for (double v : g.w) W += v;
   if (W <= 0) return std::nullopt;
@@ -222,16 +239,6 @@ std::optional<double> Summarise(const Summary& s, Group g, double total) {
     case Function::kMedian:
     case Function::kPtile: {
       const double p = s.function == Function::kMedian ? 50.0 : a1;
-      if (AllOnes(g.w) && p == 50.0) {
-        // Unweighted median by selection, without sorting the whole group.
-        std::vector<double> v(g.x.begin(), g.x.end());
-        const std::size_t mid = n / 2;
-        std::nth_element(v.begin(), v.begin() + mid, v.end());
-        const double hi = v[mid];
-        if (n % 2 == 1) return hi;
-        const double lo = *std::max_element(v.begin(), v.begin() + mid);
-        return lo + 0.5 * (hi - lo);
-      }
       std::vector<double> x, w;
       Sorted(g, &x, &w);
       return Percentile(x, w, p);
@@ -301,7 +308,8 @@ std::optional<double> Summarise(const Summary& s, Group g, double total) {
 }
 
 Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
-                    const std::vector<std::size_t>& levels, std::span<const double> weights) {
+                    const std::vector<std::size_t>& levels, std::span<const double> weights,
+                    bool order) {
   Grouping out;
   const std::size_t rows = weights.size();
   out.groupOf.assign(rows, Grouping::kNone);
@@ -359,6 +367,7 @@ Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
   // A stable counting sort keeps case order within each group.
   out.start.assign(out.keys.size() + 1, 0);
   for (std::size_t g = 0; g < counts.size(); ++g) out.start[g + 1] = out.start[g] + counts[g];
+  if (!order) return out;
   out.order.resize(out.start.back());
   std::vector<std::uint32_t> next(out.start.begin(), out.start.end() - 1);
   for (std::size_t row = 0; row < rows; ++row) {

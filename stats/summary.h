@@ -65,7 +65,7 @@ bool NeedsValues(Function f);
 // Whether the function's value is a share of the chart's whole weight.
 bool NeedsTotal(Function f);
 
-// One group: values in case order and their weights (all positive).
+// One group: values in case order and their weights (all positive; none: each case weighs 1).
 struct Group {
   std::span<const double> x;
   std::span<const double> w;
@@ -90,8 +90,11 @@ struct Grouping {
 };
 
 // Groups the cases whose weight is positive and whose keys all have a code (codes below
-// `levels[k]`; UINT32_MAX is missing). With no key every kept case is in one group.
+// `levels[k]`; UINT32_MAX is missing). With no key every kept case is in one group. Without
+// `order`, only the group of each case and where each group starts are given (a case more
+// costs four bytes less).
 Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
-                    const std::vector<std::size_t>& levels, std::span<const double> weights);
+                    const std::vector<std::size_t>& levels, std::span<const double> weights,
+                    bool order = true);
 
 }  // namespace kestgagv::stats
