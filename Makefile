@@ -98,7 +98,7 @@ FUZZ_TARGETS := definition category_order settings dataset_json dataset_csv scri
 .PHONY: bench fuzz
 
 bench: build
-	KESTGAGV_DUCKDB=$(CURDIR)/$(DUCKDB) ./$(BUILD)/bench/kestgagv_bench
+	./$(BUILD)/bench/kestgagv_bench
 
 fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -336,24 +338,39 @@ void WriteDataset(const std::filesystem::path& path, const std::vector<Dictionar
   std::fclose(f);
 }
 
-// Wall time of one program run, its output thrown away; negative when it failed.
-double TimeProgram(const std::vector<std::string>& args) {
+struct ProgramRun {
+  double seconds = -1;  // negative when it failed
+  double peakMegabytes = 0;
+};
+
+// One program run, its output written to `out` (or thrown away): its wall time and the peak
+// resident memory of the process.
+ProgramRun RunProgram(const std::vector<std::string>& args, const char* out = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
   const auto start = Clock::now();
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), environ);
   int status = 0;
-  if (spawned == 0) waitpid(child, &status, 0);
+  struct rusage usage {};
+  if (spawned == 0) wait4(child, &status, 0, &usage);
   posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) return -1.0;
+  ProgramRun run;
+  if (spawned != 0) return run;
   const double seconds = Seconds(Clock::now() - start);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) run.seconds = seconds;
+  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return run;
+}
+
+// Wall time of one program run, its output thrown away; negative when it failed.
+double TimeProgram(const std::vector<std::string>& args) {
+  return RunProgram(args).seconds;
 }
 
 // `kestgagv run bar` over an n-variable JSON dictionary (open, two drops, OK, settings saved)
@@ -398,6 +415,123 @@ void CompareCliWithJsonLoad(std::size_t n, int repeats) {
   std::printf("ratio cli-run-vs-json-load %zu %.2f\n", n, cliMedian / pythonMedian);
 }
 
+// [SECTION] The case data against DuckDB
+
+// n cases: a key of 5 values, one of 12, two scale columns; the same in every run.
+void WriteCases(const std::filesystem::path& path, std::size_t n) {
+  static const char* const kRegions[] = {"north", "south", "east", "west", "central"};
+  static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                        "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::mt19937_64 rng(4242);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::string buf = "region,month,amount,price\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    char line[96];
+    const double amount = static_cast<double>(rng() % 100000) / 100.0;
+    const double price = 20.0 + static_cast<double>(rng() % 60000) / 1000.0;
+    const int len = std::snprintf(line, sizeof line, "%s,%s,%.2f,%.3f\n", kRegions[rng() % 5],
+                                  kMonths[rng() % 12], amount, price);
+    buf.append(line, static_cast<std::size_t>(len));
+    if (buf.size() > (1u << 20)) {
+      std::fwrite(buf.data(), 1, buf.size(), f);
+      buf.clear();
+    }
+  }
+  std::fwrite(buf.data(), 1, buf.size(), f);
+  std::fclose(f);
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return text;
+  char buf[65536];
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
+  std::fclose(f);
+  return text;
+}
+
+// Whether two summary tables hold the same rows and numbers (to the last digits a text of a
+// double may differ in).
+bool SameTable(const std::string& a, const std::string& b) {
+  std::istringstream la(a), lb(b);
+  std::string x, y;
+  while (true) {
+    const bool moreA = static_cast<bool>(std::getline(la, x));
+    const bool moreB = static_cast<bool>(std::getline(lb, y));
+    if (moreA != moreB) return false;
+    if (!moreA) return true;
+    if (x == y) continue;
+    const auto cx = x.rfind(','), cy = y.rfind(',');
+    if (x.substr(0, cx) != y.substr(0, cy)) return false;
+    const double vx = std::atof(x.c_str() + cx + 1), vy = std::atof(y.c_str() + cy + 1);
+    if (std::fabs(vx - vy) > 1e-9 * std::max(1.0, std::fabs(vx))) return false;
+  }
+}
+
+// `kestgagv summary` of the median of a scale column by 5 x 12 groups against DuckDB reading
+// the same CSV and grouping, as whole processes in turns; ratios of the medians.
+void CompareCasesWithDuckdb(int repeats) {
+  const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");
+  const std::string peer = std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/median.mjs";
+  const auto dir = std::filesystem::temp_directory_path() / "kestgagv-bench-cases";
+  std::filesystem::create_directories(dir);
+  const std::string command = (dir / "median.sps").string();
+  {
+    std::FILE* f = std::fopen(command.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fputs(
+        "IGRAPH /VIEWNAME='条形图' /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = "
+        "SCALE /COLOR = VAR(month) TYPE = CATEGORICAL CLUSTER /COORDINATE = VERTICAL "
+        "/BAR(MEDIAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO.\n",
+        f);
+    std::fclose(f);
+  }
+  std::map<std::size_t, double> ours;
+  for (std::size_t n : {std::size_t{1000000}, std::size_t{4000000}}) {
+    const std::string data = (dir / ("cases-" + std::to_string(n) + ".csv")).string();
+    WriteCases(data, n);
+    const std::vector<std::string> cli = {KESTGAGV_CLI, "summary", command, "--data", data};
+    const std::vector<std::string> duck = {"node", peer, data};
+    // Both must give the same table, or the comparison means nothing.
+    const std::string ourOut = (dir / "ours.csv").string(),
+                      theirOut = (dir / "theirs.csv").string();
+    if (RunProgram(cli, ourOut.c_str()).seconds < 0 ||
+        RunProgram(duck, theirOut.c_str()).seconds < 0) {
+      std::fprintf(stderr, "kestgagv summary or DuckDB (%s) failed: no cases ratio\n",
+                   peer.c_str());
+      break;
+    }
+    if (!SameTable(ReadText(ourOut), ReadText(theirOut))) {
+      std::fprintf(stderr, "kestgagv summary and DuckDB disagree on the medians at %zu\n", n);
+    }
+    std::vector<double> cliTimes, duckTimes;
+    double cliMemory = 0, duckMemory = 0;
+    for (int r = 0; r < repeats; ++r) {
+      const ProgramRun a = RunProgram(cli);
+      const ProgramRun b = RunProgram(duck);
+      cliTimes.push_back(a.seconds);
+      duckTimes.push_back(b.seconds);
+      cliMemory = std::max(cliMemory, a.peakMegabytes);
+      duckMemory = std::max(duckMemory, b.peakMegabytes);
+    }
+    const double cliMedian = Median(cliTimes), duckMedian = Median(duckTimes);
+    ours[n] = cliMedian;
+    std::fprintf(stderr, "time cases %zu %.6f\ntime duckdb %zu %.6f\n", n, cliMedian, n,
+                 duckMedian);
+    std::printf("ratio cases-vs-duckdb %zu %.2f\n", n, cliMedian / duckMedian);
+    std::printf("memory cases %zu %.0f MB\nmemory duckdb %zu %.0f MB\n", n, cliMemory, n,
+                duckMemory);
+    std::filesystem::remove(data);
+  }
+  if (ours.size() == 2) {
+    // Per million cases: 1.0 is linear.
+    std::printf("growth cases %.2f\n", (ours[4000000] / 4.0) / ours[1000000]);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -410,6 +544,11 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) sizes.push_back(static_cast<std::size_t>(std::atol(argv[i])));
   }
 
+  const char* only = std::getenv("KESTGAGV_BENCH_OP");
+  if (only != nullptr && std::string(only) == "cases") {
+    CompareCasesWithDuckdb(std::min(repeats, 5));
+    return 0;
+  }
   // Each size runs in a process of its own, so that no size inherits the heap of another.
   std::map<std::string, std::map<std::size_t, double>> medians;
   std::vector<std::string> order;
@@ -459,5 +598,6 @@ int main(int argc, char** argv) {
       std::getenv("KESTGAGV_BENCH_OP") == nullptr) {
     CompareCliWithJsonLoad(100000, repeats);
   }
+  if (only == nullptr) CompareCasesWithDuckdb(std::min(repeats, 5));
   return 0;
 }

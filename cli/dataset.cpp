@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "data/csv_reader.h"
@@ -67,6 +68,14 @@ DatasetResult Fail(const std::string& name, const std::string& what) {
   DatasetResult r;
   r.error = name + ": " + what;
   return r;
+}
+
+bool Wanted(const LoadOptions& options, const std::string& name) {
+  if (options.columns == nullptr) return true;
+  for (const std::string& c : *options.columns) {
+    if (EqualsNoCase(c, name)) return true;
+  }
+  return false;
 }
 
 bool CheckNames(const Dataset& d, std::string* error) {
@@ -425,10 +434,12 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 namespace {
-bool AttachCases(const std::string& jsonPath, Dataset& d, bool stamp, std::string* error);
+bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& options,
+                 std::string* error);
 }  // namespace
 
-DatasetResult ParseJsonDataset(std::string_view text, const std::string& name, bool stamp) {
+DatasetResult ParseJsonDataset(std::string_view text, const std::string& name,
+                               const LoadOptions& options) {
   DatasetResult result;
   Dataset& d = result.dataset;
   DatasetSax sax(d);
@@ -445,7 +456,7 @@ DatasetResult ParseJsonDataset(std::string_view text, const std::string& name, b
   std::string error;
   if (!CheckNames(d, &error)) return Fail(name, error);
   d.stamp = Stamp(text);
-  if (!d.casesPath.empty() && !AttachCases(name, d, stamp, &error)) {
+  if (!d.casesPath.empty() && !AttachCases(name, d, options, &error)) {
     result.error = error;
     return result;
   }
@@ -490,30 +501,44 @@ std::string DeriveName(const std::string& header, std::unordered_set<std::string
 
 }  // namespace
 
-DatasetResult ParseCsvDataset(std::string_view text, const std::string& name, bool stamp) {
-  // One pass gives both the cases and what each column holds, from which the dictionary comes.
-  data::CsvRead read = data::ReadCsv(text);
-  if (!read.ok) return Fail(name, read.error);
+DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
+                              const LoadOptions& options) {
+  // The header first: it names the variables, and so the columns a reader wants.
+  std::vector<std::string> headers;
+  std::string error;
+  if (!data::ReadCsvHeader(text, &headers, &error)) return Fail(name, error);
   DatasetResult result;
-  const std::size_t columns = read.columns.size();
+  const std::size_t columns = headers.size();
   // Headers that are valid names keep them; the others are renamed after them, in order.
   std::unordered_set<std::string> taken;
   std::vector<bool> valid(columns);
   for (std::size_t c = 0; c < columns; ++c) {
-    const std::string& header = read.columns[c].header;
+    const std::string& header = headers[c];
     valid[c] = VariableNameProblem(header) == nullptr && taken.insert(ToLowerAscii(header)).second;
   }
+  data::CsvOptions read;
   for (std::size_t c = 0; c < columns; ++c) {
-    const data::CsvColumn& col = read.columns[c];
+    const std::string& header = headers[c];
     DictionaryVariable v;
     if (valid[c]) {
-      v.name = col.header;
+      v.name = header;
     } else {
-      v.name = DeriveName(col.header, taken);
-      v.label = col.header;
-      result.notes.push_back(name + ": column " + std::to_string(c + 1) + " \"" + col.header +
+      v.name = DeriveName(header, taken);
+      v.label = header;
+      result.notes.push_back(name + ": column " + std::to_string(c + 1) + " \"" + header +
                              "\" is named " + v.name);
     }
+    read.wanted.push_back(Wanted(options, v.name));
+    result.dataset.variables.push_back(std::move(v));
+  }
+  if (!CheckNames(result.dataset, &error)) return Fail(name, "line 1: " + error);
+  // One pass gives both the cases and what each column holds, from which the types come.
+  data::CsvRead cases = data::ReadCsv(text, read);
+  if (!cases.ok) return Fail(name, cases.error);
+  std::size_t kept = 0;  // the store holds the columns read, in order
+  for (std::size_t c = 0; c < columns; ++c) {
+    const data::CsvColumn& col = cases.columns[c];
+    DictionaryVariable& v = result.dataset.variables[c];
     if (col.numeric) {
       v.type = kVarScale;
       v.format = VarFormat{8, VarFormat::kNumeric, static_cast<std::uint8_t>(col.decimals)};
@@ -522,13 +547,10 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name, bo
       v.format = VarFormat{static_cast<std::uint16_t>(std::min<std::size_t>(col.width, 32767)),
                            VarFormat::kString, 0};
     }
-    read.store.MutableColumns()[c].name = v.name;
-    result.dataset.variables.push_back(std::move(v));
+    if (read.wanted[c]) cases.store.MutableColumns()[kept++].name = v.name;
   }
-  std::string error;
-  if (!CheckNames(result.dataset, &error)) return Fail(name, "line 1: " + error);
-  if (stamp) result.dataset.stamp = Stamp(text);
-  result.dataset.cases = std::make_unique<data::CaseStore>(std::move(read.store));
+  if (options.stamp) result.dataset.stamp = Stamp(text);
+  result.dataset.cases = std::make_unique<data::CaseStore>(std::move(cases.store));
   result.ok = true;
   return result;
 }
@@ -601,7 +623,8 @@ void ApplyValueLabels(const std::vector<std::pair<std::string, std::string>>& la
 }
 
 // The cases a JSON dictionary names, read with the kinds its variables declare.
-bool AttachCases(const std::string& jsonPath, Dataset& d, bool stamp, std::string* error) {
+bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& options,
+                 std::string* error) {
   std::filesystem::path path(d.casesPath);
   if (path.is_relative()) path = std::filesystem::path(jsonPath).parent_path() / path;
   const std::string file = path.string();
@@ -612,30 +635,29 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, bool stamp, std::strin
   }
   const std::string_view text = mapped.Text();
   // The header alone first, to give each column the kind its variable declares.
-  data::CsvOptions options;
+  data::CsvOptions read;
   {
-    data::CsvOptions headerOnly;
-    headerOnly.keepCases = false;
-    const std::size_t firstLine = text.find('\n');
-    const data::CsvRead head =
-        data::ReadCsv(std::string_view(text).substr(0, firstLine), headerOnly);
-    if (!head.ok) {
-      *error = file + ": " + head.error;
+    std::vector<std::string> header;
+    std::string fault;
+    if (!data::ReadCsvHeader(text, &header, &fault)) {
+      *error = file + ": " + fault;
       return false;
     }
     std::unordered_set<std::string> headers;
-    for (const data::CsvColumn& c : head.columns) {
-      headers.insert(ToLowerAscii(c.header));
-      const DictionaryVariable* var = nullptr;
-      for (const DictionaryVariable& v : d.variables) {
-        if (EqualsNoCase(v.name, c.header)) var = &v;
-      }
+    std::unordered_map<std::string, const DictionaryVariable*> byName;
+    for (const DictionaryVariable& v : d.variables) byName[ToLowerAscii(v.name)] = &v;
+    for (const std::string& h : header) {
+      headers.insert(ToLowerAscii(h));
+      const auto found = byName.find(ToLowerAscii(h));
+      const DictionaryVariable* var = found == byName.end() ? nullptr : found->second;
       if (var == nullptr) {
-        *error = file + ": column \"" + c.header + "\" is no variable of " + jsonPath;
+        *error = file + ": column \"" + h + "\" is no variable of " + jsonPath;
         return false;
       }
-      options.kinds.push_back(var->type == kVarCategorical ? data::Column::Kind::kCategorical
-                                                           : data::Column::Kind::kScale);
+      read.kinds.push_back(var->type == kVarCategorical ? data::Column::Kind::kCategorical
+                                                        : data::Column::Kind::kScale);
+      read.wanted.push_back(Wanted(options, var->name) || EqualsNoCase(var->name, d.weight) ||
+                            EqualsNoCase(var->name, d.filter));
     }
     for (const DictionaryVariable& v : d.variables) {
       if (!headers.count(ToLowerAscii(v.name))) {
@@ -644,36 +666,36 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, bool stamp, std::strin
       }
     }
   }
-  data::CsvRead read = data::ReadCsv(text, options);
-  if (!read.ok) {
-    *error = file + ": " + read.error;
+  data::CsvRead cases = data::ReadCsv(text, read);
+  if (!cases.ok) {
+    *error = file + ": " + cases.error;
     return false;
   }
-  for (data::Column& column : read.store.MutableColumns()) {
-    for (const DictionaryVariable& v : d.variables) {
-      if (EqualsNoCase(v.name, column.name)) column.name = v.name;
-    }
+  std::unordered_map<std::string, const DictionaryVariable*> byName;
+  for (const DictionaryVariable& v : d.variables) byName[ToLowerAscii(v.name)] = &v;
+  for (data::Column& column : cases.store.MutableColumns()) {
+    column.name = byName.at(ToLowerAscii(column.name))->name;
     for (const auto& [var, labels] : d.valueLabels) {
       if (EqualsNoCase(var, column.name)) ApplyValueLabels(labels, column);
     }
   }
-  read.store.weight = d.weight;
-  read.store.filter = d.filter;
+  cases.store.weight = d.weight;
+  cases.store.filter = d.filter;
   if (!d.weight.empty()) {
-    const data::Column* w = read.store.Find(d.weight);
+    const data::Column* w = cases.store.Find(d.weight);
     if (w != nullptr && !w->IsScale()) {
       *error = jsonPath + ": the weight \"" + d.weight + "\" is not numeric";
       return false;
     }
   }
-  d.cases = std::make_unique<data::CaseStore>(std::move(read.store));
-  if (stamp) d.stamp = Stamp(d.stamp + Stamp(text));
+  d.cases = std::make_unique<data::CaseStore>(std::move(cases.store));
+  if (options.stamp) d.stamp = Stamp(d.stamp + Stamp(text));
   return true;
 }
 
 }  // namespace
 
-DatasetResult LoadDataset(const std::string& path, bool stamp) {
+DatasetResult LoadDataset(const std::string& path, const LoadOptions& options) {
   FileText file;
   if (!file.Open(path)) return Fail(path, "cannot be read");
   const std::string_view text = file.Text();
@@ -681,8 +703,8 @@ DatasetResult LoadDataset(const std::string& path, bool stamp) {
     const std::string e(ext);
     return path.size() >= e.size() && EqualsNoCase(path.substr(path.size() - e.size()), e);
   };
-  if (endsWith(".json")) return ParseJsonDataset(text, path, stamp);
-  if (endsWith(".csv")) return ParseCsvDataset(text, path, stamp);
+  if (endsWith(".json")) return ParseJsonDataset(text, path, options);
+  if (endsWith(".csv")) return ParseCsvDataset(text, path, options);
   return Fail(path, "a dataset is a .json or a .csv file");
 }
 

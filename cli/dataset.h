@@ -35,12 +35,21 @@ struct DatasetResult {
 };
 
 // `name` is the file's path: a dictionary's cases are found beside it.
-// `stamp`: derive the content's stamp (the dialogs need it to tell a changed dataset; a summary
-// does not, and on millions of cases it costs a pass).
-DatasetResult ParseJsonDataset(std::string_view text, const std::string& name, bool stamp = true);
-DatasetResult ParseCsvDataset(std::string_view text, const std::string& name, bool stamp = true);
+struct LoadOptions {
+  // Derive the content's stamp: the dialogs need it to tell a changed dataset; a summary does
+  // not, and on millions of cases it costs a pass.
+  bool stamp = true;
+  // Read the cases of these variables only (and of the weight and filter); null: all. The
+  // dictionary still lists every variable, but says nothing true of those not read.
+  const std::vector<std::string>* columns = nullptr;
+};
+
+DatasetResult ParseJsonDataset(std::string_view text, const std::string& name,
+                               const LoadOptions& options = {});
+DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
+                              const LoadOptions& options = {});
 // By extension: ".json" or ".csv".
-DatasetResult LoadDataset(const std::string& path, bool stamp = true);
+DatasetResult LoadDataset(const std::string& path, const LoadOptions& options = {});
 DatasetResult SampleDataset();
 
 struct GeosetsResult {

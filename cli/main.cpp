@@ -305,8 +305,13 @@ int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
     std::cerr << "error: " << shown << ":1: " << chart.error << "\n";
     return kExitBadInput;
   }
+  // Only the columns the chart reads are read.
+  const std::vector<std::string> columns = chart.chart.Variables();
+  cli::LoadOptions load;
+  load.stamp = false;
+  load.columns = &columns;
   const cli::DatasetResult dataset =
-      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, false);
+      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, load);
   if (!dataset.ok) {
     std::cerr << "error: " << dataset.error << "\n";
     return kExitBadInput;

@@ -10,7 +10,8 @@
 namespace kestgagv::data {
 
 std::size_t Column::Bytes() const {
-  std::size_t n = values.capacity() * sizeof(double) + codes.capacity() * sizeof(std::uint32_t);
+  // What the cases hold; room reserved and never written is address space, not memory.
+  std::size_t n = values.size() * sizeof(double) + codes.size() * sizeof(std::uint32_t);
   for (const std::string& s : levels) n += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
   for (const std::string& s : labels) n += sizeof(std::string) + (s.size() > 15 ? s.capacity() : 0);
   return n;

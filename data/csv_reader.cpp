@@ -173,6 +173,12 @@ struct Filling {
 
   std::uint32_t Intern(std::string_view cell) {
     if (lastCode != kMissingCode && levels[lastCode] == cell) return lastCode;
+    // A key of a few values is found faster by looking at each than by hashing.
+    if (levels.size() <= 16) {
+      for (std::size_t l = 0; l < levels.size(); ++l) {
+        if (levels[l] == cell) return lastCode = static_cast<std::uint32_t>(l);
+      }
+    }
     auto it = index.find(cell);
     if (it == index.end()) {
       it = index.emplace(std::string(cell), static_cast<std::uint32_t>(levels.size())).first;
@@ -192,13 +198,24 @@ std::string LineText(std::size_t line) {
 
 // The cases of one stretch of records, which begins at a record's start.
 struct Chunk {
+  std::vector<bool> wanted;
   std::vector<Filling> fill;
   std::vector<CsvColumn> info;  // numeric, decimals, width as seen in this stretch
   std::size_t rows = 0;
   std::string error;  // "line N: what", the line counted from `firstLine`
 };
 
-// `room`: the cases to make room for at once, or 0 to count this stretch's lines.
+// About as many cases as the stretch holds, or more: from the length of its first records.
+// Room reserved and never used costs address space only, no memory.
+std::size_t RoomFor(std::string_view body) {
+  const std::string_view sample = body.substr(0, std::size_t{1} << 16);
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(sample.begin(), sample.end(), '\n'));
+  if (lines == 0 || sample.size() == body.size()) return lines + 1;
+  return body.size() / (sample.size() / lines) * 5 / 4 + 64;
+}
+
+// `room`: the cases to make room for at once, or 0 to estimate it from this stretch.
 void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::size_t room,
                 Chunk& chunk) {
   const std::size_t columns = chunk.fill.size();
@@ -207,9 +224,10 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::si
   std::vector<std::string_view> cells;
   if (keep) {
     // Room for every line at once: the columns take what they hold, not twice as much.
-    const std::size_t lines =
-        room > 0 ? room : static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
-    for (Filling& f : chunk.fill) {
+    const std::size_t lines = room > 0 ? room : RoomFor(body);
+    for (std::size_t c = 0; c < columns; ++c) {
+      Filling& f = chunk.fill[c];
+      if (!chunk.wanted[c]) continue;
       if (f.text) {
         f.codes.reserve(lines);
       } else {
@@ -228,6 +246,7 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::si
                   std::to_string(columns));
     }
     for (std::size_t c = 0; c < columns; ++c) {
+      if (!chunk.wanted[c]) continue;
       const std::string_view cell = cells[c];
       CsvColumn& info = chunk.info[c];
       Filling& f = chunk.fill[c];
@@ -285,7 +304,8 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::si
       if (IsBlankRecord(cells)) continue;
       for (std::size_t c = 0; c < columns; ++c) {
         Filling& f = chunk.fill[c];
-        if (f.text && row < f.switchedAt && !cells[c].empty()) f.codes[row] = f.Intern(cells[c]);
+        if (chunk.wanted[c] && f.text && row < f.switchedAt && !cells[c].empty())
+          f.codes[row] = f.Intern(cells[c]);
       }
       ++row;
     }
@@ -297,6 +317,7 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::si
 // in the other, whose numbers' texts are gone.
 bool Join(Chunk& a, Chunk& b) {
   for (std::size_t c = 0; c < a.fill.size(); ++c) {
+    if (!a.wanted[c]) continue;
     Filling& fa = a.fill[c];
     Filling& fb = b.fill[c];
     if (fa.text != fb.text) return false;
@@ -323,6 +344,17 @@ constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
 
 }  // namespace
 
+bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error) {
+  Records records(text);
+  std::vector<std::string_view> cells;
+  if (records.AtEnd() || !records.Next(cells)) {
+    *error = "line 1: no header row";
+    return false;
+  }
+  header->assign(cells.begin(), cells.end());
+  return true;
+}
+
 CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
   CsvRead result;
   auto fail = [&](std::string what) {
@@ -337,6 +369,8 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
   const std::size_t columns = cells.size();
   Chunk first;
   first.fill.resize(columns);
+  first.wanted = options.wanted;
+  first.wanted.resize(columns, options.wanted.empty());
   for (std::size_t c = 0; c < columns; ++c) {
     CsvColumn info;
     info.header = std::string(cells[c]);
@@ -355,6 +389,7 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     const std::size_t split = body.find('\n', body.size() / 2);
     if (split != std::string_view::npos && split + 1 < body.size()) {
       Chunk second;
+      second.wanted = first.wanted;
       second.fill.resize(columns);
       second.info = first.info;
       for (std::size_t c = 0; c < columns; ++c) {
@@ -363,8 +398,7 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
       }
       Chunk firstCopy = first;
       // The first half makes room for all, so that the second joins it without a copy of both.
-      const std::size_t all =
-          static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+      const std::size_t all = RoomFor(body);
       std::thread other([&] { ParseChunk(body.substr(split + 1), 0, keep, 0, second); });
       ParseChunk(body.substr(0, split + 1), bodyLine, keep, all, firstCopy);
       other.join();
@@ -381,6 +415,7 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
   result.columns = std::move(first.info);
   result.store.SetRows(first.rows);
   for (std::size_t c = 0; c < columns; ++c) {
+    if (!first.wanted[c]) continue;
     Column col;
     col.name = result.columns[c].header;
     Filling& f = first.fill[c];

@@ -23,7 +23,7 @@ struct CsvRead {
   bool ok = false;
   std::string error;  // "line N: what"
   std::vector<CsvColumn> columns;
-  CaseStore store;  // columns named by their headers
+  CaseStore store;  // the columns read, named by their headers
 };
 
 struct CsvOptions {
@@ -31,8 +31,14 @@ struct CsvOptions {
   std::vector<std::optional<Column::Kind>> kinds;
   // Without cases the reader only looks at the cells (a dictionary alone is wanted).
   bool keepCases = true;
+  // The columns to read, by position; none: all. A column not read is neither kept nor judged
+  // (its CsvColumn says nothing), which spares a chart's reading the columns it does not use.
+  std::vector<bool> wanted;
 };
 
 CsvRead ReadCsv(std::string_view text, const CsvOptions& options = {});
+
+// The header row alone; false with "line 1: ..." in `error` when there is none.
+bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error);
 
 }  // namespace kestgagv::data

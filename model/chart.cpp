@@ -296,6 +296,21 @@ std::vector<const RoleVar*> Chart::GroupingRoles() const {
   return out;
 }
 
+std::vector<std::string> Chart::Variables() const {
+  std::vector<std::string> out;
+  for (const RoleVar& r : roles) {
+    if (!r.builtin) out.push_back(r.name);
+  }
+  for (const CategoryOrder& o : orders) {
+    out.push_back(o.variable);
+    if (!o.of.empty()) out.push_back(o.of);
+  }
+  for (const Combined& c : combined) {
+    for (const auto& component : c.components) out.push_back(component.first);
+  }
+  return out;
+}
+
 stats::Summary Chart::Statistic() const {
   if (summary) return *summary;
   const RoleVar* m = Measure();

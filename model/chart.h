@@ -82,6 +82,8 @@ struct Chart {
   stats::Summary Statistic() const;
   // The variable that statistic summarises (Y or SUMMARYVAR), or null for a built-in.
   const RoleVar* Measure() const;
+  // Every dataset variable the chart reads: its roles', its orders', its combined sets'.
+  std::vector<std::string> Variables() const;
 };
 
 struct ChartRead {

@@ -71,6 +71,8 @@ struct Grouped {
   }
 };
 
+void SortRows(Grouped* out);
+
 bool Group(const Chart& chart, const data::CaseStore& store,
            const std::vector<const RoleVar*>& keys, const RoleVar* measure, Grouped* out,
            std::string* error, bool withOrder = false) {
@@ -101,6 +103,8 @@ bool Group(const Chart& chart, const data::CaseStore& store,
     values = &numbers.Values();
   }
   const std::size_t kept = g.start.back();
+  // Without a weight variable every case weighs 1 or is left out.
+  out->unit = cases.weight.empty() || cases.Find(cases.weight) == nullptr;
   for (std::size_t row = 0; row < weights.size() && out->unit; ++row) {
     if (g.groupOf[row] != stats::Grouping::kNone && weights[row] != 1.0) out->unit = false;
   }
@@ -115,7 +119,15 @@ bool Group(const Chart& chart, const data::CaseStore& store,
     out->x[at] = values != nullptr ? (*values)[row] : 0.0;
     if (!out->unit) out->w[at] = weights[row];
   }
-  // A value that is no number (a category read as numbers) has no place in its group.
+  // A value that is no number (a category read as numbers) has no place in its group; a scale
+  // measure has none, its missing values having left the chart already.
+  if (values == nullptr || &numbers.Values() != &numbers.values) {
+    out->start.assign(g.start.begin(), g.start.end());
+    out->total =
+        out->unit ? static_cast<double>(kept) : std::accumulate(out->w.begin(), out->w.end(), 0.0);
+    SortRows(out);
+    return true;
+  }
   out->start.assign(g.Groups() + 1, 0);
   std::size_t to = 0;
   for (std::size_t grp = 0; grp < g.Groups(); ++grp) {
@@ -131,16 +143,23 @@ bool Group(const Chart& chart, const data::CaseStore& store,
   out->start[g.Groups()] = to;
   out->x.resize(to);
   if (!out->unit) out->w.resize(to);
+  SortRows(out);
+  return true;
+}
+
+// Groups in the category order of their keys.
+void SortRows(Grouped* out) {
+  const stats::Grouping& g = out->grouping;
+  const std::size_t keys = out->keys.size();
   out->rowOrder.resize(g.Groups());
   std::iota(out->rowOrder.begin(), out->rowOrder.end(), 0);
   std::sort(out->rowOrder.begin(), out->rowOrder.end(), [&](std::size_t a, std::size_t b) {
-    for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (std::size_t k = 0; k < keys; ++k) {
       const std::size_t ra = out->ranks[k][g.keys[a][k]], rb = out->ranks[k][g.keys[b][k]];
       if (ra != rb) return ra < rb;
     }
     return false;
   });
-  return true;
 }
 
 std::vector<std::string> KeyHeader(const std::vector<const RoleVar*>& keys) {
