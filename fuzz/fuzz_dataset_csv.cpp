@@ -1,6 +1,9 @@
-// The host's CSV dataset reader.
+// The host's CSV dataset reader with its cases: the dictionary, then every case checked against
+// it (one value or code a case, codes inside their levels).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "cli/dataset.h"
@@ -9,6 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto result = kestgagv::cli::ParseCsvDataset(text, "fuzz.csv");
   kestgagv::MemoryDictionary dict;
-  if (result.ok) kestgagv::cli::FillDictionary(result.dataset, dict);
+  if (!result.ok) return 0;
+  kestgagv::cli::FillDictionary(result.dataset, dict);
+  const kestgagv::data::CaseStore& cases = *result.dataset.cases;
+  if (cases.Columns().size() != result.dataset.variables.size()) std::abort();
+  for (const kestgagv::data::Column& c : cases.Columns()) {
+    if (c.Size() != cases.Rows()) std::abort();
+    for (std::uint32_t code : c.codes) {
+      if (code != kestgagv::data::kMissingCode && code >= c.levels.size()) std::abort();
+    }
+  }
   return 0;
 }

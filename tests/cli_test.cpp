@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,31 @@ TEST_F(CliTest, SummaryPrintsTheChartsTableInItsCategoryOrder) {
   EXPECT_EQ(r.out,
             "region,MEAN,LOW,HIGH\nNorth,23.333333333333332,8.058081016813865,38.6085856498528\n")
       << "mean 70/3 and sd sqrt(700/3); groups of one case have no deviation and no row";
+}
+
+TEST_F(CliTest, SummaryReadsEveryChartCommandTheDemoWrites) {
+  const Result demo = Run("demo");
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  std::istringstream lines(demo.out);
+  int charts = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const auto colon = line.find(": IGRAPH");
+    if (colon == std::string::npos) continue;
+    ++charts;
+    const Result r = Run("summary", line.substr(colon + 2));
+    EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
+    // A header and at least one row, every row as wide as the header.
+    std::istringstream table(r.out);
+    std::vector<std::size_t> widths;
+    for (std::string row; std::getline(table, row);) {
+      widths.push_back(static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')));
+    }
+    ASSERT_GE(widths.size(), 2u) << line;
+    EXPECT_EQ(std::count(widths.begin(), widths.end(), widths[0]),
+              static_cast<std::ptrdiff_t>(widths.size()))
+        << line << "\n" << r.out;
+  }
+  EXPECT_EQ(charts, 17);
 }
 
 TEST_F(CliTest, SummaryRefusesBadCommandsAndData) {
