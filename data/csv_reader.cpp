@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <thread>
 #include <unordered_map>
 
@@ -156,7 +157,8 @@ class Records {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
-  std::vector<std::string> scratch_;
+  // A deque: cells already given out look into its strings, which must not move.
+  std::deque<std::string> scratch_;
   std::size_t used_ = 0;
 };
 

@@ -38,6 +38,20 @@ TEST(CsvReader, QuotesLineBreaksBomAndCrlf) {
             (std::vector<std::string>{"said \"hi\"", "two\nlines", "plain"}));
 }
 
+TEST(CsvReader, ManyRewrittenCellsInOneRecordKeepTheirText) {
+  // Each cell with a doubled quote or a lone carriage return is rewritten aside; the earlier
+  // ones must survive the later ones (found by fuzzing).
+  std::string header, row;
+  for (int i = 0; i < 40; ++i) {
+    header += (i ? "," : "") + std::string("c") + std::to_string(i);
+    row += (i ? "," : "") + std::string("\"q") + std::to_string(i) + "\"\"\"";
+  }
+  const CsvRead r = ReadCsv(header + "\n" + row + "\nx\rb" + std::string(39, ',') + "\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(Texts(*r.store.Find("c0")), (std::vector<std::string>{"q0\"", "xb"}));
+  EXPECT_EQ(Texts(*r.store.Find("c39")), (std::vector<std::string>{"q39\"", "<missing>"}));
+}
+
 TEST(CsvReader, AColumnThatTurnsToTextKeepsItsEarlierCells) {
   const CsvRead r = ReadCsv("code\n1\n2\n\n1\nB7\n2\n");
   ASSERT_TRUE(r.ok);
