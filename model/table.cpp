@@ -191,7 +191,9 @@ TableResult Fail(std::string error) {
 TableResult Fits(const Chart& chart, const data::CaseStore& store) {
   const RoleVar* xr = chart.Role("X1");
   const RoleVar* yr = chart.Role("Y");
-  if (xr == nullptr || yr == nullptr) return Fail("a fit line needs X1 and Y");
+  if (xr == nullptr || yr == nullptr || xr->builtin || yr->builtin) {
+    return Fail("a fit line needs variables on X1 and Y");
+  }
   std::vector<const RoleVar*> sub;
   for (const RoleVar* k : chart.GroupingRoles()) {
     if (k->role == "COLOR" || k->role == "STYLE" || k->role == "PANEL") sub.push_back(k);
@@ -219,15 +221,19 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
       return Fail(error);
     }
     const data::Numbers xs = data::AsNumbers(*g.cases.store->Find(xr->name));
+    const data::Numbers ys = data::AsNumbers(*g.cases.store->Find(yr->name));
     for (std::size_t grp : g.rowOrder) {
+      // Pairs of numbers only: a category read as numbers may be none.
       std::vector<double> x, y, w;
       for (std::uint32_t i = g.grouping.start[grp]; i < g.grouping.start[grp + 1]; ++i) {
         const std::uint32_t row = g.grouping.order[i];
-        x.push_back(xs.Values()[row]);
+        const double vx = xs.Values()[row], vy = ys.Values()[row];
+        if (std::isnan(vx) || std::isnan(vy)) continue;
+        x.push_back(vx);
+        y.push_back(vy);
         w.push_back(g.cases.weights[row]);
       }
-      const stats::Group yg = g.WeightedAt(grp);
-      y.assign(yg.x.begin(), yg.x.end());
+      const stats::Group yg{y, w};
       std::vector<std::string> cells =
           pass == 0 ? std::vector<std::string>(sub.size()) : g.KeyCells(grp);
       if (regression) {

@@ -121,6 +121,13 @@ TEST_F(CliTest, SummaryPrintsTheChartsTableInItsCategoryOrder) {
   EXPECT_EQ(r.out,
             "region,MEAN,LOW,HIGH\nNorth,23.333333333333332,8.058081016813865,38.6085856498528\n")
       << "mean 70/3 and sd sqrt(700/3); groups of one case have no deviation and no row";
+  // A fit of texts read as numbers has no pair to fit (found by fuzzing).
+  r = Run("summary --data '" + data + "'",
+          "IGRAPH /X1 = VAR(income) TYPE = SCALE /Y = VAR(region) TYPE = CATEGORICAL "
+          "/FITLINE METHOD = LLR NORMAL BANDWIDTH = FAST X1MULTIPLIER = 1.00 LINE = TOTAL "
+          "/SCATTER COINCIDENT = NONE.");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "X,FIT\n");
 }
 
 TEST_F(CliTest, SummaryReadsEveryChartCommandTheDemoWrites) {
