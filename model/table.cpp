@@ -162,6 +162,34 @@ void SortRows(Grouped* out) {
   });
 }
 
+// Each key's categories in order: those the groups hold, or all where the order keeps the empty.
+std::vector<KeyColumn> KeyColumns(const Chart& chart, const Grouped& g) {
+  std::vector<KeyColumn> out;
+  for (std::size_t k = 0; k < g.keys.size(); ++k) {
+    const data::Categories& cats = g.categories[k];
+    std::vector<bool> used(cats.levels.size(), false);
+    for (const auto& codes : g.grouping.keys) used[codes[k]] = true;
+    bool showEmpty = false;
+    for (const CategoryOrder& o : chart.orders) {
+      if (EqualsNoCase(o.variable, g.keys[k]->name)) showEmpty = !o.omitEmpty;
+    }
+    std::vector<std::size_t> levels;
+    for (std::size_t l = 0; l < cats.levels.size(); ++l) {
+      if (used[l] || showEmpty) levels.push_back(l);
+    }
+    std::sort(levels.begin(), levels.end(),
+              [&](std::size_t a, std::size_t b) { return g.ranks[k][a] < g.ranks[k][b]; });
+    KeyColumn column;
+    column.variable = g.keys[k]->name;
+    for (std::size_t l : levels) {
+      column.levels.push_back(cats.levels[l]);
+      column.labels.push_back(cats.labels[l]);
+    }
+    out.push_back(std::move(column));
+  }
+  return out;
+}
+
 std::vector<std::string> KeyHeader(const std::vector<const RoleVar*>& keys) {
   std::vector<std::string> h;
   for (const RoleVar* k : keys) h.push_back(k->name);
@@ -220,6 +248,7 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
                true)) {
       return Fail(error);
     }
+    if (pass == 1) t.keys = KeyColumns(chart, g);
     const data::Numbers xs = data::AsNumbers(*g.cases.store->Find(xr->name));
     const data::Numbers ys = data::AsNumbers(*g.cases.store->Find(yr->name));
     for (std::size_t grp : g.rowOrder) {
@@ -281,6 +310,7 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
   TableResult out;
   Table& t = out.table;
   t.header = KeyHeader(keys);
+  t.keys = KeyColumns(chart, g);
   std::vector<double> sx, sw;
   switch (chart.element) {
     case Element::kBox:

@@ -11,9 +11,17 @@
 
 namespace kestgagv::model {
 
+// A grouping column's categories, for those who draw them.
+struct KeyColumn {
+  std::string variable;
+  std::vector<std::string> levels;  // in category order: those with a row, or all (SHOWEMPTY)
+  std::vector<std::string> labels;  // the value label of each, or ""
+};
+
 struct Table {
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;
+  std::vector<KeyColumn> keys;  // the first keys.size() columns
 };
 
 struct TableResult {

@@ -1,0 +1,30 @@
+// The chart a command describes, as one Vega-Lite specification with its data inline and
+// already summarised: drawn from the command text and the cases alone.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "data/case_store.h"
+#include "syntaxcheck/command_reader.h"
+
+namespace kestgagv::render {
+
+struct RenderOptions {
+  // A scatter of more points than this is drawn as binned density.
+  std::size_t pointLimit = 20000;
+  double pixelsPerInch = 96;
+};
+
+struct Rendered {
+  bool ok = false;
+  std::string error;               // why the chart cannot be drawn
+  nlohmann::json spec;             // Vega-Lite
+  std::vector<std::string> notes;  // what of the command is drawn otherwise, or not at all
+};
+
+Rendered RenderChart(const Command& command, const data::CaseStore& cases,
+                     const RenderOptions& options = {});
+
+}  // namespace kestgagv::render
