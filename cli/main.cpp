@@ -24,6 +24,7 @@
 #include "host/text.h"
 #include "model/chart.h"
 #include "model/table.h"
+#include "render/chart_spec.h"
 #include "syntaxcheck/command_reader.h"
 #ifdef KESTGAGV_HAVE_SERVE
 #include "web/server.h"
@@ -331,6 +332,71 @@ int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
   return 0;
 }
 
+// Writes the Vega-Lite specification of a chart command over the dataset's cases; the notes of
+// what is drawn otherwise go to standard error.
+int Render(const std::vector<std::string>& args, const std::string& dataPath,
+           const std::string& outPath) {
+  if (args.size() > 1) return Usage("render takes one file, or - for standard input");
+  const std::string path = args.empty() ? "-" : args[0];
+  const std::string shown = path == "-" ? "<stdin>" : path;
+  std::string text;
+  if (path == "-") {
+    ReadAll(std::cin, &text);
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::cerr << "error: " << path << ": cannot be read\n";
+      return kExitBadInput;
+    }
+    ReadAll(in, &text);
+  }
+  const Command command = ReadCommand(text);
+  if (!command.check.ok) {
+    // As the checker says it.
+    std::cerr << "error: " << shown << ":" << command.check.line << ":" << command.check.column
+              << ": " << command.check.what << "\n";
+    return 1;
+  }
+  const model::ChartRead chart = model::ReadChart(command);
+  if (!chart.ok) {
+    std::cerr << "error: " << shown << ":1: " << chart.error << "\n";
+    return kExitBadInput;
+  }
+  const std::vector<std::string> columns = chart.chart.Variables();
+  cli::LoadOptions load;
+  load.stamp = false;
+  load.columns = &columns;
+  const cli::DatasetResult dataset =
+      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, load);
+  if (!dataset.ok) {
+    std::cerr << "error: " << dataset.error << "\n";
+    return kExitBadInput;
+  }
+  for (const std::string& note : dataset.notes) std::cerr << "note: " << note << "\n";
+  if (dataset.dataset.cases == nullptr) {
+    std::cerr << "error: " << dataPath
+              << ": a dictionary without cases (name them with \"cases\")\n";
+    return kExitBadInput;
+  }
+  const render::Rendered r = render::RenderChart(command, *dataset.dataset.cases);
+  if (!r.ok) {
+    std::cerr << "error: " << shown << ":1: " << r.error << "\n";
+    return kExitBadInput;
+  }
+  for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
+  const std::string json = r.spec.dump() + "\n";
+  if (outPath.empty()) {
+    std::cout << json;
+    return 0;
+  }
+  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+  if (!out || !(out << json) || !out.flush()) {
+    std::cerr << "error: " << outPath << ": cannot be written\n";
+    return kExitBadInput;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -371,6 +437,11 @@ int main(int argc, char** argv) {
   auto* summary = common(app.add_subcommand(
       "summary", "prints the table of numbers a chart command draws, as CSV, over the cases"));
   summary->add_option("file", options.positional, "the command's file, - for standard input");
+  std::string renderOut;
+  auto* render = common(app.add_subcommand(
+      "render", "writes the Vega-Lite specification of a chart command over the cases"));
+  render->add_option("file", options.positional, "the command's file, - for standard input");
+  render->add_option("-o", renderOut, "the file to write (default: standard output)");
 #ifdef KESTGAGV_HAVE_SERVE
   web::ServeOptions serveOptions;
   auto* serve = common(app.add_subcommand(
@@ -424,6 +495,7 @@ int main(int argc, char** argv) {
   if (*shell) return Shell(options);
   if (*check) return Check(options.positional);
   if (*summary) return Summary(options.positional, options.session.dataPath);
+  if (*render) return Render(options.positional, options.session.dataPath, renderOut);
 #ifdef KESTGAGV_HAVE_SERVE
   if (*serve) {
     serveOptions.session = options.session;

@@ -1,0 +1,1056 @@
+#include "render/chart_spec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <set>
+
+#include "host/text.h"
+#include "model/chart.h"
+#include "model/table.h"
+#include "model/view.h"
+#include "stats/elements.h"
+
+// [SECTION] Index
+// - Notes: what of the command is not drawn
+// - Frame: titles, size, facets, keys of the summary table
+// - Elements: bars, lines, areas, stacks; pies; boxes; error bars; histograms; scatters
+
+namespace kestgagv::render {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kSchema = "https://vega.github.io/schema/vega-lite/v6.json";
+
+// [SECTION] Notes
+
+// The subcommands drawn, with the options of each that are drawn ("*": any value). Every other
+// subcommand, and every other option of these, becomes a note.
+const std::map<std::string, std::set<std::string>>& Drawn() {
+  static const std::map<std::string, std::set<std::string>> kDrawn = {
+      {"VIEWNAME", {}},
+      {"X1", {}},
+      {"X", {}},
+      {"X2", {}},
+      {"Z", {}},
+      {"Y", {}},
+      {"COLOR", {}},
+      {"STYLE", {}},
+      {"SIZE", {}},
+      {"PANEL", {}},
+      {"POINTLABEL", {}},
+      {"CASELABEL", {}},
+      {"SUMMARYVAR", {}},
+      {"CLUSTER", {}},
+      {"COORDINATE", {}},
+      {"EFFECT", {}},
+      {"TITLE", {}},
+      {"SUBTITLE", {}},
+      {"CAPTION", {}},
+      {"X1LENGTH", {}},
+      {"YLENGTH", {}},
+      {"X2LENGTH", {}},
+      {"CHARTLOOK", {}},
+      {"CATORDER", {}},
+      {"COMBINE", {}},
+      {"NORMALIZE", {}},
+      {"SCALERANGE", {}},
+      {"FORMAT", {}},
+      {"SPIKE", {}},
+      {"BAR", {"KEY", "SHAPE=RECTANGLE", "BASELINE", "LABEL", "INSIDE", "VAL", "N"}},
+      {"LINE", {"KEY", "STYLE", "DROPLINE", "INTERPOLATE", "BREAK", "POINTLABEL", "VAL"}},
+      {"AREA", {"KEY", "BREAK", "POINTLABEL", "AREALABEL", "VAL", "CAT", "PCT"}},
+      {"STACKBAR", {}},
+      {"PIE",
+       {"KEY", "START", "CW", "CCW", "SLICE", "LABEL", "PCT", "VAL", "INSIDE", "OUTSIDE", "NUMIN",
+        "TEXTIN", "CLUSTER", "ULEFT", "URIGHT", "LLEFT", "LRIGHT"}},
+      {"BOX", {"OUTLIERS", "EXTREME", "MEDIAN", "LABEL", "N", "WHISKER"}},
+      {"ERRORBAR",
+       {"KEY", "CI", "SD", "SE", "DIRECTION", "BOTH", "UP", "DOWN", "CAPSTYLE", "SYMBOL", "LABEL",
+        "VAL", "N"}},
+      {"HISTOGRAM", {"CUM", "SHAPE", "CURVE", "X1INTERVAL", "AUTO", "NUM", "WIDTH", "X1START"}},
+      {"SCATTER", {"COINCIDENT=NONE"}},
+      {"FITLINE",
+       {"METHOD", "REGRESSION", "ORIGIN", "LINEAR", "MEAN", "LLR", "NORMAL", "EPANECHNIKOV",
+        "UNIFORM", "BANDWIDTH", "FAST", "CONSTRAINED", "X1MULTIPLIER", "INTERVAL", "INDIVIDUAL",
+        "LINE", "TOTAL", "MEFFECT", "SPIKE"}},
+  };
+  return kDrawn;
+}
+
+void NoteUndrawn(const Command& command, std::vector<std::string>& notes) {
+  for (const Subcommand& sub : command.subcommands) {
+    const auto found = Drawn().find(sub.keyword);
+    if (found == Drawn().end()) {
+      notes.push_back("/" + sub.keyword + " is not drawn");
+      continue;
+    }
+    if (found->second.empty()) continue;
+    const CommandItems& items = sub.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].IsWord()) continue;
+      std::string word = items[i].text;
+      for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string withValue = word;
+      if (i + 2 < items.size() && items[i + 1].kind == CommandItem::Kind::kEquals) {
+        withValue += "=" + items[i + 2].text;
+      }
+      double number = 0;
+      if (items[i].Number(&number)) continue;
+      const bool known = found->second.count(word) || found->second.count(withValue);
+      const bool isValue = (i >= 1 && items[i - 1].kind == CommandItem::Kind::kEquals) ||
+                           word == "ON" || word == "OFF";
+      if (!known && !isValue)
+        notes.push_back("/" + sub.keyword + " " + withValue + " is not drawn");
+    }
+  }
+}
+
+// [SECTION] Frame
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+double Number(const std::string& text) {
+  return text.empty() ? std::nan("") : std::strtod(text.c_str(), nullptr);
+}
+
+json NumberOrNull(const std::string& text) {
+  if (text.empty()) return nullptr;
+  return Number(text);
+}
+
+// A key of the summary table as it is drawn: a field, its categories' texts in order.
+struct Key {
+  std::string field;
+  std::string variable;
+  const model::RoleVar* role = nullptr;
+  std::map<std::string, std::string> shown;  // level -> text drawn
+  json sort = json::array();
+};
+
+struct Frame {
+  const Command* command = nullptr;
+  const model::Chart* chart = nullptr;
+  RenderOptions options;
+  std::vector<std::string>* notes = nullptr;
+  bool horizontal = false;
+  bool legend = true;
+  double width = 288, height = 288;
+  std::vector<Key> keys;
+
+  const Key* KeyOf(std::string_view role) const {
+    for (const Key& k : keys) {
+      if (k.role->role == role) return &k;
+    }
+    return nullptr;
+  }
+  bool pie = false;  // clusters, and plotted pies' X1 and Y, stand as panels
+  std::vector<const Key*> Panels() const {
+    std::vector<const Key*> out;
+    for (const Key& k : keys) {
+      const std::string& r = k.role->role;
+      if (r == "PANEL" || (pie && (r == "CLUSTER" || r == "X1" || r == "Y"))) out.push_back(&k);
+    }
+    return out;
+  }
+};
+
+json Nominal(const Key& key, bool legend = true) {
+  json e = {{"field", key.field}, {"type", "nominal"}, {"sort", key.sort}, {"title", key.variable}};
+  if (!legend) e["legend"] = nullptr;
+  return e;
+}
+
+json Quantitative(const std::string& field, const std::string& title) {
+  return {{"field", field}, {"type", "quantitative"}, {"title", title}};
+}
+
+std::string TextOf(const Subcommand* sub) {
+  if (sub == nullptr) return {};
+  for (const CommandItem& item : sub->items) {
+    if (item.IsString()) {
+      std::string text = item.text;
+      // A line break stands in the command as backslash and n.
+      for (std::size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
+      return text;
+    }
+  }
+  return {};
+}
+
+double LengthOf(const Command& command, std::string_view keyword, double fallback) {
+  const Subcommand* sub = command.Find(keyword);
+  if (sub == nullptr) return fallback;
+  for (const CommandItem& item : sub->items) {
+    double v = 0;
+    if (item.Number(&v) && v > 0) return v;
+  }
+  return fallback;
+}
+
+Key MakeKey(const model::RoleVar* role, const model::KeyColumn& column, std::string field) {
+  Key key;
+  key.field = std::move(field);
+  key.variable = column.variable;
+  key.role = role;
+  for (std::size_t i = 0; i < column.levels.size(); ++i) {
+    const std::string& text = column.labels[i].empty() ? column.levels[i] : column.labels[i];
+    key.shown[column.levels[i]] = text;
+    key.sort.push_back(text);
+  }
+  return key;
+}
+
+// The summary table's rows as data, each key by its field and the numbers by their heads.
+json Rows(const model::Table& table, const std::vector<Key>& keys,
+          const std::vector<std::string>& numbers) {
+  json rows = json::array();
+  for (const auto& row : table.rows) {
+    json r = json::object();
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const auto shown = keys[k].shown.find(row[k]);
+      r[keys[k].field] = shown == keys[k].shown.end() ? row[k] : shown->second;
+    }
+    for (std::size_t c = 0; c < numbers.size() && keys.size() + c < row.size(); ++c) {
+      r[numbers[c]] = NumberOrNull(row[keys.size() + c]);
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+// The facets of the panels (and of X2 in three dimensions): the first as columns, the second
+// as rows.
+json Facets(const Frame& f) {
+  std::vector<const Key*> panels = f.Panels();
+  if (const Key* x2 = f.KeyOf("X2")) panels.push_back(x2);
+  json facet = json::object();
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    if (i >= 2) {
+      f.notes->push_back("panel variable " + panels[i]->variable +
+                         " is not drawn: a chart draws two panel variables");
+      continue;
+    }
+    facet[i == 0 ? "column" : "row"] = Nominal(*panels[i]);
+  }
+  return facet;
+}
+
+// The whole specification around the marks: data, size, titles, facets.
+json Assemble(const Frame& f, json data, json marks) {
+  json spec = {{"$schema", kSchema}};
+  const Command& c = *f.command;
+  const std::string title = TextOf(c.Find("TITLE")), subtitle = TextOf(c.Find("SUBTITLE"));
+  // A title of several lines is a list of them.
+  auto lines = [](const std::string& text) -> json {
+    if (text.find('\n') == std::string::npos) return text;
+    json out = json::array();
+    std::size_t p = 0;
+    while (true) {
+      const std::size_t q = text.find('\n', p);
+      out.push_back(text.substr(p, q == std::string::npos ? std::string::npos : q - p));
+      if (q == std::string::npos) return out;
+      p = q + 1;
+    }
+  };
+  if (!title.empty() || !subtitle.empty()) {
+    spec["title"] = {{"text", lines(title)}};
+    if (!subtitle.empty()) spec["title"]["subtitle"] = lines(subtitle);
+  }
+  spec["data"] = {{"values", std::move(data)}};
+  marks["width"] = f.width;
+  marks["height"] = f.height;
+  const json facet = Facets(f);
+  if (!facet.empty()) {
+    spec["facet"] = facet;
+    spec["spec"] = std::move(marks);
+    spec["resolve"] = {{"axis", {{"x", "independent"}}}};
+  } else {
+    for (auto& [k, v] : marks.items()) spec[k] = v;
+  }
+  const std::string caption = TextOf(c.Find("CAPTION"));
+  if (!caption.empty()) {
+    // A footnote under the chart: Vega-Lite has no caption, so a row of text below it.
+    json chart = spec;
+    chart.erase("$schema");
+    chart.erase("title");
+    json out = {{"$schema", kSchema}};
+    if (spec.contains("title")) out["title"] = spec["title"];
+    out["vconcat"] = json::array(
+        {chart,
+         {{"data", {{"values", json::array({json::object()})}}},
+          {"mark", {{"type", "text"}, {"align", "left"}, {"baseline", "top"}, {"fontSize", 10}}},
+          {"encoding", {{"text", {{"value", caption}}}}},
+          {"width", f.width},
+          {"height", 14},
+          {"view", {{"stroke", nullptr}}}}});
+    return out;
+  }
+  return spec;
+}
+
+// Swaps the axes' channels of an encoding for a horizontal chart.
+void Orient(const Frame& f, json& encoding) {
+  if (!f.horizontal) return;
+  json out = json::object();
+  for (auto& [channel, def] : encoding.items()) {
+    static const std::map<std::string, std::string> kSwap = {
+        {"x", "y"}, {"y", "x"}, {"x2", "y2"}, {"y2", "x2"}, {"xOffset", "yOffset"}};
+    const auto s = kSwap.find(channel);
+    out[s == kSwap.end() ? channel : s->second] = def;
+  }
+  encoding = std::move(out);
+}
+
+json Layer(const Frame& f, json mark, json encoding, json transform = nullptr) {
+  Orient(f, encoding);
+  json layer = {{"mark", std::move(mark)}, {"encoding", std::move(encoding)}};
+  if (!transform.is_null()) layer["transform"] = std::move(transform);
+  return layer;
+}
+
+// [SECTION] Elements
+
+// Colour and style of the grouped elements: colour as colour, style as opacity; a clustered one
+// side by side.
+void Groups(const Frame& f, json& enc, bool dodge = false) {
+  const Key* color = f.KeyOf("COLOR");
+  const Key* style = f.KeyOf("STYLE");
+  if (color != nullptr) enc["color"] = Nominal(*color, f.legend);
+  if (style != nullptr) {
+    enc["opacity"] = Nominal(*style, f.legend);
+    enc["opacity"]["scale"] = {{"range", {1.0, 0.35}}};
+  }
+  if (color != nullptr && (color->role->cluster || dodge)) {
+    enc["xOffset"] = {{"field", color->field}, {"sort", color->sort}};
+  } else if (style != nullptr && (style->role->cluster || dodge)) {
+    enc["xOffset"] = {{"field", style->field}, {"sort", style->sort}};
+  }
+}
+
+std::string StatisticTitle(const model::Chart& chart) {
+  const stats::Summary s = chart.Statistic();
+  const model::RoleVar* m = chart.Measure();
+  std::string title = stats::Header(s);
+  if (m != nullptr && !m->builtin) title += " " + m->name;
+  return title;
+}
+
+const CommandItem* ElementOption(const Command& c, const model::Chart& chart, std::string_view w) {
+  const Subcommand* sub = c.Find(chart.elementKeyword);
+  return sub == nullptr ? nullptr : ValueOf(sub->items, w);
+}
+
+json CategoryChart(const Frame& f, const model::Table& table, json* data) {
+  const model::Chart& chart = *f.chart;
+  const Command& c = *f.command;
+  *data = Rows(table, f.keys, {"value"});
+  const Key* x = f.KeyOf("X1");
+  json enc = json::object();
+  if (x != nullptr) enc["x"] = Nominal(*x);
+  enc["y"] = Quantitative("value", StatisticTitle(chart));
+  Groups(f, enc);
+  if (chart.normalize) enc["y"]["stack"] = "normalize";
+  json layers = json::array();
+  switch (chart.element) {
+    case model::Element::kBar:
+    case model::Element::kStackBar:
+      layers.push_back(Layer(f, "bar", enc));
+      break;
+    case model::Element::kArea: {
+      json area = enc;
+      if (area.contains("color")) area["color"]["sort"] = area["color"]["sort"];
+      layers.push_back(Layer(f, {{"type", "area"}, {"line", true}}, area));
+      break;
+    }
+    case model::Element::kLine: {
+      const CommandItem* style = ElementOption(c, chart, "STYLE");
+      const std::string s = style != nullptr ? Upper(style->text) : "LINE";
+      const CommandItem* interp = ElementOption(c, chart, "INTERPOLATE");
+      static const std::map<std::string, std::string> kInterpolate = {
+          {"STRAIGHT", "linear"},   {"LSTEP", "step-after"}, {"CSTEP", "step"},
+          {"RSTEP", "step-before"}, {"LJUMP", "step-after"}, {"CJUMP", "step"},
+          {"RJUMP", "step-before"}, {"SPLINE", "monotone"}};
+      std::string interpolate = "linear";
+      if (interp != nullptr) {
+        const auto it = kInterpolate.find(Upper(interp->text));
+        if (it != kInterpolate.end()) interpolate = it->second;
+        if (Upper(interp->text).find("JUMP") != std::string::npos) {
+          f.notes->push_back("INTERPOLATE = " + interp->text + " is drawn as steps");
+        }
+      }
+      json line = enc;
+      line.erase("xOffset");
+      if (line.contains("opacity")) {
+        line["strokeDash"] = line["opacity"];
+        line["strokeDash"].erase("scale");
+        line.erase("opacity");
+      }
+      if (!line.contains("detail") && !line.contains("color") && !line.contains("strokeDash")) {
+        // one series
+      }
+      if (s == "DOT") {
+        layers.push_back(Layer(f, {{"type", "point"}, {"filled", true}, {"size", 60}}, line));
+      } else if (s != "NONE") {
+        json mark = {{"type", "line"}, {"interpolate", interpolate}};
+        if (s == "DOTLINE") mark["point"] = true;
+        if (chart.Role("X2") != nullptr && s == "LINE") mark["strokeWidth"] = 6;  // a ribbon
+        layers.push_back(Layer(f, mark, line));
+      }
+      const CommandItem* drop = ElementOption(c, chart, "DROPLINE");
+      if (drop != nullptr && drop->IsWord("ON")) {
+        json rule = json::object();
+        if (x != nullptr) rule["x"] = Nominal(*x);
+        rule["y"] = {{"aggregate", "min"},
+                     {"field", "value"},
+                     {"type", "quantitative"},
+                     {"title", StatisticTitle(chart)}};
+        rule["y2"] = {{"aggregate", "max"}, {"field", "value"}};
+        layers.push_back(Layer(f, {{"type", "rule"}, {"color", "#888"}}, rule));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  // Value labels on the elements.
+  const Subcommand* sub = c.Find(chart.elementKeyword);
+  if (sub != nullptr && (HasWord(sub->items, "VAL") &&
+                         (HasWord(sub->items, "LABEL") || HasWord(sub->items, "POINTLABEL")))) {
+    json text = enc;
+    text.erase("opacity");
+    text["text"] = {{"field", "value"}, {"type", "quantitative"}, {"format", ".4~g"}};
+    layers.push_back(Layer(
+        f, {{"type", "text"}, {"dy", f.horizontal ? 0 : -6}, {"dx", f.horizontal ? 12 : 0}}, text));
+  }
+  return layers.size() == 1 ? layers[0] : json{{"layer", layers}};
+}
+
+// The grouping roles as keys, fields named after their roles ("x1", "color", "panel",
+// "panel1" ...).
+std::vector<Key> KeysOf(const model::Chart& chart, const model::Table& table) {
+  const std::vector<const model::RoleVar*> roles = chart.GroupingRoles();
+  std::vector<Key> keys;
+  std::map<std::string, int> used;
+  for (std::size_t k = 0; k < roles.size() && k < table.keys.size(); ++k) {
+    std::string field = roles[k]->role;
+    for (char& ch : field) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (used[field]++ > 0) field += std::to_string(used[field] - 1);
+    keys.push_back(MakeKey(roles[k], table.keys[k], field));
+  }
+  return keys;
+}
+
+json PieChart(const Frame& f, const model::Table& table, json* data) {
+  const model::Chart& chart = *f.chart;
+  const Command& c = *f.command;
+  *data = Rows(table, f.keys, {"value"});
+  const Key* slice = f.KeyOf("COLOR");
+  if (slice == nullptr) slice = f.KeyOf("STYLE");
+  // The first slice's place: START is an angle counterclockwise from three o'clock; Vega-Lite
+  // counts clockwise from twelve.
+  double start = 90;
+  const Subcommand* sub = c.Find("PIE");
+  if (sub != nullptr) {
+    const std::size_t at = ValueIndex(sub->items, "START");
+    if (at < sub->items.size()) sub->items[at].Number(&start);
+  }
+  const double a0 = (90 - start) * std::numbers::pi / 180;
+  const bool ccw = sub != nullptr && HasWord(sub->items, "CCW");
+  const double a1 = ccw ? a0 - 2 * std::numbers::pi : a0 + 2 * std::numbers::pi;
+  json enc = {{"theta",
+               {{"field", "value"},
+                {"type", "quantitative"},
+                {"stack", true},
+                {"scale", {{"range", {a0, a1}}}},
+                {"title", StatisticTitle(chart)}}}};
+  if (slice != nullptr) {
+    enc["color"] = Nominal(*slice, f.legend);
+    enc["order"] = {{"field", "order"}, {"type", "quantitative"}};
+  }
+  // Slices in category order.
+  if (slice != nullptr) {
+    std::map<std::string, int> rank;
+    for (std::size_t i = 0; i < slice->sort.size(); ++i) rank[slice->sort[i]] = static_cast<int>(i);
+    for (auto& row : *data) row["order"] = rank[row[slice->field].get<std::string>()];
+  }
+  json layers = json::array();
+  const double radius = std::min(f.width, f.height) / 2 - 20;
+  layers.push_back({{"mark", {{"type", "arc"}, {"outerRadius", radius}}}, {"encoding", enc}});
+  if (sub != nullptr && ValueIndex(sub->items, "SLICE") < sub->items.size()) {
+    const bool outside = HasWord(sub->items, "OUTSIDE");
+    std::string expr;
+    auto add = [&](const std::string& part) { expr += (expr.empty() ? "" : " + ' ' + ") + part; };
+    if (HasWord(sub->items, "LABEL") && slice != nullptr) {
+      add("datum['" + slice->field + "']");
+    }
+    if (HasWord(sub->items, "PCT")) add("format(datum.share, '.1%')");
+    if (HasWord(sub->items, "VAL")) add("format(datum.value, '.4~g')");
+    if (!expr.empty()) {
+      json text = enc;
+      text.erase("color");
+      text["text"] = {{"field", "label"}, {"type", "nominal"}};
+      json groupby = json::array();
+      for (const Key& k : f.keys) {
+        if (&k != slice) groupby.push_back(k.field);
+      }
+      json transform =
+          json::array({{{"joinaggregate", {{{"op", "sum"}, {"field", "value"}, {"as", "total"}}}},
+                        {"groupby", groupby}},
+                       {{"calculate", "datum.value / datum.total"}, {"as", "share"}},
+                       {{"calculate", expr}, {"as", "label"}}});
+      layers.push_back(
+          {{"mark", {{"type", "text"}, {"radius", outside ? radius + 14 : radius * 0.65}}},
+           {"encoding", text},
+           {"transform", transform}});
+    }
+  }
+  return {{"layer", layers}};
+}
+
+json BoxChart(const Frame& f, const model::Table& table, json* data) {
+  const model::Chart& chart = *f.chart;
+  const Command& c = *f.command;
+  const std::size_t nk = f.keys.size();
+  json rows = json::array();
+  for (const auto& row : table.rows) {
+    json base = json::object();
+    for (std::size_t k = 0; k < nk; ++k) {
+      const auto shown = f.keys[k].shown.find(row[k]);
+      base[f.keys[k].field] = shown == f.keys[k].shown.end() ? row[k] : shown->second;
+    }
+    json box = base;
+    box["part"] = "box";
+    const char* names[] = {"q1", "median", "q3", "low", "high"};
+    for (int i = 0; i < 5; ++i) box[names[i]] = Number(row[nk + i]);
+    box["n"] = Number(row[nk + 7]);
+    rows.push_back(box);
+    for (int kind = 0; kind < 2; ++kind) {
+      std::string list = row[nk + 5 + kind];
+      std::size_t p = 0;
+      while (p < list.size()) {
+        std::size_t q = list.find(' ', p);
+        if (q == std::string::npos) q = list.size();
+        json point = base;
+        point["part"] = kind == 0 ? "outlier" : "extreme";
+        point["value"] = Number(list.substr(p, q - p));
+        rows.push_back(point);
+        p = q + 1;
+      }
+    }
+  }
+  *data = rows;
+  const std::string title = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  json enc = json::object();
+  if (const Key* x = f.KeyOf("X1")) enc["x"] = Nominal(*x);
+  Groups(f, enc, true);  // boxes of a colour or style stand side by side
+  auto only = [](const char* part) {
+    return json::array({{{"filter", std::string("datum.part == '") + part + "'"}}});
+  };
+  json layers = json::array();
+  json whisker = enc;
+  whisker.erase("opacity");
+  whisker["y"] = Quantitative("low", title);
+  whisker["y2"] = {{"field", "high"}};
+  whisker.erase("color");
+  layers.push_back(Layer(f, {{"type", "rule"}}, whisker, only("box")));
+  json box = enc;
+  box["y"] = Quantitative("q1", title);
+  box["y2"] = {{"field", "q3"}};
+  layers.push_back(Layer(f, {{"type", "bar"}, {"size", 24}, {"stroke", "#333"}}, box, only("box")));
+  const CommandItem* median = ElementOption(c, chart, "MEDIAN");
+  if (median == nullptr || median->IsWord("ON")) {
+    json tick = enc;
+    tick.erase("color");
+    tick.erase("opacity");
+    tick["y"] = Quantitative("median", title);
+    layers.push_back(Layer(f, {{"type", "tick"}, {"color", "#222"}, {"size", 24}, {"thickness", 2}},
+                           tick, only("box")));
+  }
+  const CommandItem* outliers = ElementOption(c, chart, "OUTLIERS");
+  const CommandItem* extremes = ElementOption(c, chart, "EXTREME");
+  json point = enc;
+  point.erase("opacity");
+  point["y"] = Quantitative("value", title);
+  if (outliers == nullptr || outliers->IsWord("ON")) {
+    layers.push_back(Layer(f, {{"type", "point"}, {"shape", "circle"}}, point, only("outlier")));
+  }
+  if (extremes == nullptr || extremes->IsWord("ON")) {
+    layers.push_back(Layer(f, {{"type", "point"}, {"shape", "cross"}, {"filled", true}}, point,
+                           only("extreme")));
+  }
+  const CommandItem* label = ElementOption(c, chart, "LABEL");
+  if (label != nullptr && label->IsWord("N")) {
+    json text = enc;
+    text.erase("color");
+    text.erase("opacity");
+    text["y"] = Quantitative("high", title);
+    text["text"] = {{"field", "n"}, {"type", "quantitative"}, {"format", ".4~g"}};
+    layers.push_back(Layer(f, {{"type", "text"}, {"dy", -8}}, text, only("box")));
+  }
+  return {{"layer", layers}};
+}
+
+json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
+  const model::Chart& chart = *f.chart;
+  const Command& c = *f.command;
+  *data = Rows(table, f.keys, {"mean", "low", "high"});
+  const std::string title = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  json enc = json::object();
+  if (const Key* x = f.KeyOf("X1")) enc["x"] = Nominal(*x);
+  Groups(f, enc, true);
+  const Subcommand* sub = c.Find("ERRORBAR");
+  std::string low = "low", high = "high";
+  if (sub != nullptr && HasWord(sub->items, "UP")) low = "mean";
+  if (sub != nullptr && HasWord(sub->items, "DOWN")) high = "mean";
+  json bar = enc;
+  bar.erase("opacity");
+  bar["y"] = Quantitative(low, title);
+  bar["y2"] = {{"field", high}};
+  const CommandItem* caps = ElementOption(c, chart, "CAPSTYLE");
+  const bool ticks = caps == nullptr || !caps->IsWord("NONE");
+  json layers = json::array();
+  layers.push_back(Layer(f, {{"type", "errorbar"}, {"ticks", ticks}}, bar));
+  const CommandItem* symbol = ElementOption(c, chart, "SYMBOL");
+  if (symbol == nullptr || symbol->IsWord("ON")) {
+    json point = enc;
+    point["y"] = Quantitative("mean", title);
+    layers.push_back(Layer(f, {{"type", "point"}, {"filled", true}}, point));
+  }
+  if (sub != nullptr && HasWord(sub->items, "VAL")) {
+    json text = enc;
+    text.erase("opacity");
+    text["y"] = Quantitative("mean", title);
+    text["text"] = {{"field", "mean"}, {"type", "quantitative"}, {"format", ".4~g"}};
+    layers.push_back(Layer(f, {{"type", "text"}, {"dx", 14}, {"align", "left"}}, text));
+  }
+  return {{"layer", layers}};
+}
+
+json HistogramChart(const Frame& f, const model::Table& table, json* data) {
+  const model::Chart& chart = *f.chart;
+  const Command& c = *f.command;
+  std::vector<std::string> numbers = {"lo", "hi", "count"};
+  if (chart.cumulative) numbers.push_back("cumulative");
+  if (chart.normalCurve) numbers.push_back("normal");
+  *data = Rows(table, f.keys, numbers);
+  const model::RoleVar* y = chart.Role("Y");
+  const bool pct = y != nullptr && y->builtin && EqualsNoCase(y->name, "$pct");
+  if (pct) {
+    // Percentages of each panel's cases.
+    std::map<std::string, double> totals;
+    auto panelOf = [&](const json& row) {
+      std::string k;
+      for (const Key& key : f.keys) k += row[key.field].get<std::string>() + '\x1f';
+      return k;
+    };
+    for (const json& row : *data) totals[panelOf(row)] += row["count"].get<double>();
+    for (json& row : *data) {
+      const double t = totals[panelOf(row)];
+      for (const char* field : {"count", "cumulative", "normal"}) {
+        if (row.contains(field) && t > 0) row[field] = 100 * row[field].get<double>() / t;
+      }
+    }
+  }
+  const std::string measure = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  const std::string height = chart.cumulative ? "cumulative" : "count";
+  const std::string ytitle =
+      std::string(chart.cumulative ? "cumulative " : "") + (pct ? "$pct" : "$count");
+  const CommandItem* shape = ElementOption(c, chart, "SHAPE");
+  const bool polygon = shape != nullptr && shape->IsWord("POLYGON");
+  json layers = json::array();
+  if (polygon) {
+    json enc = {{"x", Quantitative("mid", measure)}, {"y", Quantitative(height, ytitle)}};
+    layers.push_back(
+        Layer(f, {{"type", "line"}, {"point", true}}, enc,
+              json::array({{{"calculate", "(datum.lo + datum.hi) / 2"}, {"as", "mid"}}})));
+  } else {
+    json enc = {{"x", Quantitative("lo", measure)},
+                {"x2", {{"field", "hi"}}},
+                {"y", Quantitative(height, ytitle)}};
+    enc["x"]["bin"] = {{"binned", true}};
+    layers.push_back(Layer(f, {{"type", "bar"}, {"binSpacing", 1}}, enc));
+  }
+  if (chart.normalCurve) {
+    json enc = {{"x", Quantitative("mid", measure)}, {"y", Quantitative("normal", ytitle)}};
+    layers.push_back(
+        Layer(f, {{"type", "line"}, {"interpolate", "monotone"}, {"color", "#c33"}}, enc,
+              json::array({{{"calculate", "(datum.lo + datum.hi) / 2"}, {"as", "mid"}}})));
+  }
+  return layers.size() == 1 ? layers[0] : json{{"layer", layers}};
+}
+
+// Scatters draw their cases: each valid case a point, with its colour, style, size and label;
+// beyond the point limit, the density of the points in a grid of bins.
+json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::string* error) {
+  const model::Chart& chart = *f.chart;
+  const Command& c = *f.command;
+  const model::RoleVar* xr = chart.Role("X1");
+  const model::RoleVar* yr = chart.Role("Y");
+  if (xr == nullptr || yr == nullptr || xr->builtin || yr->builtin) {
+    *error = "a scatter needs variables on X1 and Y";
+    return nullptr;
+  }
+  model::ChartCases cases = model::CasesFor(chart, store);
+  if (!cases.error.empty()) {
+    *error = cases.error;
+    return nullptr;
+  }
+  const data::CaseStore& s = *cases.store;
+  const data::Numbers xs = data::AsNumbers(*s.Find(xr->name));
+  const data::Numbers ys = data::AsNumbers(*s.Find(yr->name));
+  // The keys and their orders, as a summary of the groups gives them.
+  model::Chart counted = chart;
+  counted.fit = model::Chart::FitMethod::kNone;
+  const model::TableResult groups = model::SummaryTable(counted, store);
+  if (!groups.ok) {
+    *error = groups.error;
+    return nullptr;
+  }
+  f.keys = KeysOf(chart, groups.table);
+  std::vector<data::Categories> cats;
+  for (const Key& k : f.keys) cats.push_back(data::AsCategories(*s.Find(k.role->name)));
+  const model::RoleVar* size = chart.Role("SIZE");
+  data::Numbers sizes;
+  if (size != nullptr && !size->builtin) sizes = data::AsNumbers(*s.Find(size->name));
+  const model::RoleVar* colorScale = chart.Role("COLOR");
+  if (colorScale != nullptr && colorScale->categorical) colorScale = nullptr;
+  data::Numbers colors;
+  if (colorScale != nullptr && !colorScale->builtin)
+    colors = data::AsNumbers(*s.Find(colorScale->name));
+  const model::RoleVar* label = chart.Role("POINTLABEL");
+  if (label == nullptr) label = chart.Role("CASELABEL");
+  std::optional<data::Categories> labels;
+  if (label != nullptr && !label->builtin) labels = data::AsCategories(*s.Find(label->name));
+
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < cases.weights.size(); ++i) {
+    if (cases.weights[i] > 0 && !std::isnan(xs.Values()[i]) && !std::isnan(ys.Values()[i])) {
+      rows.push_back(i);
+    }
+  }
+  auto keyFields = [&](std::size_t i, json& row) {
+    for (std::size_t k = 0; k < f.keys.size(); ++k) {
+      const std::uint32_t code = cats[k].Codes()[i];
+      const std::string& level = code < cats[k].levels.size() ? cats[k].levels[code] : "";
+      const auto shown = f.keys[k].shown.find(level);
+      row[f.keys[k].field] = shown == f.keys[k].shown.end() ? level : shown->second;
+    }
+  };
+  json values = json::array();
+  json layers = json::array();
+  const std::string xt = xr->name, yt = yr->name;
+  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  for (std::size_t i : rows) {
+    xmin = std::min(xmin, xs.Values()[i]);
+    xmax = std::max(xmax, xs.Values()[i]);
+    ymin = std::min(ymin, ys.Values()[i]);
+    ymax = std::max(ymax, ys.Values()[i]);
+  }
+  json point = {{"x", Quantitative("x", xt)}, {"y", Quantitative("y", yt)}};
+  if (const Key* color = f.KeyOf("COLOR")) point["color"] = Nominal(*color, f.legend);
+  if (colorScale != nullptr) point["color"] = Quantitative("colorValue", colorScale->name);
+  if (const Key* style = f.KeyOf("STYLE")) point["shape"] = Nominal(*style, f.legend);
+  if (size != nullptr && !size->builtin) point["size"] = Quantitative("size", size->name);
+  auto part = [](const char* p) {
+    return json::array({{{"filter", std::string("datum.part == '") + p + "'"}}});
+  };
+  if (rows.size() > f.options.pointLimit) {
+    // The density of the points: a grid of 40 by 40 bins counted per group.
+    f.notes->push_back(std::to_string(rows.size()) + " points are drawn as binned density");
+    constexpr int kBins = 40;
+    const double wx = xmax > xmin ? (xmax - xmin) / kBins : 1,
+                 wy = ymax > ymin ? (ymax - ymin) / kBins : 1;
+    std::map<std::pair<std::string, std::pair<int, int>>, std::pair<json, double>> bins;
+    for (std::size_t i : rows) {
+      const int bx = std::min(kBins - 1, static_cast<int>((xs.Values()[i] - xmin) / wx));
+      const int by = std::min(kBins - 1, static_cast<int>((ys.Values()[i] - ymin) / wy));
+      json row = json::object();
+      keyFields(i, row);
+      auto& bin = bins[{row.dump(), {bx, by}}];
+      if (bin.first.is_null()) {
+        row["part"] = "density";
+        row["x"] = xmin + bx * wx;
+        row["x2"] = xmin + (bx + 1) * wx;
+        row["y"] = ymin + by * wy;
+        row["y2"] = ymin + (by + 1) * wy;
+        bin.first = row;
+      }
+      bin.second += 1;
+    }
+    for (auto& [key, bin] : bins) {
+      bin.first["count"] = bin.second;
+      values.push_back(bin.first);
+    }
+    json rect = {{"x", Quantitative("x", xt)},
+                 {"x2", {{"field", "x2"}}},
+                 {"y", Quantitative("y", yt)},
+                 {"y2", {{"field", "y2"}}},
+                 {"color", Quantitative("count", "points")}};
+    layers.push_back(Layer(f, {{"type", "rect"}}, rect, part("density")));
+  } else {
+    for (std::size_t i : rows) {
+      json row = {{"part", "point"}, {"x", xs.Values()[i]}, {"y", ys.Values()[i]}};
+      keyFields(i, row);
+      if (size != nullptr && !size->builtin) row["size"] = sizes.Values()[i];
+      if (colorScale != nullptr && !colorScale->builtin) row["colorValue"] = colors.Values()[i];
+      if (labels) {
+        const std::uint32_t code = labels->Codes()[i];
+        row["label"] =
+            code < labels->levels.size()
+                ? (labels->labels[code].empty() ? labels->levels[code] : labels->labels[code])
+                : "";
+      }
+      values.push_back(std::move(row));
+    }
+    layers.push_back(
+        Layer(f, {{"type", "point"}, {"filled", true}, {"opacity", 0.7}}, point, part("point")));
+    if (labels) {
+      json text = {{"x", Quantitative("x", xt)},
+                   {"y", Quantitative("y", yt)},
+                   {"text", {{"field", "label"}, {"type", "nominal"}}}};
+      layers.push_back(Layer(f, {{"type", "text"}, {"dx", 6}, {"align", "left"}, {"fontSize", 9}},
+                             text, part("point")));
+    }
+  }
+  // Spikes from each point to where the command says.
+  const std::vector<const Subcommand*> spikes = c.FindAll("SPIKE");
+  double mx = 0, my = 0;
+  for (std::size_t i : rows) {
+    mx += xs.Values()[i];
+    my += ys.Values()[i];
+  }
+  if (!rows.empty()) {
+    mx /= static_cast<double>(rows.size());
+    my /= static_cast<double>(rows.size());
+  }
+  bool anySpike = false;
+  if (rows.size() <= f.options.pointLimit) {
+    for (const Subcommand* spike : spikes) {
+      const CommandItems& it = spike->items;
+      std::function<std::pair<double, double>(std::size_t)> to;
+      if (HasWord(it, "ORIGIN")) to = [](std::size_t) { return std::make_pair(0.0, 0.0); };
+      if (HasWord(it, "CORNER")) to = [&](std::size_t) { return std::make_pair(xmin, ymin); };
+      if (HasWord(it, "CENTROID") && HasWord(it, "TOTAL")) {
+        to = [&](std::size_t) { return std::make_pair(mx, my); };
+      }
+      if (HasWord(it, "X1"))
+        to = [&](std::size_t i) { return std::make_pair(xs.Values()[i], ymin); };
+      if (HasWord(it, "Y"))
+        to = [&](std::size_t i) { return std::make_pair(xmin, ys.Values()[i]); };
+      if (!to) {
+        f.notes->push_back("/SPIKE " + (it.empty() ? std::string() : it[0].text) + " is not drawn");
+        continue;
+      }
+      for (std::size_t i : rows) {
+        const auto [tx, ty] = to(i);
+        json row = {{"part", "spike"},
+                    {"x", xs.Values()[i]},
+                    {"y", ys.Values()[i]},
+                    {"x2", tx},
+                    {"y2", ty}};
+        keyFields(i, row);
+        values.push_back(std::move(row));
+        anySpike = true;
+      }
+    }
+  }
+  if (anySpike) {
+    json rule = {{"x", Quantitative("x", xt)},
+                 {"y", Quantitative("y", yt)},
+                 {"x2", {{"field", "x2"}}},
+                 {"y2", {{"field", "y2"}}}};
+    layers.push_back(
+        Layer(f, {{"type", "rule"}, {"opacity", 0.4}, {"strokeWidth", 0.5}}, rule, part("spike")));
+  }
+  // Fit lines, for all cases and for each subgroup of colour and style.
+  if (chart.fit != model::Chart::FitMethod::kNone) {
+    std::vector<const Key*> sub;
+    for (const Key& k : f.keys) {
+      if (k.role->role == "COLOR" || k.role->role == "STYLE") sub.push_back(&k);
+    }
+    auto fitOf = [&](const std::vector<std::size_t>& members, json base) {
+      std::vector<double> x, y, w;
+      for (std::size_t i : members) {
+        x.push_back(xs.Values()[i]);
+        y.push_back(ys.Values()[i]);
+        w.push_back(cases.weights[i]);
+      }
+      if (x.size() < 2) return;
+      const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+      std::vector<std::pair<double, double>> line;
+      std::optional<stats::Fit> fit;
+      if (chart.fit == model::Chart::FitMethod::kSmoother) {
+        line = stats::Smooth(x, y, w, chart.kernel, chart.bandwidth);
+      } else if (chart.fit == model::Chart::FitMethod::kMean) {
+        const auto m = stats::Summarise({stats::Function::kMean}, {y, w});
+        if (m) line = {{*lo, *m}, {*hi, *m}};
+      } else {
+        fit = stats::Regression(x, y, w, chart.fit == model::Chart::FitMethod::kRegression);
+        if (fit) {
+          for (int p = 0; p <= 24; ++p) {
+            const double px = *lo + (*hi - *lo) * p / 24;
+            line.emplace_back(px, fit->Predict(px));
+          }
+        }
+      }
+      for (const auto& [px, py] : line) {
+        json row = base;
+        row["part"] = "fit";
+        row["fx"] = px;
+        row["fy"] = py;
+        if (fit && chart.fitMeanInterval) {
+          const double h = fit->MeanHalfWidth(px, chart.fitLevel);
+          row["mlo"] = py - h;
+          row["mhi"] = py + h;
+        }
+        if (fit && chart.fitIndividualInterval) {
+          const double h = fit->IndividualHalfWidth(px, chart.fitLevel);
+          row["ilo"] = py - h;
+          row["ihi"] = py + h;
+        }
+        values.push_back(std::move(row));
+      }
+    };
+    json groupField = json::object();
+    if (chart.fitTotal || sub.empty()) fitOf(rows, {{"fit", "total"}});
+    if (chart.fitSubgroups && !sub.empty()) {
+      std::map<std::string, std::vector<std::size_t>> members;
+      std::map<std::string, json> bases;
+      for (std::size_t i : rows) {
+        json base = json::object();
+        keyFields(i, base);
+        json kept = json::object();
+        for (const Key* k : sub) kept[k->field] = base[k->field];
+        kept["fit"] = "subgroup";
+        members[kept.dump()].push_back(i);
+        bases[kept.dump()] = kept;
+      }
+      for (auto& [k, m] : members) fitOf(m, bases[k]);
+    }
+    json line = {{"x", Quantitative("fx", xt)},
+                 {"y", Quantitative("fy", yt)},
+                 {"detail", {{"field", "fit"}, {"type", "nominal"}}}};
+    json detail = json::array({{{"field", "fit"}, {"type", "nominal"}}});
+    for (const Key* k : sub) {
+      detail.push_back({{"field", k->field}, {"type", "nominal"}});
+    }
+    line["detail"] = detail;
+    if (const Key* color = f.KeyOf("COLOR"); color != nullptr && chart.fitSubgroups) {
+      line["color"] = Nominal(*color, f.legend);
+    }
+    if (chart.fitMeanInterval && chart.fit != model::Chart::FitMethod::kSmoother) {
+      json band = line;
+      band["y"] = Quantitative("mlo", yt);
+      band["y2"] = {{"field", "mhi"}};
+      layers.push_back(Layer(f, {{"type", "area"}, {"opacity", 0.2}}, band, part("fit")));
+    }
+    if (chart.fitIndividualInterval) {
+      for (const char* bound : {"ilo", "ihi"}) {
+        json edge = line;
+        edge["y"] = Quantitative(bound, yt);
+        layers.push_back(Layer(f, {{"type", "line"}, {"strokeDash", {4, 3}}, {"strokeWidth", 1}},
+                               edge, part("fit")));
+      }
+    }
+    json mark = {{"type", "line"}, {"strokeWidth", 2}};
+    if (!line.contains("color")) mark["color"] = "#333";
+    layers.push_back(Layer(f, mark, line, part("fit")));
+  }
+  *data = std::move(values);
+  return {{"layer", layers}};
+}
+
+}  // namespace
+
+Rendered RenderChart(const Command& command, const data::CaseStore& cases,
+                     const RenderOptions& options) {
+  Rendered out;
+  const model::ChartRead read = model::ReadChart(command);
+  if (!read.ok) {
+    out.error = read.error;
+    return out;
+  }
+  const model::Chart& chart = read.chart;
+  Frame f;
+  f.command = &command;
+  f.chart = &chart;
+  f.options = options;
+  f.notes = &out.notes;
+  NoteUndrawn(command, out.notes);
+  if (const Subcommand* coord = command.Find("COORDINATE")) {
+    f.horizontal = HasWord(coord->items, "HORIZONTAL");
+    if (HasWord(coord->items, "THREE")) {
+      out.notes.push_back(
+          "three dimensions are drawn flat: Vega-Lite has no three-dimensional marks; X2 is drawn "
+          "as rows of panels");
+    }
+  }
+  if (const Subcommand* effect = command.Find("EFFECT")) {
+    const CommandItem* v = ValueOf(effect->items, "EFFECT");
+    if (HasWord(effect->items, "THREE") || (v != nullptr && v->IsWord("THREE"))) {
+      out.notes.push_back("the three-dimensional effect is drawn flat");
+    }
+  }
+  if (const Subcommand* look = command.Find("CHARTLOOK")) {
+    const std::string file = TextOf(look);
+    if (!file.empty() && Upper(file) != "NONE") {
+      out.notes.push_back("the chart look '" + file + "' is not applied");
+    }
+  }
+  const Subcommand* element = command.Find(chart.elementKeyword);
+  if (element != nullptr) {
+    const CommandItem* key = ValueOf(element->items, "KEY");
+    f.legend = key == nullptr || !key->IsWord("OFF");
+  }
+  f.width = LengthOf(command, "X1LENGTH", 3.0) * options.pixelsPerInch;
+  f.height = LengthOf(command, "YLENGTH", 3.0) * options.pixelsPerInch;
+  if (f.horizontal) std::swap(f.width, f.height);
+  if (chart.element == model::Element::kScatter) {
+    json data;
+    json marks = ScatterChart(f, cases, &data, &out.error);
+    if (!out.error.empty()) return out;
+    out.spec = Assemble(f, std::move(data), std::move(marks));
+    out.spec["usermeta"] = {{"notes", out.notes}};
+    out.ok = true;
+    return out;
+  }
+  const model::TableResult table = model::SummaryTable(chart, cases);
+  if (!table.ok) {
+    out.error = table.error;
+    return out;
+  }
+  f.keys = KeysOf(chart, table.table);
+  json data, marks;
+  switch (chart.element) {
+    case model::Element::kPie:
+      f.pie = true;
+      marks = PieChart(f, table.table, &data);
+      break;
+    case model::Element::kBox:
+      marks = BoxChart(f, table.table, &data);
+      break;
+    case model::Element::kErrorBar:
+      marks = ErrorBarChart(f, table.table, &data);
+      break;
+    case model::Element::kHistogram:
+      marks = HistogramChart(f, table.table, &data);
+      break;
+    default:
+      marks = CategoryChart(f, table.table, &data);
+  }
+  out.spec = Assemble(f, std::move(data), std::move(marks));
+  out.spec["usermeta"] = {{"notes", out.notes}};
+  out.ok = true;
+  return out;
+}
+
+}  // namespace kestgagv::render
