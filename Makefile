@@ -11,10 +11,12 @@ PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11
   libcpp-httplib-dev pkg-config
 # The browser tests: Debian's chromium and a font that draws the Chinese texts. Node.js and npm
 # come with the machine (Debian's nodejs and npm packages conflict with them).
-BROWSER_PACKAGES := chromium fonts-wqy-microhei
+BROWSER_PACKAGES := chromium fonts-wqy-microhei librsvg2-bin
 E2E := web/e2e
 # DuckDB, the independent engine the statistics are checked against and the benchmark's peer.
 DUCKDB := tests/duckdb
+# Vega-Lite, Vega and vega-embed: vl2svg, the browser's bundles, the specifications' checks.
+VEGA := render/vega
 # Only the fuzz targets need clang and its runtime.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 # A decimal-comma locale for the number-formatting tests.
@@ -57,6 +59,7 @@ browser-deps: deps
 	@command -v node >/dev/null && command -v npm >/dev/null || { echo "Node.js 20 and npm are needed for the browser tests"; exit 1; }
 	@if [ ! -d $(E2E)/node_modules/playwright-core ]; then cd $(E2E) && npm ci --no-audit --no-fund; fi
 	@if [ ! -d $(DUCKDB)/node_modules/@duckdb/node-api ]; then cd $(DUCKDB) && npm ci --no-audit --no-fund; fi
+	@if [ ! -d $(VEGA)/node_modules/vega-lite ]; then cd $(VEGA) && npm ci --no-audit --no-fund; fi
 
 configure: browser-deps
 	cmake -S . -B $(BUILD) $(OWN_FLAGS) -DKESTGAGV_BROWSER_TESTS=ON $(CMAKE_FLAGS)
@@ -66,6 +69,7 @@ build: configure
 
 demo: build
 	./$(BUILD)/cli/kestgagv demo
+	./render/demo_charts.sh ./$(BUILD)/cli/kestgagv $(BUILD)/demo-charts
 
 # The dialogs in a browser, over the bundled sample: open the address it prints.
 serve: build

@@ -348,7 +348,23 @@ ChartRead ReadChart(const Command& command) {
       chart.normalize = true;
     }
   }
-  // A pie's slices are its colour or style; a pie without a function sums.
+  // A combined set on an axis draws each of its components apart: its category variable, where
+  // no role holds it, groups the chart as a colour would.
+  for (const Combined& set : chart.combined) {
+    const bool drawn = std::any_of(chart.roles.begin(), chart.roles.end(), [&](const RoleVar& r) {
+      return EqualsNoCase(r.name, set.value);
+    });
+    const bool placed = std::any_of(chart.roles.begin(), chart.roles.end(), [&](const RoleVar& r) {
+      return EqualsNoCase(r.name, set.category);
+    });
+    if (drawn && !placed && chart.Role("COLOR") == nullptr) {
+      RoleVar color;
+      color.role = "COLOR";
+      color.name = set.category;
+      color.categorical = true;
+      chart.roles.push_back(std::move(color));
+    }
+  }
   out.ok = true;
   return out;
 }

@@ -64,7 +64,7 @@ const std::map<std::string, std::set<std::string>>& Drawn() {
       {"SPIKE", {}},
       {"BAR", {"KEY", "SHAPE=RECTANGLE", "BASELINE", "LABEL", "INSIDE", "VAL", "N"}},
       {"LINE", {"KEY", "STYLE", "DROPLINE", "INTERPOLATE", "BREAK", "POINTLABEL", "VAL"}},
-      {"AREA", {"KEY", "BREAK", "POINTLABEL", "AREALABEL", "VAL", "CAT", "PCT"}},
+      {"AREA", {"KEY", "BREAK", "POINTLABEL", "VAL"}},
       {"STACKBAR", {}},
       {"PIE",
        {"KEY", "START", "CW", "CCW", "SLICE", "LABEL", "PCT", "VAL", "INSIDE", "OUTSIDE", "NUMIN",
@@ -77,7 +77,7 @@ const std::map<std::string, std::set<std::string>>& Drawn() {
       {"SCATTER", {"COINCIDENT=NONE"}},
       {"FITLINE",
        {"METHOD", "REGRESSION", "ORIGIN", "LINEAR", "MEAN", "LLR", "NORMAL", "EPANECHNIKOV",
-        "UNIFORM", "BANDWIDTH", "FAST", "CONSTRAINED", "X1MULTIPLIER", "INTERVAL", "INDIVIDUAL",
+        "UNIFORM", "BANDWIDTH", "FAST", "CONSTRAINED", "X1MULTIPLIER", "X2MULTIPLIER", "INTERVAL", "INDIVIDUAL",
         "LINE", "TOTAL", "MEFFECT", "SPIKE"}},
   };
   return kDrawn;
@@ -145,6 +145,18 @@ struct Frame {
   bool legend = true;
   double width = 288, height = 288;
   std::vector<Key> keys;
+  // Axis ranges the command fixes (/SCALERANGE), by variable.
+  std::map<std::string, std::pair<double, double>> ranges;
+
+  // Fixes the scale of an encoding of the variable where the command gives its range.
+  void Range(const std::string& variable, json& encoding) const {
+    for (const auto& [name, range] : ranges) {
+      if (EqualsNoCase(name, variable)) {
+        encoding["scale"]["domain"] = {range.first, range.second};
+        encoding["scale"]["clamp"] = true;
+      }
+    }
+  }
 
   const Key* KeyOf(std::string_view role) const {
     for (const Key& k : keys) {
@@ -357,6 +369,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   json enc = json::object();
   if (x != nullptr) enc["x"] = Nominal(*x);
   enc["y"] = Quantitative("value", StatisticTitle(chart));
+  if (chart.Measure() != nullptr) f.Range(chart.Measure()->name, enc["y"]);
   Groups(f, enc);
   if (chart.normalize) enc["y"]["stack"] = "normalize";
   json layers = json::array();
@@ -366,9 +379,16 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       layers.push_back(Layer(f, "bar", enc));
       break;
     case model::Element::kArea: {
+      // Areas of a clustered colour stand in front of each other; of a stacked one, on each
+      // other.
       json area = enc;
-      if (area.contains("color")) area["color"]["sort"] = area["color"]["sort"];
-      layers.push_back(Layer(f, {{"type", "area"}, {"line", true}}, area));
+      json mark = {{"type", "area"}, {"line", true}};
+      if (area.contains("xOffset")) {
+        area.erase("xOffset");
+        area["y"]["stack"] = nullptr;
+        mark["opacity"] = 0.5;
+      }
+      layers.push_back(Layer(f, mark, area));
       break;
     }
     case model::Element::kLine: {
@@ -559,6 +579,7 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
   json whisker = enc;
   whisker.erase("opacity");
   whisker["y"] = Quantitative("low", title);
+  f.Range(title, whisker["y"]);
   whisker["y2"] = {{"field", "high"}};
   whisker.erase("color");
   layers.push_back(Layer(f, {{"type", "rule"}}, whisker, only("box")));
@@ -614,6 +635,7 @@ json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
   json bar = enc;
   bar.erase("opacity");
   bar["y"] = Quantitative(low, title);
+  f.Range(title, bar["y"]);
   bar["y2"] = {{"field", high}};
   const CommandItem* caps = ElementOption(c, chart, "CAPSTYLE");
   const bool ticks = caps == nullptr || !caps->IsWord("NONE");
@@ -756,6 +778,8 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
     ymax = std::max(ymax, ys.Values()[i]);
   }
   json point = {{"x", Quantitative("x", xt)}, {"y", Quantitative("y", yt)}};
+  f.Range(xt, point["x"]);
+  f.Range(yt, point["y"]);
   if (const Key* color = f.KeyOf("COLOR")) point["color"] = Nominal(*color, f.legend);
   if (colorScale != nullptr) point["color"] = Quantitative("colorValue", colorScale->name);
   if (const Key* style = f.KeyOf("STYLE")) point["shape"] = Nominal(*style, f.legend);
@@ -1010,6 +1034,17 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
   if (element != nullptr) {
     const CommandItem* key = ValueOf(element->items, "KEY");
     f.legend = key == nullptr || !key->IsWord("OFF");
+  }
+  for (const Subcommand* range : command.FindAll("SCALERANGE")) {
+    double lo = 0, hi = 0;
+    const CommandItem* min = ValueOf(range->items, "MIN");
+    const CommandItem* max = ValueOf(range->items, "MAX");
+    for (const CommandItem& item : range->items) {
+      if (item.IsVar() && min != nullptr && max != nullptr && min->Number(&lo) &&
+          max->Number(&hi) && lo < hi) {
+        f.ranges[item.text] = {lo, hi};
+      }
+    }
   }
   f.width = LengthOf(command, "X1LENGTH", 3.0) * options.pixelsPerInch;
   f.height = LengthOf(command, "YLENGTH", 3.0) * options.pixelsPerInch;

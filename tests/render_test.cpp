@@ -1,0 +1,101 @@
+// The drawing: golden Vega-Lite specifications (tests/render/NAME.vl.json) for the commands of
+// tests/render/NAME.sps over tests/render/cases.json, compared as parsed JSON. Run with
+// KESTGAGV_UPDATE_GOLDEN=1 to write them anew (and read the difference before committing it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/dataset.h"
+#include "render/chart_spec.h"
+#include "syntaxcheck/command_reader.h"
+
+namespace kestgagv::render {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const fs::path kDir = fs::path(KESTGAGV_SOURCE_DIR) / "tests" / "render";
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+const data::CaseStore& Cases() {
+  static const cli::DatasetResult d = cli::LoadDataset((kDir / "cases.json").string());
+  EXPECT_TRUE(d.ok) << d.error;
+  return *d.dataset.cases;
+}
+
+TEST(RenderGolden, EveryCommandDrawsItsGoldenSpecification) {
+  const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(kDir)) {
+    if (entry.path().extension() != ".sps") continue;
+    const std::string name = entry.path().stem().string();
+    const Command command = ReadCommand(Read(entry.path()));
+    ASSERT_TRUE(command.check.ok) << name << ": " << command.check.what;
+    const Rendered r = RenderChart(command, Cases());
+    ASSERT_TRUE(r.ok) << name << ": " << r.error;
+    const fs::path golden = kDir / (name + ".vl.json");
+    if (update) std::ofstream(golden, std::ios::binary) << r.spec.dump(1) << "\n";
+    ASSERT_TRUE(fs::exists(golden)) << name << ": no golden specification";
+    EXPECT_EQ(r.spec, json::parse(Read(golden))) << name;
+    ++compared;
+  }
+  EXPECT_GE(compared, 20);
+}
+
+json Spec(const std::string& command, const RenderOptions& options = {}) {
+  const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
+  EXPECT_TRUE(r.ok) << r.error;
+  return r.spec;
+}
+
+TEST(Render, NotesSayWhatIsNotDrawnAsTheCommandSaysIt) {
+  const Rendered r = RenderChart(ReadCommand(Read(kDir / "notes.sps")), Cases());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"/BAR SHAPE=PYRAMID is not drawn",
+                                               "the three-dimensional effect is drawn flat",
+                                               "the chart look 'look.clo' is not applied"}));
+  EXPECT_EQ(r.spec["usermeta"]["notes"].size(), 3u);
+  // The axis range the command fixes.
+  EXPECT_EQ(r.spec["encoding"]["y"]["scale"]["domain"], json::array({0, 100000}));
+}
+
+TEST(Render, AScatterOfTooManyPointsIsDrawnAsDensity) {
+  RenderOptions few;
+  few.pointLimit = 10;
+  const std::string command =
+      "IGRAPH /X1 = VAR(age) TYPE = SCALE /Y = VAR(income) TYPE = SCALE /SCATTER COINCIDENT = "
+      "NONE.";
+  const json dense = Spec(command, few);
+  EXPECT_EQ(dense["layer"][0]["mark"]["type"], "rect");
+  double count = 0;
+  for (const json& row : dense["data"]["values"]) count += row["count"].get<double>();
+  EXPECT_EQ(count, 48);  // every case in some bin
+  EXPECT_EQ(dense["usermeta"]["notes"][0], "48 points are drawn as binned density");
+  const json points = Spec(command);
+  EXPECT_EQ(points["layer"][0]["mark"]["type"], "point");
+  EXPECT_EQ(points["data"]["values"].size(), 48u);
+}
+
+TEST(Render, ACommandThatCannotBeDrawnSaysWhy) {
+  for (const char* command :
+       {"IGRAPH /X1 = VAR(nosuch) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE /BAR(MEAN).",
+        "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL.",
+        "MAPS  /GVAR = VAR(region) /GSET = 'Europe' LAYER='Default' /IVMAP= VAR(gender)."}) {
+    const Rendered r = RenderChart(ReadCommand(command), Cases());
+    EXPECT_FALSE(r.ok) << command;
+    EXPECT_FALSE(r.error.empty()) << command;
+  }
+}
+
+}  // namespace
+}  // namespace kestgagv::render
