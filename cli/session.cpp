@@ -320,7 +320,7 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
     }
     services_->setGeosets(std::move(geosets.catalogue));
   }
-  const DatasetResult dataset =
+  DatasetResult dataset =
       options.dataPath.empty() ? SampleDataset() : LoadDataset(options.dataPath);
   if (!dataset.ok) {
     *error = dataset.error;
@@ -328,6 +328,7 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
   }
   for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
   FillDictionary(dataset.dataset, dictionary_);
+  cases_ = std::move(dataset.dataset.cases);
   RegString(KestRegRef("kestwin"), "DataLoadTime", "") = dataset.dataset.stamp;
   RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
   return true;
@@ -335,13 +336,14 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
 
 bool Session::Flux(const std::string& path, std::string* error) {
   if (!path.empty()) {
-    const DatasetResult dataset = LoadDataset(path);
+    DatasetResult dataset = LoadDataset(path);
     if (!dataset.ok) {
       *error = dataset.error;
       return false;
     }
     for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
     FillDictionary(dataset.dataset, dictionary_);
+    cases_ = std::move(dataset.dataset.cases);
     RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
   }
   ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux"));

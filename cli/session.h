@@ -74,6 +74,8 @@ class Session {
   ui::Driver* driver() const { return driver_.get(); }
   CtCreateDialog* dialog() const { return dialog_.get(); }
   const MemoryDictionary& dictionary() const { return dictionary_; }
+  // The dataset's cases, for drawing the chart; null when the dataset has none.
+  const data::CaseStore* cases() const { return cases_.get(); }
 
  private:
   bool LoadHost(const SessionOptions& options, std::string* error);
@@ -85,6 +87,7 @@ class Session {
   ScopedHostServices services_;
   SessionOptions options_;
   MemoryDictionary dictionary_;
+  std::unique_ptr<data::CaseStore> cases_;
   std::unique_ptr<CtCreateData> data_;
   std::vector<std::unique_ptr<CtCreateData>> moreData_;  // a multi-definition dialog's others
   RecordingProcedureDialog host_;

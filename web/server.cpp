@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "host/file_io.h"
@@ -248,6 +251,33 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   server.Get("/", asset(kIndexHtml, "text/html; charset=utf-8"));
   server.Get("/app.js", asset(kAppJs, "text/javascript; charset=utf-8"));
   server.Get("/app.css", asset(kAppCss, "text/css; charset=utf-8"));
+  // The chart's libraries, served from where npm installed them, read once: the page needs no
+  // network. Missing ones answer 404 and the page says the chart cannot be drawn.
+  std::string vegaDir = options.vegaDir;
+  if (vegaDir.empty()) {
+    const char* env = std::getenv("KESTGAGV_VEGA_DIR");
+    vegaDir = env != nullptr ? env : KESTGAGV_VEGA_DIR;
+  }
+  static const struct {
+    const char* route;
+    const char* file;
+  } kVendor[] = {{"/vendor/vega.min.js", "vega/build/vega.min.js"},
+                 {"/vendor/vega-lite.min.js", "vega-lite/build/vega-lite.min.js"},
+                 {"/vendor/vega-embed.min.js", "vega-embed/build/vega-embed.min.js"}};
+  for (const auto& v : kVendor) {
+    std::ifstream in(std::filesystem::path(vegaDir) / v.file, std::ios::binary);
+    if (!in) {
+      err << "note: " << (std::filesystem::path(vegaDir) / v.file).string()
+          << " is missing: charts are not drawn (make build installs it)\n";
+      continue;
+    }
+    std::ostringstream body;
+    body << in.rdbuf();
+    server.Get(v.route, [text = body.str()](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Cache-Control", "max-age=3600");
+      res.set_content(text, "text/javascript; charset=utf-8");
+    });
+  }
 
   server.Get("/api/dialogs", [](const httplib::Request&, httplib::Response& res) {
     json list = json::array();

@@ -20,6 +20,9 @@ struct ServeOptions {
   std::chrono::seconds idle{15 * 60};           // an untouched sheet is closed after this
   std::size_t maxBody = 64 * 1024;              // bytes of a request body
   std::chrono::milliseconds sweepEvery{10000};  // how often idle sheets are looked for
+  // Where vega, vega-lite and vega-embed are installed (their node_modules); empty: beside the
+  // sources (render/vega), or as KESTGAGV_VEGA_DIR says.
+  std::string vegaDir;
 };
 
 // Runs the server until SIGINT or SIGTERM; prints its address on `out`. The exit status.

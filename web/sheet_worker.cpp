@@ -5,7 +5,9 @@
 #include "host/services.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
+#include "render/chart_spec.h"
 #include "sheet/create_dialog.h"
+#include "syntaxcheck/command_reader.h"
 #include "web/view_json.h"
 
 namespace kestgagv::web {
@@ -127,6 +129,22 @@ void SheetWorker::Run(cli::DialogInfo dialog) {
   session.reset();
 }
 
+namespace {
+
+// The chart the previewed command draws, from its text alone: the specification and its notes,
+// or why there is none.
+json ChartJson(const CtCreateDialog::SyntaxPreview& preview, const data::CaseStore* cases) {
+  if (!preview.ok) return {{"error", "no command yet"}};
+  const Command command = ReadCommand(preview.text);
+  if (command.kind == Command::Kind::kMap) return {{"error", "maps are not drawn yet"}};
+  if (cases == nullptr) return {{"error", "the dataset has no cases"}};
+  const render::Rendered r = render::RenderChart(command, *cases);
+  if (!r.ok) return {{"error", r.error}};
+  return {{"spec", r.spec}, {"notes", r.notes}};
+}
+
+}  // namespace
+
 json SheetWorker::BuildState(cli::Session& session) {
   json state;
   state["dialog"] = dialog_->name;
@@ -135,14 +153,17 @@ json SheetWorker::BuildState(cli::Session& session) {
   if (session.Ended() || session.driver() == nullptr) {
     state["view"] = nullptr;
     state["preview"] = nullptr;
+    state["chart"] = nullptr;
     return state;
   }
   state["view"] = ViewJson(session.driver()->View());
   if (CtCreateDialog* dialog = session.dialog()) {
     const CtCreateDialog::SyntaxPreview preview = dialog->PreviewSyntax();
     state["preview"] = {{"ok", preview.ok}, {"text", preview.text}};
+    state["chart"] = ChartJson(preview, session.cases());
   } else {
     state["preview"] = nullptr;
+    state["chart"] = nullptr;
   }
   return state;
 }
