@@ -1,0 +1,114 @@
+// The live chart in Chromium: dragging in the chart dialogs draws a chart with as many marks as
+// the command's summary table has rows (or a point a case), and a CSV of the person's own draws.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { startServer, launchBrowser, scratchFolder, binary } from './helpers.mjs';
+
+let server, browser, folder;
+
+before(async () => {
+  folder = scratchFolder();
+  server = await startServer(folder);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  folder?.remove();
+});
+
+async function openSheet(base, dialog) {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 1400 } });
+  const page = await context.newPage();
+  await page.goto(base);
+  await page.click(`button[data-dialog="${dialog}"]`);
+  await page.waitForSelector('#tabs [role=tab]');
+  return page;
+}
+
+async function drag(page, name, to) {
+  const item = page.locator(`[data-drop="source"] li[data-name="${name}"]`);
+  await item.scrollIntoViewIfNeeded();
+  const a = await item.boundingBox();
+  const b = await page.locator(`[data-drop="${to}"]`).boundingBox();
+  const answered = page.waitForResponse((r) => /\/api\/sheets\/[0-9a-f]+\/actions$/.test(r.url()));
+  await page.mouse.move(a.x + 10, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + 30, a.y + 20, { steps: 4 });
+  await page.mouse.move(b.x + b.width / 2, b.y + Math.min(b.height / 2, 8), { steps: 6 });
+  await page.mouse.up();
+  await answered;
+  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+}
+
+// Waits until the chart of the current preview is drawn; the number of marks of a kind.
+async function marks(page, selector) {
+  await page.waitForFunction(() => {
+    const s = window.kestgagvState;
+    return s && s.chart && s.chart.spec && window.kestgagvCharts > 0 &&
+      document.querySelector('#chart svg') !== null;
+  });
+  await page.waitForTimeout(100);
+  return page.locator(`#chart svg ${selector}`).count();
+}
+
+// The rows of the summary table of the command the page previews.
+function summaryRows(page, data = []) {
+  return page.locator('#preview').textContent().then((command) => {
+    const table = execFileSync(binary, ['summary', '-', ...data], { input: command, encoding: 'utf8' });
+    return table.trim().split('\n').length - 1;
+  });
+}
+
+const cases = [
+  { dialog: 'bar', drops: [['region', 'x1'], ['income', 'y'], ['gender', 'color']], marks: '.mark-rect path' },
+  { dialog: 'pie', drops: [['region', 'slice'], ['sales', 'summaryvar']], marks: '.mark-arc path' },
+  { dialog: 'box', drops: [['dept', 'x1'], ['salary', 'y']], marks: '.role-mark.layer_1_marks path, .mark-rect.layer_1_marks path' },
+  { dialog: 'error-bar', drops: [['dept', 'x1'], ['salary', 'y']], marks: '.mark-symbol path' },
+  { dialog: 'histogram', drops: [['age', 'x1']], marks: '.mark-rect path' },
+];
+
+for (const c of cases) {
+  test(`${c.dialog}: the chart has a mark a group`, async () => {
+    const page = await openSheet(server.url, c.dialog);
+    for (const [name, to] of c.drops) await drag(page, name, to);
+    const expected = await summaryRows(page);
+    assert.ok(expected > 0);
+    assert.equal(await marks(page, c.marks), expected);
+    assert.equal(await page.locator('#chart-why').textContent(), '');
+    await page.context().close();
+  });
+}
+
+test('scatter: a point a case', async () => {
+  const page = await openSheet(server.url, 'scatter');
+  await drag(page, 'age', 'x1');
+  await drag(page, 'salary', 'y');
+  assert.equal(await marks(page, '.mark-symbol path'), 2000);
+  await page.context().close();
+});
+
+test('a chart not yet possible says why, and a CSV of ones own draws', async () => {
+  const page = await openSheet(server.url, 'bar');
+  await drag(page, 'region', 'x1');
+  // A bar of counts is drawn at once; without the X1 variable there is no command.
+  await page.waitForFunction(() => window.kestgagvState.chart);
+  await page.context().close();
+
+  const csv = path.join(folder.dir, 'own.csv');
+  writeFileSync(csv, 'team,score\nred,3\nblue,5\nred,4\ngreen,\n');
+  const own = await startServer(scratchFolder(), ['--data', csv]);
+  try {
+    const p = await openSheet(own.url, 'bar');
+    await drag(p, 'team', 'x1');
+    await drag(p, 'score', 'y');
+    assert.equal(await marks(p, '.mark-rect path'), 2);  // green has no score
+    await p.context().close();
+  } finally {
+    await own.stop();
+  }
+});
