@@ -470,6 +470,54 @@ bool SameTable(const std::string& a, const std::string& b) {
   }
 }
 
+// `kestgagv render` of a bar chart and of a scatter against DuckDB computing the same summary
+// from the same CSV; the ratios of the medians and the size of the specification written.
+void CompareRenderWithDuckdb(const std::filesystem::path& dir, const std::string& data,
+                             std::size_t n, int repeats) {
+  const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");
+  const std::string peer =
+      std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/render_peer.mjs";
+  const struct {
+    const char* name;
+    const char* command;
+  } kCharts[] = {
+      {"bar",
+       "IGRAPH /VIEWNAME='条形图' /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = "
+       "SCALE /COLOR = VAR(month) TYPE = CATEGORICAL CLUSTER /COORDINATE = VERTICAL "
+       "/BAR(MEAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO.\n"},
+      {"scatter",
+       "IGRAPH /VIEWNAME='散点图' /X1 = VAR(amount) TYPE = SCALE /Y = VAR(price) TYPE = SCALE "
+       "/COORDINATE = VERTICAL /SCATTER COINCIDENT = NONE.\n"},
+  };
+  for (const auto& chart : kCharts) {
+    const std::string command = (dir / (std::string(chart.name) + ".sps")).string();
+    const std::string spec = (dir / (std::string(chart.name) + ".vl.json")).string();
+    if (std::FILE* f = std::fopen(command.c_str(), "wb")) {
+      std::fputs(chart.command, f);
+      std::fclose(f);
+    }
+    const std::vector<std::string> cli = {KESTGAGV_CLI, "render", command, "--data",
+                                          data,         "-o",     spec};
+    const std::vector<std::string> duck = {"node", peer, chart.name, data};
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < repeats; ++r) {
+      ours.push_back(RunProgram(cli).seconds);
+      theirs.push_back(RunProgram(duck).seconds);
+    }
+    if (*std::min_element(ours.begin(), ours.end()) < 0 ||
+        *std::min_element(theirs.begin(), theirs.end()) < 0) {
+      std::fprintf(stderr, "render or DuckDB failed: no render-%s ratio\n", chart.name);
+      continue;
+    }
+    std::fprintf(stderr, "time render-%s %zu %.6f\ntime duckdb-%s %zu %.6f\n", chart.name, n,
+                 Median(ours), chart.name, n, Median(theirs));
+    std::printf("ratio render-%s-vs-duckdb %zu %.2f\n", chart.name, n,
+                Median(ours) / Median(theirs));
+    std::printf("size render-%s %zu %ju bytes\n", chart.name, n,
+                static_cast<std::uintmax_t>(std::filesystem::file_size(spec)));
+  }
+}
+
 // `kestgagv summary` of the median of a scale column by 5 x 12 groups against DuckDB reading
 // the same CSV and grouping, as whole processes in turns; ratios of the medians.
 void CompareCasesWithDuckdb(int repeats) {
@@ -523,6 +571,7 @@ void CompareCasesWithDuckdb(int repeats) {
     std::printf("ratio cases-vs-duckdb %zu %.2f\n", n, cliMedian / duckMedian);
     std::printf("memory cases %zu %.0f MB\nmemory duckdb %zu %.0f MB\n", n, cliMemory, n,
                 duckMemory);
+    if (n == 1000000) CompareRenderWithDuckdb(dir, data, n, repeats);
     std::filesystem::remove(data);
   }
   if (ours.size() == 2) {

@@ -16,8 +16,10 @@
 #include "cli/session.h"
 #include "core/attributes.h"
 #include "platform/controls.h"
+#include "render/chart_spec.h"
 #include "resources/menus.h"
 #include "syntaxcheck/command_check.h"
+#include "syntaxcheck/command_reader.h"
 
 namespace {
 
@@ -115,6 +117,28 @@ class Player {
       checked_ = session_.command();
       const CommandCheck c = CheckCommand(checked_);
       if (!c.ok) Die("column " + std::to_string(c.column) + ": " + c.what + "\n" + checked_);
+      Draw(checked_);
+    }
+  }
+
+  // Every command handed over is drawn over the sample's cases: it may be refused with a reason,
+  // never crash. With KESTGAGV_FUZZ_COMMANDS set, the chart commands are kept there, for the
+  // test that compiles their drawings with vega-lite.
+  void Draw(const std::string& text) {
+    const Command command = ReadCommand(text);
+    if (command.kind != Command::Kind::kGraph || session_.cases() == nullptr) return;
+    try {
+      const render::Rendered r = render::RenderChart(command, *session_.cases());
+      if (r.ok) r.spec.dump();
+    } catch (const std::exception& e) {
+      Die(std::string("drawing: exception: ") + e.what() + "\n" + text);
+    }
+    if (const char* keep = std::getenv("KESTGAGV_FUZZ_COMMANDS")) {
+      const std::string name = std::to_string(std::hash<std::string>{}(text)) + ".sps";
+      if (std::FILE* f = std::fopen((std::string(keep) + "/" + name).c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+      }
     }
   }
 

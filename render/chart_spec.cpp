@@ -75,10 +75,10 @@ const std::map<std::string, std::set<std::string>>& Drawn() {
         "VAL", "N"}},
       {"HISTOGRAM", {"CUM", "SHAPE", "CURVE", "X1INTERVAL", "AUTO", "NUM", "WIDTH", "X1START"}},
       {"SCATTER", {"COINCIDENT=NONE"}},
-      {"FITLINE",
-       {"METHOD", "REGRESSION", "ORIGIN", "LINEAR", "MEAN", "LLR", "NORMAL", "EPANECHNIKOV",
-        "UNIFORM", "BANDWIDTH", "FAST", "CONSTRAINED", "X1MULTIPLIER", "X2MULTIPLIER", "INTERVAL", "INDIVIDUAL",
-        "LINE", "TOTAL", "MEFFECT", "SPIKE"}},
+      {"FITLINE", {"METHOD",     "REGRESSION",  "ORIGIN",       "LINEAR",       "MEAN",
+                   "LLR",        "NORMAL",      "EPANECHNIKOV", "UNIFORM",      "BANDWIDTH",
+                   "FAST",       "CONSTRAINED", "X1MULTIPLIER", "X2MULTIPLIER", "INTERVAL",
+                   "INDIVIDUAL", "LINE",        "TOTAL",        "MEFFECT",      "SPIKE"}},
   };
   return kDrawn;
 }
@@ -254,6 +254,43 @@ json Facets(const Frame& f) {
     facet[i == 0 ? "column" : "row"] = Nominal(*panels[i]);
   }
   return facet;
+}
+
+// A chart draws at most this many panels: beyond, a browser gives up long before a person
+// could read them.
+constexpr std::size_t kMaxPanels = 100;
+
+// Categories of one variable a chart draws at most: Vega orders them by an expression that
+// nests once a category, and a deeper one overflows a browser's stack.
+constexpr std::size_t kMaxCategories = 500;
+
+// Why the panels, the series of a colour or style, or the categories cannot be drawn, or "".
+std::string PanelFault(const Frame& f) {
+  for (const Key& k : f.keys) {
+    if (k.sort.size() > kMaxCategories) {
+      return k.variable + " has " + std::to_string(k.sort.size()) +
+             " categories; a chart draws at most " + std::to_string(kMaxCategories);
+    }
+  }
+  for (const char* role : {"COLOR", "STYLE"}) {
+    const Key* k = f.KeyOf(role);
+    if (k != nullptr && k->sort.size() > kMaxPanels) {
+      return "the " + std::string(role == std::string("COLOR") ? "colours" : "styles") + " of " +
+             k->variable + " would be " + std::to_string(k->sort.size()) +
+             " series; a chart draws at most " + std::to_string(kMaxPanels);
+    }
+  }
+  std::vector<const Key*> panels = f.Panels();
+  if (const Key* x2 = f.KeyOf("X2")) panels.push_back(x2);
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < panels.size() && i < 2; ++i) {
+    count *= std::max<std::size_t>(panels[i]->sort.size(), 1);
+    if (count > kMaxPanels) {
+      return "the panels of " + panels[i]->variable + " would be " + std::to_string(count) +
+             " charts; a chart draws at most " + std::to_string(kMaxPanels);
+    }
+  }
+  return {};
 }
 
 // The whole specification around the marks: data, size, titles, facets.
@@ -1052,6 +1089,7 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
   if (chart.element == model::Element::kScatter) {
     json data;
     json marks = ScatterChart(f, cases, &data, &out.error);
+    if (out.error.empty()) out.error = PanelFault(f);
     if (!out.error.empty()) return out;
     out.spec = Assemble(f, std::move(data), std::move(marks));
     out.spec["usermeta"] = {{"notes", out.notes}};
@@ -1064,6 +1102,11 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
     return out;
   }
   f.keys = KeysOf(chart, table.table);
+  f.pie = chart.element == model::Element::kPie;
+  if (std::string fault = PanelFault(f); !fault.empty()) {
+    out.error = fault;
+    return out;
+  }
   json data, marks;
   switch (chart.element) {
     case model::Element::kPie:

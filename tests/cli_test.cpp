@@ -150,7 +150,8 @@ TEST_F(CliTest, SummaryReadsEveryChartCommandTheDemoWrites) {
     ASSERT_GE(widths.size(), 2u) << line;
     EXPECT_EQ(std::count(widths.begin(), widths.end(), widths[0]),
               static_cast<std::ptrdiff_t>(widths.size()))
-        << line << "\n" << r.out;
+        << line << "\n"
+        << r.out;
   }
   EXPECT_EQ(charts, 17);
 }
@@ -189,6 +190,39 @@ TEST_F(CliTest, SummaryRefusesBadCommandsAndData) {
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.err, "error: " + c.error + "\n") << c.args;
     EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
+  // The bundled sample, through a pipe from a dialog.
+  Result r = Run("render - -o '" + (dir / "bar.vl.json").string() + "'",
+                 "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
+                 "/CHARTLOOK='look.clo' /BAR(MEAN) KEY=ON SHAPE = OBELISK.");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(r.err,
+            "note: /BAR SHAPE=OBELISK is not drawn\nnote: the chart look 'look.clo' is not "
+            "applied\n");
+  EXPECT_NE(Read(dir / "bar.vl.json").find("\"mark\":\"bar\""), std::string::npos);
+  const struct {
+    const char* command;
+    int status;
+    const char* error;
+  } kCases[] = {
+      {"IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /BAR(MEAN KEY=ON.", 1,
+       "error: <stdin>:1:49: \"(\" is never closed\n"},
+      {"IGRAPH /X1 = VAR(nosuch) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON.", 2,
+       "error: <stdin>:1: VAR(nosuch): no variable of the data\n"},
+      {"IGRAPH /X1 = VAR(id) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON.", 2,
+       "error: <stdin>:1: id has 2000 categories; a chart draws at most 500\n"},
+      {"MAPS  /GVAR = VAR(state) /GSET = 'Europe' LAYER='Default' /IVMAP= VAR(party).", 2,
+       "error: <stdin>:1: a chart is an IGRAPH command\n"},
+  };
+  for (const auto& c : kCases) {
+    r = Run("render -", c.command);
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.err, c.error) << c.command;
+    EXPECT_TRUE(r.out.empty()) << c.command;
   }
 }
 

@@ -3,7 +3,9 @@
 // (KESTGAGV_SPECS, colon-separated), as the random-action tester's corpus is.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as vl from 'vega-lite';
@@ -38,17 +40,54 @@ function keeper() {
   return { logger, said };
 }
 
-test('every specification compiles without a warning and draws', async () => {
-  const files = specs();
-  assert.ok(files.length >= 20, `only ${files.length} specifications`);
+async function compileAll(files) {
   for (const file of files) {
     const spec = JSON.parse(readFileSync(file, 'utf8'));
     const { logger, said } = keeper();
-    const compiled = vl.compile(spec, { logger });
-    assert.deepEqual(said, [], `${file}: ${said.join('; ')}`);
-    const view = new vega.View(vega.parse(compiled.spec), { renderer: 'none' });
-    const svg = await view.toSVG();
+    let svg = '';
+    try {
+      const compiled = vl.compile(spec, { logger });
+      assert.deepEqual(said, [], `${file}: ${said.join('; ')}`);
+      // The interpreter, as the browser page uses it: no expression is compiled with eval.
+      const view = new vega.View(vega.parse(compiled.spec, null, { ast: true }),
+        { renderer: 'none', expr: vega.expressionInterpreter });
+      svg = await view.toSVG();
+      view.finalize();
+    } catch (e) {
+      assert.fail(`${file}: ${e.message}`);
+    }
     assert.ok(svg.startsWith('<svg'), file);
-    view.finalize();
+  }
+}
+
+test('every specification compiles without a warning and draws', async () => {
+  const files = specs();
+  assert.ok(files.length >= 20, `only ${files.length} specifications`);
+  await compileAll(files);
+});
+
+// The commands the random-action tester wrote: each is drawn over the bundled sample, or
+// refused with its reason (exit 2), and every drawing compiles and draws.
+test('the random-action tester\'s commands draw, or say why not', async () => {
+  const kestgagv = process.env.KESTGAGV;
+  assert.ok(kestgagv, 'KESTGAGV names the kestgagv program');
+  const corpus = join(here, '..', '..', 'fuzz', 'corpus', 'commands');
+  const out = mkdtempSync(join(tmpdir(), 'kestgagv-specs-'));
+  try {
+    const drawn = [];
+    for (const f of readdirSync(corpus).filter((f) => f.endsWith('.sps'))) {
+      const spec = join(out, f.replace(/\.sps$/, '.vl.json'));
+      const r = spawnSync(kestgagv, ['render', join(corpus, f), '-o', spec], { encoding: 'utf8' });
+      if (r.status === 2) {
+        assert.match(r.stderr, /^error: .+: .+/m, `${f}: refused without a reason`);
+        continue;
+      }
+      assert.equal(r.status, 0, `${f}: ${r.stderr}`);
+      drawn.push(spec);
+    }
+    assert.ok(drawn.length >= 20, `only ${drawn.length} drawn`);
+    await compileAll(drawn);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
   }
 });
