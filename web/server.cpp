@@ -279,6 +279,23 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     });
   }
 
+  // The dataset the sheets open over: its name and size, for the gallery.
+  json datasetInfo;
+  {
+    const cli::DatasetResult d = options.session.dataPath.empty()
+                                     ? cli::SampleDataset()
+                                     : cli::LoadDataset(options.session.dataPath);
+    const std::string path = options.session.dataPath;
+    datasetInfo["name"] =
+        path.empty() ? std::string("sample") : std::filesystem::path(path).filename().string();
+    datasetInfo["variables"] = d.ok ? d.dataset.variables.size() : 0;
+    datasetInfo["cases"] = d.ok && d.dataset.cases ? json(d.dataset.cases->Rows()) : json(nullptr);
+    if (!d.ok) datasetInfo["error"] = d.error;
+  }
+  server.Get("/api/dataset", [datasetInfo](const httplib::Request&, httplib::Response& res) {
+    Send(res, 200, datasetInfo);
+  });
+
   server.Get("/api/dialogs", [](const httplib::Request&, httplib::Response& res) {
     json list = json::array();
     for (const cli::DialogInfo& d : cli::Dialogs()) {

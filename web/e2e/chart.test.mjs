@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, binary } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, binary, dragVariable } from './helpers.mjs';
 
 let server, browser, folder;
 
@@ -30,20 +30,7 @@ async function openSheet(base, dialog) {
   return page;
 }
 
-async function drag(page, name, to) {
-  const item = page.locator(`[data-drop="source"] li[data-name="${name}"]`);
-  await item.scrollIntoViewIfNeeded();
-  const a = await item.boundingBox();
-  const b = await page.locator(`[data-drop="${to}"]`).boundingBox();
-  const answered = page.waitForResponse((r) => /\/api\/sheets\/[0-9a-f]+\/actions$/.test(r.url()));
-  await page.mouse.move(a.x + 10, a.y + a.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(a.x + 30, a.y + 20, { steps: 4 });
-  await page.mouse.move(b.x + b.width / 2, b.y + Math.min(b.height / 2, 8), { steps: 6 });
-  await page.mouse.up();
-  await answered;
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
-}
+const drag = dragVariable;
 
 // Waits until the chart of the current preview is drawn; the number of marks of a kind.
 async function marks(page, selector) {

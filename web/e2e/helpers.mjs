@@ -65,3 +65,31 @@ export async function call(base, method, route, body, headers = {}) {
   });
   return { status: res.status, body: await res.json() };
 }
+
+// Drags a variable from the source list onto a target with the mouse, as a person does, and
+// waits until the server has answered and the page is idle again.
+export async function dragVariable(page, name, to) {
+  const item = page.locator(`[data-drop="source"] li[data-name="${name}"]`);
+  await item.scrollIntoViewIfNeeded();
+  const a = await item.boundingBox();
+  const b = await page.locator(`[data-drop="${to}"]`).boundingBox();
+  const answered = page.waitForResponse((r) => /\/api\/sheets\/[0-9a-f]+\/actions$/.test(r.url()));
+  await page.mouse.move(a.x + 10, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + 30, a.y + 20, { steps: 4 });
+  await page.mouse.move(b.x + b.width / 2, b.y + Math.min(b.height / 2, 8), { steps: 6 });
+  await page.mouse.up();
+  await answered;
+  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+}
+
+// The drops that give each chart dialog a chart worth looking at.
+export const chartDrops = {
+  bar: [['region', 'x1'], ['income', 'y'], ['gender', 'color']],
+  line: [['quarter', 'x1'], ['profit', 'y'], ['product', 'color']],
+  scatter: [['age', 'x1'], ['salary', 'y'], ['gender', 'color']],
+  pie: [['region', 'slice'], ['sales', 'summaryvar']],
+  box: [['dept', 'x1'], ['salary', 'y']],
+  'error-bar': [['dept', 'x1'], ['salary', 'y']],
+  histogram: [['age', 'x1']],
+};

@@ -1,7 +1,8 @@
-// `make screenshots`: a picture of each dialog's first page, in docs/screenshots/.
+// `make screenshots`: a picture of each dialog's first page, in docs/screenshots/; the chart
+// dialogs with a few variables dropped, and the chart they draw below the sheet.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, call } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, call, dragVariable, chartDrops } from './helpers.mjs';
 
 const out = path.resolve(process.argv[2] || '../../docs/screenshots');
 mkdirSync(out, { recursive: true });
@@ -10,13 +11,19 @@ const server = await startServer(folder);
 const browser = await launchBrowser();
 try {
   const { body: dialogs } = await call(server.url, 'GET', '/api/dialogs');
-  const page = await browser.newPage({ viewport: { width: 560, height: 700 }, deviceScaleFactor: 1 });
+  const page = await browser.newPage({ viewport: { width: 560, height: 1150 }, deviceScaleFactor: 1 });
   await page.goto(server.url);
   await page.screenshot({ path: path.join(out, 'gallery.png'), fullPage: true });
   for (const d of dialogs) {
     await page.goto(server.url);
     await page.click(`button[data-dialog="${d.name}"]`);
     await page.waitForSelector('#tabs [role=tab]');
+    const drops = chartDrops[d.name];
+    if (drops) {
+      for (const [name, to] of drops) await dragVariable(page, name, to);
+      await page.waitForFunction(() => window.kestgagvCharts > 0);
+      await page.waitForTimeout(200);
+    }
     await page.locator('#sheet').screenshot({ path: path.join(out, `${d.name}.png`) });
     await page.click('button[data-verb="cancel"]');
     await page.waitForSelector('#gallery:not([hidden])');

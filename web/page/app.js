@@ -33,6 +33,11 @@ async function showGallery() {
   $('result').hidden = true;
   $('gallery').hidden = false;
   const { data } = await api('GET', '/api/dialogs');
+  const info = (await api('GET', '/api/dataset')).data;
+  if (info) {
+    const cases = info.cases === null ? '无个案 · no cases' : `${info.cases.toLocaleString('en')} 个案 · cases`;
+    $('dataset').textContent = `数据 · Data: ${info.name} (${cases}, ${info.variables} 变量 · variables)`;
+  }
   const groups = { charts: '图表 · Charts', maps: '地图 · Maps' };
   const box = $('gallery-groups');
   box.replaceChildren();
