@@ -1,6 +1,7 @@
 #include "render/chart_spec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -60,12 +61,12 @@ const std::map<std::string, std::set<std::string>>& Drawn() {
       {"COMBINE", {}},
       {"NORMALIZE", {}},
       {"SCALERANGE", {}},
-      {"FORMAT", {}},
+      {"FORMAT", {"SPIKE", "COLOR", "STYLE=OFF"}},
       {"SPIKE", {}},
-      {"BAR", {"KEY", "SHAPE=RECTANGLE", "BASELINE", "LABEL", "INSIDE", "VAL", "N"}},
+      {"BAR", {"KEY", "SHAPE=RECTANGLE", "BASELINE", "LABEL", "INSIDE", "VAL"}},
       {"LINE", {"KEY", "STYLE", "DROPLINE", "INTERPOLATE", "BREAK", "POINTLABEL", "VAL"}},
       {"AREA", {"KEY", "BREAK", "POINTLABEL", "VAL"}},
-      {"STACKBAR", {}},
+      {"STACKBAR", {"KEY"}},
       {"PIE",
        {"KEY", "START", "CW", "CCW", "SLICE", "LABEL", "PCT", "VAL", "INSIDE", "OUTSIDE", "NUMIN",
         "TEXTIN", "CLUSTER", "ULEFT", "URIGHT", "LLEFT", "LRIGHT"}},
@@ -403,6 +404,32 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   const Command& c = *f.command;
   *data = Rows(table, f.keys, {"value"});
   const Key* x = f.KeyOf("X1");
+  // BREAK = MISSING: a line or area breaks where a series has no value for a category, so
+  // each series gets an empty value there.
+  const CommandItem* brk = ElementOption(c, chart, "BREAK");
+  const bool breaks =
+      brk != nullptr && brk->IsWord("MISSING") && x != nullptr &&
+      (chart.element == model::Element::kLine || chart.element == model::Element::kArea);
+  if (breaks) {
+    std::map<std::string, std::pair<json, std::set<std::string>>> series;
+    for (const json& row : *data) {
+      json key = row;
+      key.erase("value");
+      key.erase(x->field);
+      auto& s = series[key.dump()];
+      s.first = key;
+      s.second.insert(row[x->field].get<std::string>());
+    }
+    for (auto& [k, s] : series) {
+      for (const json& level : x->sort) {
+        if (s.second.count(level.get<std::string>())) continue;
+        json row = s.first;
+        row[x->field] = level;
+        row["value"] = nullptr;
+        data->push_back(std::move(row));
+      }
+    }
+  }
   json enc = json::object();
   if (x != nullptr) enc["x"] = Nominal(*x);
   enc["y"] = Quantitative("value", StatisticTitle(chart));
@@ -412,14 +439,23 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   json layers = json::array();
   switch (chart.element) {
     case model::Element::kBar:
-    case model::Element::kStackBar:
-      layers.push_back(Layer(f, "bar", enc));
+    case model::Element::kStackBar: {
+      // Bars rise from the baseline the command gives (AUTO: zero).
+      json bar = enc;
+      const CommandItem* baseline = ElementOption(c, chart, "BASELINE");
+      double base = 0;
+      if (baseline != nullptr && baseline->Number(&base) && !enc.contains("color")) {
+        bar["y2"] = {{"datum", base}};
+      }
+      layers.push_back(Layer(f, "bar", bar));
       break;
+    }
     case model::Element::kArea: {
       // Areas of a clustered colour stand in front of each other; of a stacked one, on each
       // other.
       json area = enc;
       json mark = {{"type", "area"}, {"line", true}};
+      if (breaks) mark["invalid"] = "break-paths-filter-domains";
       if (area.contains("xOffset")) {
         area.erase("xOffset");
         area["y"]["stack"] = nullptr;
@@ -458,6 +494,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         layers.push_back(Layer(f, {{"type", "point"}, {"filled", true}, {"size", 60}}, line));
       } else if (s != "NONE") {
         json mark = {{"type", "line"}, {"interpolate", interpolate}};
+        if (breaks) mark["invalid"] = "break-paths-filter-domains";
         if (s == "DOTLINE") mark["point"] = true;
         if (chart.Role("X2") != nullptr && s == "LINE") mark["strokeWidth"] = 6;  // a ribbon
         layers.push_back(Layer(f, mark, line));
@@ -903,6 +940,28 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       if (HasWord(it, "CENTROID") && HasWord(it, "TOTAL")) {
         to = [&](std::size_t) { return std::make_pair(mx, my); };
       }
+      if (HasWord(it, "CENTROID") && HasWord(it, "MEFFECT")) {
+        // The centroid of the case's subgroup of colour and style.
+        auto groupOf = [&](std::size_t i) {
+          json row = json::object();
+          keyFields(i, row);
+          for (const Key& k : f.keys) {
+            if (k.role->role != "COLOR" && k.role->role != "STYLE") row.erase(k.field);
+          }
+          return row.dump();
+        };
+        std::map<std::string, std::array<double, 3>> sums;
+        for (std::size_t i : rows) {
+          auto& g = sums[groupOf(i)];
+          g[0] += xs.Values()[i];
+          g[1] += ys.Values()[i];
+          g[2] += 1;
+        }
+        to = [&, sums, groupOf](std::size_t i) {
+          const auto& g = sums.at(groupOf(i));
+          return std::make_pair(g[0] / g[2], g[1] / g[2]);
+        };
+      }
       if (HasWord(it, "X1"))
         to = [&](std::size_t i) { return std::make_pair(xs.Values()[i], ymin); };
       if (HasWord(it, "Y"))
@@ -924,11 +983,46 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       }
     }
   }
+  // Spikes to the fit line: from each point to the line of all cases at its x.
+  const Subcommand* fitline = c.Find("FITLINE");
+  const CommandItem* fitSpike = fitline != nullptr ? ValueOf(fitline->items, "SPIKE") : nullptr;
+  const bool regression = chart.fit == model::Chart::FitMethod::kRegression ||
+                          chart.fit == model::Chart::FitMethod::kOrigin;
+  if (fitSpike != nullptr && fitSpike->IsWord("ON") && regression &&
+      rows.size() <= f.options.pointLimit) {
+    std::vector<double> x, y, w;
+    for (std::size_t i : rows) {
+      x.push_back(xs.Values()[i]);
+      y.push_back(ys.Values()[i]);
+      w.push_back(cases.weights[i]);
+    }
+    if (const auto fit =
+            stats::Regression(x, y, w, chart.fit == model::Chart::FitMethod::kRegression)) {
+      for (std::size_t i : rows) {
+        json row = {{"part", "spike"},
+                    {"x", xs.Values()[i]},
+                    {"y", ys.Values()[i]},
+                    {"x2", xs.Values()[i]},
+                    {"y2", fit->Predict(xs.Values()[i])}};
+        keyFields(i, row);
+        values.push_back(std::move(row));
+        anySpike = true;
+      }
+    }
+  } else if (fitSpike != nullptr && fitSpike->IsWord("ON")) {
+    f.notes->push_back("spikes to a fit line are drawn for regression lines only");
+  }
   if (anySpike) {
     json rule = {{"x", Quantitative("x", xt)},
                  {"y", Quantitative("y", yt)},
                  {"x2", {{"field", "x2"}}},
                  {"y2", {{"field", "y2"}}}};
+    // Spikes take the colour of their points where the command asks for it.
+    const Subcommand* format = c.Find("FORMAT");
+    const CommandItem* colored = format != nullptr ? ValueOf(format->items, "COLOR") : nullptr;
+    if (colored != nullptr && colored->IsWord("ON")) {
+      if (const Key* color = f.KeyOf("COLOR")) rule["color"] = Nominal(*color, f.legend);
+    }
     layers.push_back(
         Layer(f, {{"type", "rule"}, {"opacity", 0.4}, {"strokeWidth", 0.5}}, rule, part("spike")));
   }
@@ -952,8 +1046,20 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       if (chart.fit == model::Chart::FitMethod::kSmoother) {
         line = stats::Smooth(x, y, w, chart.kernel, chart.bandwidth);
       } else if (chart.fit == model::Chart::FitMethod::kMean) {
-        const auto m = stats::Summarise({stats::Function::kMean}, {y, w});
-        if (m) line = {{*lo, *m}, {*hi, *m}};
+        const auto m = stats::ErrorBarOf(y, w, stats::ErrorKind::kConfidence, chart.fitLevel);
+        if (m) {
+          for (double px : {*lo, *hi}) {
+            json row = base;
+            row["part"] = "fit";
+            row["fx"] = px;
+            row["fy"] = m->centre;
+            if (chart.fitMeanInterval) {
+              row["mlo"] = m->low;
+              row["mhi"] = m->high;
+            }
+            values.push_back(std::move(row));
+          }
+        }
       } else {
         fit = stats::Regression(x, y, w, chart.fit == model::Chart::FitMethod::kRegression);
         if (fit) {
@@ -1009,6 +1115,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       line["color"] = Nominal(*color, f.legend);
     }
     if (chart.fitMeanInterval && chart.fit != model::Chart::FitMethod::kSmoother) {
+      // The interval of the mean: a band about the regression or mean line.
       json band = line;
       band["y"] = Quantitative("mlo", yt);
       band["y2"] = {{"field", "mhi"}};
