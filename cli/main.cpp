@@ -23,6 +23,7 @@
 #include "host/strings.h"
 #include "host/text.h"
 #include "model/chart.h"
+#include "model/sql.h"
 #include "model/table.h"
 #include "render/chart_spec.h"
 #include "syntaxcheck/command_reader.h"
@@ -334,8 +335,15 @@ int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
 
 // Writes the Vega-Lite specification of a chart command over the dataset's cases; the notes of
 // what is drawn otherwise go to standard error.
+struct RenderArgs {
+  std::string out;      // -o
+  bool sql = false;     // --sql: the summary as SQL instead of the drawing
+  std::string summary;  // --summary: draw from this summary table
+};
+
 int Render(const std::vector<std::string>& args, const std::string& dataPath,
-           const std::string& outPath) {
+           const RenderArgs& how) {
+  const std::string& outPath = how.out;
   if (args.size() > 1) return Usage("render takes one file, or - for standard input");
   const std::string path = args.empty() ? "-" : args[0];
   const std::string shown = path == "-" ? "<stdin>" : path;
@@ -362,7 +370,22 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     std::cerr << "error: " << shown << ":1: " << chart.error << "\n";
     return kExitBadInput;
   }
-  const std::vector<std::string> columns = chart.chart.Variables();
+  auto write = [&](const std::string& text) -> int {
+    if (outPath.empty()) {
+      std::cout << text;
+      return 0;
+    }
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text) || !out.flush()) {
+      std::cerr << "error: " << outPath << ": cannot be written\n";
+      return kExitBadInput;
+    }
+    return 0;
+  };
+  // With --sql or --summary no case is read: the dictionary names the weight and filter.
+  const std::vector<std::string> none;
+  const std::vector<std::string> columns =
+      how.sql || !how.summary.empty() ? none : chart.chart.Variables();
   cli::LoadOptions load;
   load.stamp = false;
   load.columns = &columns;
@@ -373,28 +396,43 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     return kExitBadInput;
   }
   for (const std::string& note : dataset.notes) std::cerr << "note: " << note << "\n";
-  if (dataset.dataset.cases == nullptr) {
-    std::cerr << "error: " << dataPath
-              << ": a dictionary without cases (name them with \"cases\")\n";
-    return kExitBadInput;
+  if (how.sql) {
+    const model::SqlResult sql =
+        model::SummarySql(chart.chart, "cases", dataset.dataset.weight, dataset.dataset.filter);
+    if (!sql.ok) {
+      std::cerr << "error: " << shown << ":1: " << sql.error << "\n";
+      return kExitBadInput;
+    }
+    return write(sql.sql);
   }
-  const render::Rendered r = render::RenderChart(command, *dataset.dataset.cases);
+  render::Rendered r;
+  if (!how.summary.empty()) {
+    std::ifstream in(how.summary, std::ios::binary);
+    std::string table;
+    if (!in || !ReadAll(in, &table)) {
+      std::cerr << "error: " << how.summary << ": cannot be read\n";
+      return kExitBadInput;
+    }
+    const model::TableResult read = model::TableFromSummary(chart.chart, table);
+    if (!read.ok) {
+      std::cerr << "error: " << how.summary << ": " << read.error << "\n";
+      return kExitBadInput;
+    }
+    r = render::RenderSummary(command, read.table);
+  } else {
+    if (dataset.dataset.cases == nullptr) {
+      std::cerr << "error: " << dataPath
+                << ": a dictionary without cases (name them with \"cases\")\n";
+      return kExitBadInput;
+    }
+    r = render::RenderChart(command, *dataset.dataset.cases);
+  }
   if (!r.ok) {
     std::cerr << "error: " << shown << ":1: " << r.error << "\n";
     return kExitBadInput;
   }
   for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
-  const std::string json = r.spec.dump() + "\n";
-  if (outPath.empty()) {
-    std::cout << json;
-    return 0;
-  }
-  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-  if (!out || !(out << json) || !out.flush()) {
-    std::cerr << "error: " << outPath << ": cannot be written\n";
-    return kExitBadInput;
-  }
-  return 0;
+  return write(r.spec.dump() + "\n");
 }
 
 }  // namespace
@@ -437,11 +475,15 @@ int main(int argc, char** argv) {
   auto* summary = common(app.add_subcommand(
       "summary", "prints the table of numbers a chart command draws, as CSV, over the cases"));
   summary->add_option("file", options.positional, "the command's file, - for standard input");
-  std::string renderOut;
+  RenderArgs renderArgs;
   auto* render = common(app.add_subcommand(
       "render", "writes the Vega-Lite specification of a chart command over the cases"));
   render->add_option("file", options.positional, "the command's file, - for standard input");
-  render->add_option("-o", renderOut, "the file to write (default: standard output)");
+  render->add_option("-o", renderArgs.out, "the file to write (default: standard output)");
+  render->add_flag("--sql", renderArgs.sql,
+                   "prints the SQL that computes the chart's summary from a table `cases`");
+  render->add_option("--summary", renderArgs.summary,
+                     "draws from a summary table (CSV) an engine computed, not from the cases");
 #ifdef KESTGAGV_HAVE_SERVE
   web::ServeOptions serveOptions;
   auto* serve = common(app.add_subcommand(
@@ -495,7 +537,7 @@ int main(int argc, char** argv) {
   if (*shell) return Shell(options);
   if (*check) return Check(options.positional);
   if (*summary) return Summary(options.positional, options.session.dataPath);
-  if (*render) return Render(options.positional, options.session.dataPath, renderOut);
+  if (*render) return Render(options.positional, options.session.dataPath, renderArgs);
 #ifdef KESTGAGV_HAVE_SERVE
   if (*serve) {
     serveOptions.session = options.session;

@@ -1139,8 +1139,11 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
 
 }  // namespace
 
-Rendered RenderChart(const Command& command, const data::CaseStore& cases,
-                     const RenderOptions& options) {
+namespace {
+
+// Draws from the cases, or from a summary table computed elsewhere (`given`).
+Rendered Render(const Command& command, const data::CaseStore* cases, const model::Table* given,
+                const RenderOptions& options) {
   Rendered out;
   const model::ChartRead read = model::ReadChart(command);
   if (!read.ok) {
@@ -1194,8 +1197,12 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
   f.height = LengthOf(command, "YLENGTH", 3.0) * options.pixelsPerInch;
   if (f.horizontal) std::swap(f.width, f.height);
   if (chart.element == model::Element::kScatter) {
+    if (cases == nullptr) {
+      out.error = "a scatter is drawn from its cases, not from a summary";
+      return out;
+    }
     json data;
-    json marks = ScatterChart(f, cases, &data, &out.error);
+    json marks = ScatterChart(f, *cases, &data, &out.error);
     if (out.error.empty()) out.error = PanelFault(f);
     if (!out.error.empty()) return out;
     out.spec = Assemble(f, std::move(data), std::move(marks));
@@ -1203,7 +1210,13 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
     out.ok = true;
     return out;
   }
-  const model::TableResult table = model::SummaryTable(chart, cases);
+  model::TableResult table;
+  if (given != nullptr) {
+    table.ok = true;
+    table.table = *given;
+  } else {
+    table = model::SummaryTable(chart, *cases);
+  }
   if (!table.ok) {
     out.error = table.error;
     return out;
@@ -1236,6 +1249,18 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
   out.spec["usermeta"] = {{"notes", out.notes}};
   out.ok = true;
   return out;
+}
+
+}  // namespace
+
+Rendered RenderChart(const Command& command, const data::CaseStore& cases,
+                     const RenderOptions& options) {
+  return Render(command, &cases, nullptr, options);
+}
+
+Rendered RenderSummary(const Command& command, const model::Table& table,
+                       const RenderOptions& options) {
+  return Render(command, nullptr, &table, options);
 }
 
 }  // namespace kestgagv::render

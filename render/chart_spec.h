@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/case_store.h"
+#include "model/table.h"
 #include "syntaxcheck/command_reader.h"
 
 namespace kestgagv::render {
@@ -26,5 +27,10 @@ struct Rendered {
 
 Rendered RenderChart(const Command& command, const data::CaseStore& cases,
                      const RenderOptions& options = {});
+
+// The same from a summary table an engine computed (as `kestgagv summary` prints it); a
+// scatter, which draws its cases, cannot be.
+Rendered RenderSummary(const Command& command, const model::Table& table,
+                       const RenderOptions& options = {});
 
 }  // namespace kestgagv::render

@@ -1,0 +1,29 @@
+// The summary table of a chart as SQL over a table of cases, for data that outgrow one
+// machine: standard SQL that DuckDB, Spark SQL and Trino read (their differences are in
+// docs/drawing.md), and the table such an engine computed read back for drawing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/chart.h"
+#include "model/table.h"
+
+namespace kestgagv::model {
+
+struct SqlResult {
+  bool ok = false;
+  std::string error;
+  std::string sql;
+};
+
+// `weight` and `filter` name the dataset's weight and filter variables, or are empty.
+SqlResult SummarySql(const Chart& chart, std::string_view table, const std::string& weight,
+                     const std::string& filter);
+
+// A summary table as `kestgagv summary` prints it (or the SQL computes it): its group columns
+// are the chart's grouping variables, in order, then the statistic. Categories keep the
+// command's order by value; other orders keep the order of the rows.
+TableResult TableFromSummary(const Chart& chart, std::string_view csv);
+
+}  // namespace kestgagv::model
