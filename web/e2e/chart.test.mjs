@@ -71,6 +71,42 @@ for (const c of cases) {
   });
 }
 
+test('under a Content-Security-Policy without eval the chart draws through the interpreter', async () => {
+  // A server of its own: no remembered variable stands in the sheet before the test's actions.
+  const own = await startServer(scratchFolder());
+  const context = await browser.newContext({ viewport: { width: 1100, height: 1400 } });
+  try {
+    const page = await context.newPage();
+    // The policy a hardened page would send, added to the page's own answer.
+    await page.route((url) => url.pathname === '/', async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({ response, headers: { ...response.headers(),
+        'content-security-policy': "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:" } });
+    });
+    const blocked = [];
+    page.on('console', (m) => { if (/Content Security Policy/.test(m.text())) blocked.push(m.text()); });
+    await page.goto(own.url);
+    await page.click('button[data-dialog="bar"]');
+    await page.waitForSelector('#tabs [role=tab]');
+    // Actions through the page's own sender, and polling in the page: waitForFunction needs eval.
+    const bars = await page.evaluate(async () => {
+      await window.kestgagvAct('drag region x1\ndrag income y');
+      let n = 0;
+      for (let i = 0; i < 100; i++) {
+        n = document.querySelectorAll('#chart svg .mark-rect path').length;
+        if (n === 4) break;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return n;
+    });
+    assert.equal(bars, 4);  // a bar a region: the axis labels' formats are expressions too
+    assert.deepEqual(blocked, []);
+  } finally {
+    await context.close();
+    await own.stop();
+  }
+});
+
 test('scatter: a point a case', async () => {
   const page = await openSheet(server.url, 'scatter');
   await drag(page, 'age', 'x1');
@@ -80,17 +116,18 @@ test('scatter: a point a case', async () => {
 });
 
 test('a chart not yet possible says why, and a CSV of ones own draws', async () => {
-  const page = await openSheet(server.url, 'bar');
-  await drag(page, 'region', 'x1');
-  // A bar of counts is drawn at once; without the X1 variable there is no command.
-  await page.waitForFunction(() => window.kestgagvState.chart);
-  await page.context().close();
-
   const csv = path.join(folder.dir, 'own.csv');
   writeFileSync(csv, 'team,score\nred,3\nblue,5\nred,4\ngreen,\n');
   const own = await startServer(scratchFolder(), ['--data', csv]);
   try {
+    // A histogram without its variable has no command, and says so where the chart would be.
+    const empty = await openSheet(own.url, 'histogram');
+    await empty.waitForFunction(() => window.kestgagvState && window.kestgagvState.chart);
+    assert.match(await empty.locator('#chart-why').textContent(), /not drawn/);
+    await empty.context().close();
     const p = await openSheet(own.url, 'bar');
+    // The gallery named the person's data and its cases.
+    assert.match(await p.locator('#dataset').textContent(), /own\.csv \(4 个案 · cases, 2 变量/);
     await drag(p, 'team', 'x1');
     await drag(p, 'score', 'y');
     assert.equal(await marks(p, '.mark-rect path'), 2);  // green has no score

@@ -105,6 +105,7 @@ function send(route, body) {
   return pending;
 }
 const act = (script) => send('actions', { script });
+window.kestgagvAct = act;  // for tests that cannot send gestures
 const answer = (button, fields) => send('answer', { button, fields });
 
 // ---------------------------------------------------------------- the sheet
