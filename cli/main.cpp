@@ -280,53 +280,82 @@ int Check(const std::vector<std::string>& args) {
   return 1;
 }
 
-// Prints the table of numbers a chart command draws, as CSV, over the dataset's cases.
-int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
-  if (args.size() > 1) return Usage("summary takes one file, or - for standard input");
+// A chart command read from a file or standard input ("-").
+struct ChartInput {
+  std::string shown;  // the file's name in messages
+  Command command;
+  model::ChartRead chart;
+};
+
+// Reads and judges the command of the arguments: -1 when it reads as a chart, else the exit
+// status, the reason said. `refused` is the status of a command the reader refuses.
+int ReadChartInput(const std::vector<std::string>& args, const char* verb, int refused,
+                   ChartInput* in) {
+  if (args.size() > 1) return Usage(std::string(verb) + " takes one file, or - for standard input");
   const std::string path = args.empty() ? "-" : args[0];
-  const std::string shown = path == "-" ? "<stdin>" : path;
+  in->shown = path == "-" ? "<stdin>" : path;
   std::string text;
   if (path == "-") {
     ReadAll(std::cin, &text);
   } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
       std::cerr << "error: " << path << ": cannot be read\n";
       return kExitBadInput;
     }
-    ReadAll(in, &text);
+    ReadAll(file, &text);
   }
-  const Command command = ReadCommand(text);
-  if (!command.check.ok) {
-    std::cerr << "error: " << shown << ":" << command.check.line << ":" << command.check.column
-              << ": " << command.check.what << "\n";
+  in->command = ReadCommand(text);
+  const CommandCheck& check = in->command.check;
+  if (!check.ok) {
+    std::cerr << "error: " << in->shown << ":" << check.line << ":" << check.column << ": "
+              << check.what << "\n";
+    return refused;
+  }
+  in->chart = model::ReadChart(in->command);
+  if (!in->chart.ok) {
+    std::cerr << "error: " << in->shown << ":1: " << in->chart.error << "\n";
     return kExitBadInput;
   }
-  const model::ChartRead chart = model::ReadChart(command);
-  if (!chart.ok) {
-    std::cerr << "error: " << shown << ":1: " << chart.error << "\n";
-    return kExitBadInput;
-  }
-  // Only the columns the chart reads are read.
-  const std::vector<std::string> columns = chart.chart.Variables();
+  return -1;
+}
+
+// The dataset with the cases of `columns` only (of none for an empty list); -1, or the exit
+// status with the reason said. `needCases`: a dictionary without cases is refused.
+int LoadChartData(const std::string& dataPath, const std::vector<std::string>& columns,
+                  bool needCases, cli::DatasetResult* dataset) {
   cli::LoadOptions load;
   load.stamp = false;
   load.columns = &columns;
-  const cli::DatasetResult dataset =
-      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, load);
-  if (!dataset.ok) {
-    std::cerr << "error: " << dataset.error << "\n";
+  *dataset = dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, load);
+  if (!dataset->ok) {
+    std::cerr << "error: " << dataset->error << "\n";
     return kExitBadInput;
   }
-  for (const std::string& note : dataset.notes) std::cerr << "note: " << note << "\n";
-  if (dataset.dataset.cases == nullptr) {
+  for (const std::string& note : dataset->notes) std::cerr << "note: " << note << "\n";
+  if (needCases && dataset->dataset.cases == nullptr) {
     std::cerr << "error: " << dataPath
               << ": a dictionary without cases (name them with \"cases\")\n";
     return kExitBadInput;
   }
-  const model::TableResult table = model::SummaryTable(chart.chart, *dataset.dataset.cases);
+  return -1;
+}
+
+// Prints the table of numbers a chart command draws, as CSV, over the dataset's cases.
+int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
+  ChartInput in;
+  if (const int status = ReadChartInput(args, "summary", kExitBadInput, &in); status >= 0) {
+    return status;
+  }
+  // Only the columns the chart reads are read.
+  cli::DatasetResult dataset;
+  if (const int status = LoadChartData(dataPath, in.chart.chart.Variables(), true, &dataset);
+      status >= 0) {
+    return status;
+  }
+  const model::TableResult table = model::SummaryTable(in.chart.chart, *dataset.dataset.cases);
   if (!table.ok) {
-    std::cerr << "error: " << shown << ":1: " << table.error << "\n";
+    std::cerr << "error: " << in.shown << ":1: " << table.error << "\n";
     return kExitBadInput;
   }
   std::cout << model::ToCsv(table.table);
@@ -344,32 +373,12 @@ struct RenderArgs {
 int Render(const std::vector<std::string>& args, const std::string& dataPath,
            const RenderArgs& how) {
   const std::string& outPath = how.out;
-  if (args.size() > 1) return Usage("render takes one file, or - for standard input");
-  const std::string path = args.empty() ? "-" : args[0];
-  const std::string shown = path == "-" ? "<stdin>" : path;
-  std::string text;
-  if (path == "-") {
-    ReadAll(std::cin, &text);
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::cerr << "error: " << path << ": cannot be read\n";
-      return kExitBadInput;
-    }
-    ReadAll(in, &text);
-  }
-  const Command command = ReadCommand(text);
-  if (!command.check.ok) {
-    // As the checker says it.
-    std::cerr << "error: " << shown << ":" << command.check.line << ":" << command.check.column
-              << ": " << command.check.what << "\n";
-    return 1;
-  }
-  const model::ChartRead chart = model::ReadChart(command);
-  if (!chart.ok) {
-    std::cerr << "error: " << shown << ":1: " << chart.error << "\n";
-    return kExitBadInput;
-  }
+  // As the checker says it: a command the reader refuses is exit 1.
+  ChartInput in;
+  if (const int status = ReadChartInput(args, "render", 1, &in); status >= 0) return status;
+  const std::string& shown = in.shown;
+  const Command& command = in.command;
+  const model::ChartRead& chart = in.chart;
   auto write = [&](const std::string& text) -> int {
     if (outPath.empty()) {
       std::cout << text;
@@ -383,19 +392,14 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     return 0;
   };
   // With --sql or --summary no case is read: the dictionary names the weight and filter.
-  const std::vector<std::string> none;
-  const std::vector<std::string> columns =
-      how.sql || !how.summary.empty() ? none : chart.chart.Variables();
-  cli::LoadOptions load;
-  load.stamp = false;
-  load.columns = &columns;
-  const cli::DatasetResult dataset =
-      dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, load);
-  if (!dataset.ok) {
-    std::cerr << "error: " << dataset.error << "\n";
-    return kExitBadInput;
+  const bool fromCases = !how.sql && how.summary.empty();
+  cli::DatasetResult dataset;
+  if (const int status =
+          LoadChartData(dataPath, fromCases ? chart.chart.Variables() : std::vector<std::string>{},
+                        fromCases, &dataset);
+      status >= 0) {
+    return status;
   }
-  for (const std::string& note : dataset.notes) std::cerr << "note: " << note << "\n";
   if (how.sql) {
     const model::SqlResult sql =
         model::SummarySql(chart.chart, "cases", dataset.dataset.weight, dataset.dataset.filter);
@@ -420,11 +424,6 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     }
     r = render::RenderSummary(command, read.table);
   } else {
-    if (dataset.dataset.cases == nullptr) {
-      std::cerr << "error: " << dataPath
-                << ": a dictionary without cases (name them with \"cases\")\n";
-      return kExitBadInput;
-    }
     r = render::RenderChart(command, *dataset.dataset.cases);
   }
   if (!r.ok) {

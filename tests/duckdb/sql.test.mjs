@@ -7,19 +7,8 @@ import { mkdtempSync, writeFileSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DuckDBInstance } from '@duckdb/node-api';
+import { KESTGAGV, generator } from './common.mjs';
 
-const KESTGAGV = process.env.KESTGAGV;
-assert.ok(KESTGAGV, 'KESTGAGV names the kestgagv program');
-
-function generator(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s ^= s << 13; s >>>= 0;
-    s ^= s >>> 17;
-    s ^= s << 5; s >>>= 0;
-    return s / 4294967296;
-  };
-}
 
 function makeData(folder) {
   const rnd = generator(11);

@@ -9,20 +9,8 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DuckDBInstance } from '@duckdb/node-api';
+import { KESTGAGV, generator } from './common.mjs';
 
-const KESTGAGV = process.env.KESTGAGV;
-assert.ok(KESTGAGV, 'KESTGAGV names the kestgagv program');
-
-// A small deterministic generator (xorshift), so that the data are the same in every run.
-function generator(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s ^= s << 13; s >>>= 0;
-    s ^= s >>> 17;
-    s ^= s << 5; s >>>= 0;
-    return s / 4294967296;
-  };
-}
 
 // g1: 1..5 (numbers, declared categorical); g2: text keys; y with ties (values on a 0.5 grid)
 // and missing cells; w whole weights with 0, negative and missing ones; f a filter.
