@@ -661,6 +661,19 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
   box["y"] = Quantitative("q1", title);
   box["y2"] = {{"field", "q3"}};
   layers.push_back(Layer(f, {{"type", "bar"}, {"size", 24}, {"stroke", "#333"}}, box, only("box")));
+  // Caps on the whiskers' ends, but for WHISKER = LINE.
+  const CommandItem* caps = ElementOption(c, chart, "WHISKER");
+  if (caps == nullptr || !caps->IsWord("LINE")) {
+    for (const char* end : {"low", "high"}) {
+      json cap = whisker;
+      cap.erase("y2");
+      cap["y"] = Quantitative(end, title);
+      layers.push_back(
+          Layer(f, {{"type", "tick"}, {"size", caps != nullptr && caps->IsWord("FANCY") ? 18 : 10}},
+                cap, only("box")));
+    }
+  }
+
   const CommandItem* median = ElementOption(c, chart, "MEDIAN");
   if (median == nullptr || median->IsWord("ON")) {
     json tick = enc;
@@ -675,10 +688,15 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
   json point = enc;
   point.erase("opacity");
   point["y"] = Quantitative("value", title);
-  if (outliers == nullptr || outliers->IsWord("ON")) {
+  // A layer only where it has points: an empty one leaves its scale without an extent.
+  auto any = [&](const char* part) {
+    return std::any_of(data->begin(), data->end(),
+                       [&](const json& row) { return row["part"] == part; });
+  };
+  if ((outliers == nullptr || outliers->IsWord("ON")) && any("outlier")) {
     layers.push_back(Layer(f, {{"type", "point"}, {"shape", "circle"}}, point, only("outlier")));
   }
-  if (extremes == nullptr || extremes->IsWord("ON")) {
+  if ((extremes == nullptr || extremes->IsWord("ON")) && any("extreme")) {
     layers.push_back(Layer(f, {{"type", "point"}, {"shape", "cross"}, {"filled", true}}, point,
                            only("extreme")));
   }

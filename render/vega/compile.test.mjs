@@ -50,9 +50,11 @@ async function compileAll(files) {
       assert.deepEqual(said, [], `${file}: ${said.join('; ')}`);
       // The interpreter, as the browser page uses it: no expression is compiled with eval.
       const view = new vega.View(vega.parse(compiled.spec, null, { ast: true }),
-        { renderer: 'none', expr: vega.expressionInterpreter });
+        { renderer: 'none', expr: vega.expressionInterpreter, logger, logLevel: vega.Warn });
       svg = await view.toSVG();
       view.finalize();
+      // Nor a warning when Vega draws it.
+      assert.deepEqual(said, [], `${file}: ${said.join('; ')}`);
     } catch (e) {
       assert.fail(`${file}: ${e.message}`);
     }
