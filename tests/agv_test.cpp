@@ -126,7 +126,10 @@ TEST_F(AgvTest, DetachWarningPivotNoticeAndPosition) {
     ui::Driver d(sheet);
     const int full = sheet.sourceZone()->GetWindow()->rect().Height() * 2;
     EXPECT_TRUE(d.Read("detach-warning").has_value());
-    EXPECT_NE(d.Read("pivot").value_or("").find(""), std::string::npos);
+    // The pivot-table notice, whole.
+    EXPECT_EQ(d.Read("pivot").value_or(""),
+              "此图形中的数据来自一个枢轴表。\n\n可将变量重新指定到其他的图形位置，但必须保留在此图"
+              "形中。");
     EXPECT_NE(d.Describe().find("枢轴表"), std::string::npos) << d.Describe();
     sheet.ShowDetachWarning(0);
     EXPECT_FALSE(d.Read("detach-warning").has_value());
