@@ -15,7 +15,7 @@ BROWSER_PACKAGES := chromium fonts-wqy-microhei librsvg2-bin
 E2E := web/e2e
 # DuckDB, the independent engine the statistics are checked against and the benchmark's peer.
 DUCKDB := tests/duckdb
-# Vega-Lite, Vega and vega-embed: vl2svg, the browser's bundles, the specifications' checks.
+# Vega-Lite, Vega and vega-embed: vl2svg, the browser's bundles, the checks of the charts' JSON.
 VEGA := render/vega
 # Only the fuzz targets need clang and its runtime.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev

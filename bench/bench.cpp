@@ -471,7 +471,7 @@ bool SameTable(const std::string& a, const std::string& b) {
 }
 
 // `kestgagv render` of a bar chart and of a scatter against DuckDB computing the same summary
-// from the same CSV; the ratios of the medians and the size of the specification written.
+// from the same CSV; the ratios of the medians and the size of the JSON written.
 void CompareRenderWithDuckdb(const std::filesystem::path& dir, const std::string& data,
                              std::size_t n, int repeats) {
   const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");

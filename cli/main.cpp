@@ -259,20 +259,27 @@ int SettingsCommand(const Options& options) {
 }
 
 // Checks one command text; 0 when it is well formed, 1 with the position and the fault.
+// The text of a file, or of standard input for "-"; false, with the reason said, when the file
+// cannot be read.
+bool ReadInput(const std::string& path, std::string* text) {
+  if (path == "-") {
+    ReadAll(std::cin, text);
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "error: " << path << ": cannot be read\n";
+    return false;
+  }
+  ReadAll(in, text);
+  return true;
+}
+
 int Check(const std::vector<std::string>& args) {
   if (args.size() > 1) return Usage("check takes one file, or - for standard input");
   const std::string path = args.empty() ? "-" : args[0];
   std::string text;
-  if (path == "-") {
-    ReadAll(std::cin, &text);
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::cerr << "error: " << path << ": cannot be read\n";
-      return kExitBadInput;
-    }
-    ReadAll(in, &text);
-  }
+  if (!ReadInput(path, &text)) return kExitBadInput;
   const CommandCheck result = CheckCommand(text);
   if (result.ok) return 0;
   std::cerr << "error: " << (path == "-" ? "<stdin>" : path) << ":" << result.line << ":"
@@ -295,16 +302,7 @@ int ReadChartInput(const std::vector<std::string>& args, const char* verb, int r
   const std::string path = args.empty() ? "-" : args[0];
   in->shown = path == "-" ? "<stdin>" : path;
   std::string text;
-  if (path == "-") {
-    ReadAll(std::cin, &text);
-  } else {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      std::cerr << "error: " << path << ": cannot be read\n";
-      return kExitBadInput;
-    }
-    ReadAll(file, &text);
-  }
+  if (!ReadInput(path, &text)) return kExitBadInput;
   in->command = ReadCommand(text);
   const CommandCheck& check = in->command.check;
   if (!check.ok) {
@@ -362,7 +360,7 @@ int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
   return 0;
 }
 
-// Writes the Vega-Lite specification of a chart command over the dataset's cases; the notes of
+// Writes the Vega-Lite chart of a chart command over the dataset's cases; the notes of
 // what is drawn otherwise go to standard error.
 struct RenderArgs {
   std::string out;      // -o
@@ -475,8 +473,8 @@ int main(int argc, char** argv) {
       "summary", "prints the table of numbers a chart command draws, as CSV, over the cases"));
   summary->add_option("file", options.positional, "the command's file, - for standard input");
   RenderArgs renderArgs;
-  auto* render = common(app.add_subcommand(
-      "render", "writes the Vega-Lite specification of a chart command over the cases"));
+  auto* render = common(
+      app.add_subcommand("render", "writes the Vega-Lite chart of a chart command over the cases"));
   render->add_option("file", options.positional, "the command's file, - for standard input");
   render->add_option("-o", renderArgs.out, "the file to write (default: standard output)");
   render->add_flag("--sql", renderArgs.sql,

@@ -218,13 +218,12 @@ std::size_t RoomFor(std::string_view body) {
 }
 
 // `room`: the cases to make room for at once, or 0 to estimate it from this stretch.
-void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::size_t room,
-                Chunk& chunk) {
+void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, Chunk& chunk) {
   const std::size_t columns = chunk.fill.size();
   auto fail = [&](std::string what) { chunk.error = std::move(what); };
   Records records(body, firstLine);
   std::vector<std::string_view> cells;
-  if (keep) {
+  {
     // Room for every line at once: the columns take what they hold, not twice as much.
     const std::size_t lines = room > 0 ? room : RoomFor(body);
     for (std::size_t c = 0; c < columns; ++c) {
@@ -254,12 +253,10 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::si
       Filling& f = chunk.fill[c];
       if (cell.size() > info.width) info.width = std::max(info.width, Utf8Length(cell));
       if (cell.empty()) {
-        if (keep) {
-          if (f.text) {
-            f.codes.push_back(kMissingCode);
-          } else {
-            f.values.push_back(std::nan(""));
-          }
+        if (f.text) {
+          f.codes.push_back(kMissingCode);
+        } else {
+          f.values.push_back(std::nan(""));
         }
         continue;
       }
@@ -280,15 +277,12 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::si
           f.text = true;
           f.switchedAt = rows;
           anyTurned = true;
-          if (keep) {
-            const std::size_t room = f.values.capacity();
-            f.values = std::vector<double>();
-            f.codes.reserve(room);
-            f.codes.assign(rows, kMissingCode);
-          }
+          const std::size_t held = f.values.capacity();
+          f.values = std::vector<double>();
+          f.codes.reserve(held);
+          f.codes.assign(rows, kMissingCode);
         }
       }
-      if (!keep) continue;
       if (f.text) {
         f.codes.push_back(f.Intern(cell));
       } else {
@@ -298,7 +292,7 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool keep, std::si
     ++rows;
   }
   // Columns that turned out to hold text take their earlier cells from a second walk.
-  if (keep && anyTurned) {
+  if (anyTurned) {
     Records again(body, firstLine);
     std::size_t row = 0;
     while (!again.AtEnd()) {
@@ -382,12 +376,11 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
   }
   const std::string_view body = text.substr(records.Position());
   const std::size_t bodyLine = records.Line();
-  const bool keep = options.keepCases;
   bool done = false;
   // Two cores read two halves, split at a line end. The split is sound when the first half
   // ends outside any quoted field, as it then ends where a record ends; otherwise, or when the
   // halves disagree about a column, the text is read again on one core.
-  if (keep && body.size() >= kParallelBytes && std::thread::hardware_concurrency() > 1) {
+  if (body.size() >= kParallelBytes && std::thread::hardware_concurrency() > 1) {
     const std::size_t split = body.find('\n', body.size() / 2);
     if (split != std::string_view::npos && split + 1 < body.size()) {
       Chunk second;
@@ -401,8 +394,8 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
       Chunk firstCopy = first;
       // The first half makes room for all, so that the second joins it without a copy of both.
       const std::size_t all = RoomFor(body);
-      std::thread other([&] { ParseChunk(body.substr(split + 1), 0, keep, 0, second); });
-      ParseChunk(body.substr(0, split + 1), bodyLine, keep, all, firstCopy);
+      std::thread other([&] { ParseChunk(body.substr(split + 1), 0, 0, second); });
+      ParseChunk(body.substr(0, split + 1), bodyLine, all, firstCopy);
       other.join();
       if (firstCopy.error.empty() && second.error.empty() && Join(firstCopy, second)) {
         first = std::move(firstCopy);
@@ -411,7 +404,7 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     }
   }
   if (!done) {
-    ParseChunk(body, bodyLine, keep, 0, first);
+    ParseChunk(body, bodyLine, 0, first);
     if (!first.error.empty()) return fail(first.error);
   }
   result.columns = std::move(first.info);

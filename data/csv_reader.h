@@ -29,8 +29,6 @@ struct CsvRead {
 struct CsvOptions {
   // The kind each column must have, by position; none: scale when every cell is a number.
   std::vector<std::optional<Column::Kind>> kinds;
-  // Without cases the reader only looks at the cells (a dictionary alone is wanted).
-  bool keepCases = true;
   // The columns to read, by position; none: all. A column not read is neither kept nor judged
   // (its CsvColumn says nothing), which spares a chart's reading the columns it does not use.
   std::vector<bool> wanted;

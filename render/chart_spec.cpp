@@ -294,7 +294,7 @@ std::string PanelFault(const Frame& f) {
   return {};
 }
 
-// The whole specification around the marks: data, size, titles, facets.
+// The whole chart around the marks: data, size, titles, facets.
 json Assemble(const Frame& f, json data, json marks) {
   json spec = {{"$schema", kSchema}};
   const Command& c = *f.command;
@@ -486,9 +486,6 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         line["strokeDash"] = line["opacity"];
         line["strokeDash"].erase("scale");
         line.erase("opacity");
-      }
-      if (!line.contains("detail") && !line.contains("color") && !line.contains("strokeDash")) {
-        // one series
       }
       if (s == "DOT") {
         layers.push_back(Layer(f, {{"type", "point"}, {"filled", true}, {"size", 60}}, line));
@@ -1105,7 +1102,6 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
         values.push_back(std::move(row));
       }
     };
-    json groupField = json::object();
     if (chart.fitTotal || sub.empty()) fitOf(rows, {{"fit", "total"}});
     if (chart.fitSubgroups && !sub.empty()) {
       std::map<std::string, std::vector<std::size_t>> members;

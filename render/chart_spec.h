@@ -1,4 +1,4 @@
-// The chart a command describes, as one Vega-Lite specification with its data inline and
+// The chart a command describes, as one Vega-Lite chart with its data inline and
 // already summarised: drawn from the command text and the cases alone.
 #pragma once
 

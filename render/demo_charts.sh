@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the chart of every chart dialog of the demo as SVG: the command through `kestgagv
-# render`, the specification through vega-lite's vl2svg. Usage: demo_charts.sh KESTGAGV OUTDIR
+# render`, the Vega-Lite JSON through vega-lite's vl2svg. Usage: demo_charts.sh KESTGAGV OUTDIR
 set -euo pipefail
 kestgagv=$1
 out=$2

@@ -1,4 +1,4 @@
-// The drawing: golden Vega-Lite specifications (tests/render/NAME.vl.json) for the commands of
+// The drawing: golden Vega-Lite charts (tests/render/NAME.vl.json) for the commands of
 // tests/render/NAME.sps over tests/render/cases.json, compared as parsed JSON. Run with
 // KESTGAGV_UPDATE_GOLDEN=1 to write them anew (and read the difference before committing it).
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST(RenderGolden, EveryCommandDrawsItsGoldenSpecification) {
     ASSERT_TRUE(r.ok) << name << ": " << r.error;
     const fs::path golden = kDir / (name + ".vl.json");
     if (update) std::ofstream(golden, std::ios::binary) << r.spec.dump(1) << "\n";
-    ASSERT_TRUE(fs::exists(golden)) << name << ": no golden specification";
+    ASSERT_TRUE(fs::exists(golden)) << name << ": no golden chart";
     EXPECT_EQ(r.spec, json::parse(Read(golden))) << name;
     ++compared;
   }

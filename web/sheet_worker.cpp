@@ -131,7 +131,7 @@ void SheetWorker::Run(cli::DialogInfo dialog) {
 
 namespace {
 
-// The chart the previewed command draws, from its text alone: the specification and its notes,
+// The chart the previewed command draws, from its text alone: its Vega-Lite JSON and its notes,
 // or why there is none.
 json ChartJson(const CtCreateDialog::SyntaxPreview& preview, const data::CaseStore* cases) {
   if (!preview.ok) return {{"error", "no command yet"}};

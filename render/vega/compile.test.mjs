@@ -1,5 +1,5 @@
-// Every golden specification compiles with vega-lite's compiler with no warning, and Vega draws
-// it as SVG. Further files or folders of specifications may be named on the command line
+// Every golden chart compiles with vega-lite's compiler with no warning, and Vega draws
+// it as SVG. Further files or folders of Vega-Lite charts may be named on the command line
 // (KESTGAGV_SPECS, colon-separated), as the random-action tester's corpus is.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -62,9 +62,9 @@ async function compileAll(files) {
   }
 }
 
-test('every specification compiles without a warning and draws', async () => {
+test('every chart compiles without a warning and draws', async () => {
   const files = specs();
-  assert.ok(files.length >= 20, `only ${files.length} specifications`);
+  assert.ok(files.length >= 20, `only ${files.length} charts`);
   await compileAll(files);
 });
 

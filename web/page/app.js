@@ -145,7 +145,7 @@ let drawing = Promise.resolve();
 window.kestgagvCharts = 0;  // charts drawn so far, for tests and the benchmark
 
 // Draws the chart the previewed command describes, or says why there is none. vega evaluates
-// the specification's expressions with its interpreter (`ast`), never with eval.
+// the chart's expressions with its interpreter (`ast`), never with eval.
 function drawChart(chart) {
   const why = $('chart-why');
   const notes = $('chart-notes');
