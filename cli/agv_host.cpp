@@ -46,7 +46,8 @@ bool IsBuiltinName(const std::string& name) {
 }  // namespace
 
 LiveChart::LiveChart(int primary, DsKestDictionary* dictionary)
-    : CtCreateData(static_cast<CtChartAttribute>(primary), dictionary, 7) {}
+    : CtCreateData(static_cast<CtChartAttribute>(primary), dictionary, 7),
+      primary_(static_cast<CtChartAttribute>(primary)) {}
 
 bool LiveChart::Load(const std::string& text, const std::string& name, std::string* error) {
   auto fail = [&](const std::string& what) {
@@ -64,6 +65,7 @@ bool LiveChart::Load(const std::string& text, const std::string& name, std::stri
     return doc.contains(key) && doc[key].is_number_integer() ? doc[key].get<int>() : def;
   };
   PopulateFromDictionary();
+  primary_ = static_cast<CtChartAttribute>(flag("primary", primary_));
   SetCoordinateSystem(flag("coordinate", kCoordVertical));
   SetEffect(flag("effect", kEffectNone));
   SetColorCluster(flag("colorCluster", 1));
@@ -147,12 +149,7 @@ bool LiveChart::Load(const std::string& text, const std::string& name, std::stri
 
 std::string LiveChart::ToJson() const {
   nlohmann::ordered_json doc;
-  auto* self = const_cast<LiveChart*>(this);
-  int primary = 0;
-  for (int attr = -1; attr <= 40; ++attr) {
-    if (self->IsPrimaryAttribute(static_cast<CtChartAttribute>(attr))) primary = attr;
-  }
-  doc["primary"] = primary;
+  doc["primary"] = static_cast<int>(primary_);
   doc["coordinate"] = GetCoordinateSystem();
   doc["effect"] = GetEffect();
   doc["colorCluster"] = GetColorCluster();

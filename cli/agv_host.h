@@ -21,9 +21,14 @@ class LiveChart : public CtCreateData {
   bool Load(const std::string& text, const std::string& name, std::string* error);
   // The chart as the chart file form (without the constructor flags).
   std::string ToJson() const;
+  // A host's replaced chart may be of another kind, so the primary role is read with it.
+  int IsPrimaryAttribute(CtChartAttribute attr) override { return attr == primary_ ? 1 : 0; }
 
   int detachWarning = 0;
   int pivotData = 0;
+
+ private:
+  CtChartAttribute primary_;
 };
 
 // Plays a script on the sheet over the chart file and prints the chart; the exit status.

@@ -502,7 +502,7 @@ void CtCreateData::Refresh() {
   }
 
   // A combined set whose components left the dataset goes with its two variables; one whose
-  // components are all there keeps them, though they are no dataset variables themselves.
+  // components are all there is kept: dropping it on every refresh would lose the person's work.
   std::vector<std::string> brokenSets;
   for (const auto& set : combined_) {
     bool intact = true;

@@ -575,7 +575,7 @@ void CtMapAdvPage::Sync() {
 
 int CtMapAdvPage::AppendRefineSyntax(std::string& s) {
   Sync();
-  // Only the geographic binding has a place for it: after " /XY = ..." it would join the list.
+  // Only the geographic binding refines: after " /XY = ..." it would read as a fourth coordinate.
   if (IsInitialised() && sheet_->GetBindingType() == kBindGeographic &&
       refine_->GetVariableCount() > 0) {
     s += " " + CtMapMainPage::Reference(refine_.get());
@@ -584,6 +584,7 @@ int CtMapAdvPage::AppendRefineSyntax(std::string& s) {
 }
 
 int CtMapAdvPage::AppendLayerSyntax(std::string& s) {
+  // Points placed by X/Y belong to no layer of the geoset: the clause would misplace them.
   if (sheet_->GetBindingType() != kBindGeographic) return 1;
   const std::string layer = IsInitialised() ? layerPicker_.GetText() : layerString_;
   if (layer.empty()) return 1;

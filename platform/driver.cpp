@@ -361,6 +361,7 @@ SheetView Driver::View() const {
     }
     c.sheetLevel = i < sheetLevel;
     c.enabled = w->IsWindowEnabled();
+    c.focused = w == Window::GetFocus();
     if (auto* b = dynamic_cast<Button*>(w)) c.check = b->GetCheck();
     if (auto* combo = dynamic_cast<ComboBox*>(w)) {
       for (int k = 0; k < combo->GetCount(); ++k) c.items.push_back(combo->GetLBText(k));

@@ -42,6 +42,7 @@ struct ControlView {
   std::vector<int> selected;
   bool dropWindow = false;
   bool refusesDrops = false;
+  bool focused = false;  // the control the dialog put the keyboard focus on
 };
 
 struct ButtonView {

@@ -5,8 +5,9 @@
 namespace kestgagv::ui {
 
 namespace {
-thread_local int g_liveWindows = 0;  // windows belong to the thread that made them
-}
+thread_local int g_liveWindows = 0;      // windows belong to the thread that made them
+thread_local Window* g_focus = nullptr;  // not owned; cleared when it is destroyed
+}  // namespace
 
 int DialogUnitsToPixelsX(int du) {
   return du * 6 / 4;
@@ -94,6 +95,15 @@ Window::~Window() {
   SetParent(nullptr);
   for (Window* child : children_) child->parent_ = nullptr;
   --g_liveWindows;
+  if (g_focus == this) g_focus = nullptr;
+}
+
+void Window::SetFocus() {
+  g_focus = this;
+}
+
+Window* Window::GetFocus() {
+  return g_focus;
 }
 
 int Window::LiveWindowCount() {

@@ -139,6 +139,10 @@ class Window {
   bool IsDescendantOf(const Window* ancestor) const;
 
   static int LiveWindowCount();
+  // The keyboard focus: one window of the thread's desktop, or none. A dialog moves it to the
+  // control a person must look at next; front ends show it there.
+  void SetFocus();
+  static Window* GetFocus();
 
  private:
   ControlKind kind_;

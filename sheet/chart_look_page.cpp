@@ -407,14 +407,17 @@ bool CtCreateChartLookPage::LeaveRangeRecord() {
   double low = 0, high = 0;
   if (!minimum_.GetValue(&low)) {
     ui::MessageBox(this, LoadStr(239), LoadStr(236), ui::kMbOk);
+    minimum_.edit()->SetFocus();
     return false;
   }
   if (!maximum_.GetValue(&high)) {
     ui::MessageBox(this, LoadStr(239), LoadStr(237), ui::kMbOk);
+    maximum_.edit()->SetFocus();
     return false;
   }
   if (!(low < high)) {
     ui::MessageBox(this, LoadStr(238), LoadStr(235), ui::kMbOk);
+    minimum_.edit()->SetFocus();
     return false;
   }
   r.autoRange = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "charts/bar/bar_dialog.h"
@@ -160,6 +161,13 @@ TEST_F(BarChartTest, PercentStackedWithPleAsks197) {
     d.Answer("Cancel");
     ASSERT_TRUE(d.Press(ui::kIdButtonOk));
     EXPECT_TRUE(dialog.IsOpen()) << "Cancel keeps the dialog open";
+    ASSERT_NE(d.FindControl("summary"), nullptr);
+    EXPECT_EQ(ui::Window::GetFocus(), d.FindControl("summary")) << "Cancel shows the picker";
+    const ui::SheetView view = d.View();
+    const auto focused = std::find_if(view.controls.begin(), view.controls.end(),
+                                      [](const ui::ControlView& c) { return c.focused; });
+    ASSERT_NE(focused, view.controls.end());
+    EXPECT_EQ(focused->name, "summary");
     d.Answer("OK");
   });
   // " /NORMALIZE ", the blank of the combine clause, then " /X1LENGTH".

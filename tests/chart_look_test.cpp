@@ -129,10 +129,11 @@ TEST_F(ChartLookTest, BadRangesAreRefused) {
     const char* max;
     const char* caption;
     const char* text;
+    const char* focus;
   } kCases[] = {
-      {"5", "5", "范围错误", "最小刻度必须小于最大刻度。"},
-      {"x", "5", "最小范围错误", "数据格式对所选变量类型无效。"},
-      {"1", "", "最大范围错误", "数据格式对所选变量类型无效。"},
+      {"5", "5", "范围错误", "最小刻度必须小于最大刻度。", "最小值"},
+      {"x", "5", "最小范围错误", "数据格式对所选变量类型无效。", "最小值"},
+      {"1", "", "最大范围错误", "数据格式对所选变量类型无效。", "最大值"},
   };
   for (const auto& c : kCases) {
     auto dialog = Open();
@@ -152,6 +153,7 @@ TEST_F(ChartLookTest, BadRangesAreRefused) {
     EXPECT_EQ(box.text, c.text);
     EXPECT_EQ(box.icon, ui::Icon::kNone);
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(ui::Window::GetFocus(), driver.FindControl(c.focus)) << c.min;
     dialog->DestroyWindow();
   }
 }

@@ -368,6 +368,70 @@ TEST_F(CliTest, TheAssignGraphVariablesSheetPrintsTheChart) {
   EXPECT_EQ(Run("run agv --chart " + chart + " -e 'set nosuch on'").status, 2);
 }
 
+TEST_F(CliTest, AHostUpdateToAnotherKindOfChartRefreshesTheStackedBox) {
+  const auto chart = [&](const std::string& name, int primary) {
+    return File(name, R"({"primary": )" + std::to_string(primary) +
+                          R"(, "roles": {"x1": ["region"], "y": ["income"]}})");
+  };
+  const std::string plain = chart("plain.json", 1);
+  const std::string stacked = chart("stacked.json", 20);
+  const Result shown = Run("run agv --chart " + plain + " -e 'host update " + stacked +
+                           "; set \"100% 堆积\" on; close'");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out.rfind("{\"primary\":20,", 0), 0u) << shown.out;
+  EXPECT_NE(shown.out.find("\"percentStacked\":1"), std::string::npos) << shown.out;
+  const Result hidden =
+      Run("run agv --chart " + stacked + " -e 'host update " + plain + "; set \"100% 堆积\" on'");
+  EXPECT_EQ(hidden.status, 2);
+  EXPECT_NE(hidden.err.find("no control \"100% 堆积\" on this page"), std::string::npos)
+      << hidden.err;
+}
+
+// A dialog told that its dataset changed must end as one opened on the new dataset would: the
+// variable that left leaves every role, and the one that came can be dragged.
+TEST_F(CliTest, EveryChartDialogFollowsADictionaryChange) {
+  const std::string before =
+      File("before.csv", "region,dept,income,age\nNorth,A,10,30\nSouth,B,20,40\n");
+  const std::string after =
+      File("after.csv", "region,income,age,bonus\nNorth,10,30,1\nSouth,20,40,2\n");
+  const struct {
+    const char* dialog;
+    const char* roles;  // assigns the dialog's required roles
+    const char* more;   // the role the new variable goes to after the change
+  } kDialogs[] = {
+      {"bar", "drag region x1; drag income y", "y"},
+      {"dot", "drag region x1; drag income y", "y"},
+      {"line", "drag region x1; drag income y", "y"},
+      {"drop-line", "drag region x1; drag income y", "y"},
+      {"ribbon", "drag region x1; drag income y", "y"},
+      {"area", "drag region x1; drag income y", "y"},
+      {"area-plain", "drag region x1; drag income y", "y"},
+      {"pie", "drag region slice; drag income summaryvar", "summaryvar"},
+      {"pie-clustered", "drag region slice; drag income summaryvar", "summaryvar"},
+      {"pie-plotted", "drag age x1; drag income y; drag region slice", "summaryvar"},
+      {"box", "drag region x1; drag income y", "y"},
+      {"error-bar", "drag region x1; drag income y", "y"},
+      {"stacked-bar", "drag region x; drag income y", "y"},
+      {"stacked-bar-100", "drag region x; drag income y", "y"},
+      {"histogram", "drag income x1", "x1"},
+      {"frequency-polygon", "drag income x1", "x1"},
+      {"scatter", "drag age x1; drag income y", "size"},
+  };
+  for (const auto& d : kDialogs) {
+    const std::string tail = std::string("; drag bonus ") + d.more + "; ok'";
+    fs::remove(dir / "settings.json");
+    const Result changed = Run(std::string("run ") + d.dialog + " --data '" + before + "' -e '" +
+                               d.roles + "; drag dept panel; flux " + after + tail);
+    fs::remove(dir / "settings.json");
+    const Result fresh =
+        Run(std::string("run ") + d.dialog + " --data '" + after + "' -e '" + d.roles + tail);
+    EXPECT_EQ(changed.status, 0) << d.dialog << ": " << changed.err;
+    EXPECT_EQ(fresh.status, 0) << d.dialog << ": " << fresh.err;
+    EXPECT_NE(fresh.out.find("VAR(bonus)"), std::string::npos) << d.dialog << ": " << fresh.out;
+    EXPECT_EQ(changed.out, fresh.out) << d.dialog;
+  }
+}
+
 TEST_F(CliTest, CheckTellsWhereACommandIsBroken) {
   EXPECT_EQ(Run("check -", kWorkedBar).status, 0);
   EXPECT_EQ(Run("check " + File("good.sps", kWorkedBar)).status, 0);

@@ -342,6 +342,23 @@ TEST_F(VarListsTest, LabelsSortingAndTheSharedDisplayMode) {
   other.SetShowLabels(1);
 }
 
+TEST_F(VarListsTest, TheDisplayModeItemsSetTheirModeFromEitherState) {
+  const struct {
+    int before;
+    const char* item;
+    int after;
+  } kCases[] = {
+      {1, "显示变量标签", 1}, {0, "显示变量标签", 1}, {1, "显示变量名", 0}, {0, "显示变量名", 0}};
+  for (const auto& c : kCases) {
+    sheet.page->source->GetListBox()->SetShowLabels(c.before);
+    ASSERT_TRUE(driver.ContextMenu("source", {}, c.item));
+    EXPECT_EQ(CtVariableDragDropListBox::ShowLabels(), c.after) << c.before << " " << c.item;
+    EXPECT_EQ(RegString(KestRegRef("kestwin"), "IGraphVarlistMode", "").Get(),
+              std::to_string(c.after));
+    EXPECT_EQ(sheet.page->source->GetListBox()->GetText(3), c.after ? "Age [age]" : "age");
+  }
+}
+
 TEST_F(VarListsTest, AxisLayoutsMoveCreateAndEmptyTargets) {
   ZonePage& page = *sheet.page;
   ASSERT_TRUE(driver.Drag({"region"}, "x1"));

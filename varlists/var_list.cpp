@@ -390,7 +390,7 @@ void CtVariableDragDropListBox::OnContextMenu() {
       break;
     case res::kCmdShowLabels:
     case res::kCmdShowNames: {
-      SetShowLabels(g_showLabels ? 0 : 1);
+      SetShowLabels(command == res::kCmdShowLabels ? 1 : 0);
       if (handler() != nullptr) {
         for (ui::DropWindow* w : handler()->windows()) {
           if (auto* list = dynamic_cast<CtVariableDragDropListBox*>(w)) list->RefreshTexts();

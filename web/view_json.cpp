@@ -84,7 +84,8 @@ json ViewJson(const ui::SheetView& view) {
                         {"items", std::move(items)},
                         {"selected", c.selected},
                         {"dropWindow", c.dropWindow},
-                        {"refusesDrops", c.refusesDrops}});
+                        {"refusesDrops", c.refusesDrops},
+                        {"focused", c.focused}});
   }
   json buttons = json::array();
   for (const ui::ButtonView& b : view.buttons) {

@@ -514,10 +514,12 @@ int CtBarChartAssignVarPage::Validate() {
         kSumSum, kSumSumSq, kSumSumAv, kSumNlt, kSumPlt, kSumNle,   kSumPeq, kSumNgt,
         kSumPgt, kSumNge,   kSumPge,   kSumNin, kSumPin, kSumPtile, kSumNeq};
     if (std::find(std::begin(kStackable), std::end(kStackable), fn) == std::end(kStackable)) {
-      return ui::MessageBox(this, LoadStr(197), LoadStr(128),
-                            ui::kMbOkCancel | ui::kMbIconWarning) == ui::kIdOk
-                 ? 1
-                 : 0;
+      if (ui::MessageBox(this, LoadStr(197), LoadStr(128), ui::kMbOkCancel | ui::kMbIconWarning) ==
+          ui::kIdOk) {
+        return 1;
+      }
+      GetDlgItem(kIdcSummary)->SetFocus();
+      return 0;
     }
   }
   if (!picker_.IsValid()) {

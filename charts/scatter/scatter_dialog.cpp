@@ -218,8 +218,8 @@ int CtScatterAssignPage::AppendSyntax(std::string& s) {
   if (const std::string text = ZoneText(kAttrSize, 1); !text.empty()) s += " /SIZE = " + text;
   panel_->AppendListSyntax(s, " /PANEL = ", " ", "");
   s += " /COORDINATE = ";
-  // A horizontal chart cannot be chosen here, but a remembered or host-set one is written as
-  // such rather than as an empty value.
+  // A remembered or host-set horizontal chart (7) is written as such: an empty value would
+  // leave the command unreadable.
   s += coordinate_ == kCoordThree        ? "THREE"
        : coordinate_ == kCoordVertical   ? "VERTICAL"
        : coordinate_ == kCoordHorizontal ? "HORIZONTAL"

@@ -55,7 +55,8 @@ void CtDotMapPage::OnThemeNotify(ui::Window& control, int code) {
 
 int CtDotMapPage::Validate() {
   if (IsInitialised()) {
-    // The value of one dot must be positive, as its message says: 0 is refused too.
+    // 0 is refused too: a dot per nothing cannot be drawn, and the message asks for a positive
+    // value.
     const std::string text = TrimmedText(kIdcMapSizeValue);
     double value = 0;
     if (Control<ui::Button>(kIdcMapCustomSize)->GetCheck() && !text.empty() &&
