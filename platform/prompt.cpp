@@ -39,7 +39,20 @@ std::string PlainLabel(std::string_view label) {
 }
 
 bool LabelMatches(std::string_view label, std::string_view wanted) {
-  return EqualsNoCase(PlainLabel(label), PlainLabel(wanted)) || EqualsNoCase(label, wanted);
+  if (EqualsNoCase(PlainLabel(label), PlainLabel(wanted)) || EqualsNoCase(label, wanted)) {
+    return true;
+  }
+  // Scripts name a dialog's standard buttons in either language.
+  static constexpr std::pair<std::string_view, std::string_view> kSame[] = {
+      {"OK", "确定"}, {"Cancel", "取消"}, {"Help", "帮助"}};
+  const std::string plain = PlainLabel(label), other = PlainLabel(wanted);
+  for (const auto& [english, chinese] : kSame) {
+    if ((EqualsNoCase(plain, english) && other == chinese) ||
+        (plain == chinese && EqualsNoCase(other, english))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int ScriptedResponder::Answer(Prompt& prompt) {
@@ -140,6 +153,11 @@ int MessageBox(Window*, std::string_view text, std::string_view caption, unsigne
 
 int RunModalPrompt(Prompt& prompt, const std::vector<int>& results) {
   int index = Desktop::Current().responder().Answer(prompt);
+  // Help leaves the dialog open: the person reads it and answers again.
+  while (index >= 0 && index == prompt.helpButton) {
+    if (prompt.onHelp) prompt.onHelp();
+    index = Desktop::Current().responder().Answer(prompt);
+  }
   if (index < 0 || index >= static_cast<int>(results.size())) index = prompt.defaultButton;
   if (index < 0 || index >= static_cast<int>(results.size()))
     return results.empty() ? 0 : results.back();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,24 @@ struct Prompt {
   int defaultButton = 0;
   // Named fields a dialog shows; a responder may change them before it answers.
   std::map<std::string, std::string> fields;
+  // What a person reads beside a field (its name when absent), in the order shown.
+  std::vector<std::pair<std::string, std::string>> fieldLabels;
+  // A list of rows in columns: one column is edited in place ("label1".."labelN", by the rows'
+  // opening numbers) and the rows may be dragged into a new order ("order", e.g. "2,1").
+  struct Table {
+    std::string label;
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+    int editableColumn = 0;
+  };
+  std::optional<Table> table;
+  // A picture shown beside the text (a resource number; 0 for none).
+  int picture = 0;
+  // A file prompt's choice of types: what a person reads, and the pattern ("*.clo").
+  std::vector<std::pair<std::string, std::string>> fileTypes;
+  // A button that shows help and keeps the prompt open (-1: none); `onHelp` shows it.
+  int helpButton = -1;
+  std::function<void()> onHelp;
 };
 
 struct PromptRecord {

@@ -70,6 +70,7 @@ enum TemplateId : int {
   kTemplateAgvAxis = 2070,
   kTemplateAgvCases = 2071,
   kTemplateAgvPie = 2072,
+  kTemplateCombineLabels = 2090,
 };
 
 // The axis area of every assign page: a frame and one placeholder per axis target; the targets

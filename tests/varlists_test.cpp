@@ -211,6 +211,37 @@ TEST_F(VarListsTest, SeveralVariablesOnOneTargetMakeACombinedSet) {
   }
 }
 
+TEST_F(VarListsTest, TheLabelsDialogShowsTwoColumnsOffersHelpAndReorders) {
+  driver.Answer("帮助");
+  driver.Answer("确定", {{"order", "2,1"}, {"label2", "Wage"}});
+  ASSERT_TRUE(driver.Drag({"age", "salary"}, "y"));
+  auto& help = static_cast<RecordingHelpService&>(HostServices::Current().help());
+  ASSERT_EQ(help.requests.size(), 1u) << "help keeps the dialog open";
+  EXPECT_EQ(help.requests[0].id, res::kTemplateCombineLabels);
+  const auto& records = responder().records();
+  ASSERT_EQ(records.size(), 2u);
+  const ui::Prompt& box = records.back().prompt;
+  EXPECT_EQ(box.buttons, (std::vector<std::string>{"确定", "取消", "帮助"}));
+  EXPECT_EQ(box.picture, 273) << "scale values";
+  ASSERT_TRUE(box.table.has_value());
+  EXPECT_EQ(box.table->columns, (std::vector<std::string>{"图表中的标签", "变量标签"}));
+  EXPECT_EQ(box.table->rows, (std::vector<std::vector<std::string>>{
+                                 {"Age", "Age"}, {"Annual salary", "Annual salary"}}));
+  std::string s;
+  data.AppendCombineSyntax(s);
+  EXPECT_EQ(s,
+            " /COMBINE  GROUP=VAR(value_set1) TYPE=SCALE '值' RESPONSE=VAR(category_set1) "
+            "TYPE=CATEGORICAL '类别' VAR(salary) 'Wage' VAR(age) 'Age' ");
+  // Cancel, by either name, changes nothing.
+  for (const char* cancel : {"Cancel", "取消"}) {
+    driver.Answer(cancel, {{"order", "2,1"}});
+    ASSERT_TRUE(driver.ContextMenu("y", {}, "编辑组合集合"));
+    std::string again;
+    data.AppendCombineSyntax(again);
+    EXPECT_EQ(again, s) << cancel;
+  }
+}
+
 TEST_F(VarListsTest, CombineFromTheSourceListPicksFreeNames) {
   data.AddSourceVariable(VarSpec(PString("value_set1"), kVarScale, PString(), 9, 0));
   data.AddSourceVariable(VarSpec(PString("value_set2"), kVarScale, PString(), 10, 0));

@@ -2,10 +2,27 @@
 
 #include <algorithm>
 
+#include "host/registry.h"
+#include "host/services.h"
 #include "host/strings.h"
 #include "host/text.h"
+#include "platform/desktop.h"
+#include "resources/pages.h"
 
 namespace kestgagv {
+
+namespace {
+
+// The dialog's help: the host's graphics help file at the dialog's own topic.
+void ShowCombineHelp() {
+  const std::string path =
+      RegString(KestRegRef("kestwin"), "Directory", "").Get() + "\\kestnewg.hlp>Sub";
+  HostServices::Current().help().ShowHelp(&ui::Desktop::Current().mainWindow(), path, 1,
+                                          res::kTemplateCombineLabels, res::kTemplateCombineLabels,
+                                          109);
+}
+
+}  // namespace
 
 CtAgvCombineDialog::CtAgvCombineDialog(CtGraphData* data, ui::Window* parent)
     : categoryName(LoadStr(407)), valueName(LoadStr(408)), data_(data), parent_(parent) {}
@@ -42,21 +59,34 @@ int CtAgvCombineDialog::DoModal() {
   ui::Prompt prompt;
   prompt.kind = ui::PromptKind::kDialog;
   prompt.caption = "指定标签";
-  prompt.buttons = {"OK", "Cancel"};
+  prompt.buttons = {"确定", "取消", "帮助"};
+  prompt.helpButton = 2;
+  prompt.onHelp = [] { ShowCombineHelp(); };
+  prompt.picture = picture();
   prompt.fields["类别"] = categoryName;
   prompt.fields["值"] = valueName;
-  std::string text = "将在图表中指定以下内容:\n值: " + valueName + "\n类别: " + categoryName + "\n";
+  prompt.fieldLabels = {{"类别", "类别(&C):"}, {"值", "值(&V):"}};
+  prompt.text =
+      "变量中的值可用来摘要数据。每个变量的名称在图表中用作一个类别。请在下方添加标签，这些标签将出"
+      "现"
+      "在图表中。\n将在图表中指定以下内容:\n值: " +
+      valueName + "\n类别: " + categoryName;
+  ui::Prompt::Table table;
+  table.label = "类别标签(&L):";
+  table.columns = {LoadStr(406), LoadStr(405)};
   std::size_t row = 1;
   auto var = components.begin();
   for (const std::string& label : openingLabels_) {
     const std::string varLabel = var != components.end() ? var->Label().str() : std::string();
-    text += std::to_string(row) + ". " + label + " [" + varLabel + "]\n";
+    table.rows.push_back({label, varLabel});
     prompt.fields["label" + std::to_string(row)] = label;
     ++row;
     if (var != components.end()) ++var;
   }
-  prompt.text = text;
-  if (ui::RunModalPrompt(prompt, {ui::kIdOk, ui::kIdCancel}) != ui::kIdOk) return ui::kIdCancel;
+  prompt.table = std::move(table);
+  if (ui::RunModalPrompt(prompt, {ui::kIdOk, ui::kIdCancel, ui::kIdCancel}) != ui::kIdOk) {
+    return ui::kIdCancel;
+  }
 
   categoryName = prompt.fields["类别"];
   valueName = prompt.fields["值"];
