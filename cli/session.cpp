@@ -45,16 +45,18 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-// Reports help requests on the error stream.
+// Reports help requests on the error stream and keeps them for front ends that show them.
 class ReportingHelp : public HelpService {
  public:
-  explicit ReportingHelp(std::ostream& err) : err_(err) {}
+  ReportingHelp(std::ostream& err, std::vector<HelpRequest>* kept) : err_(err), kept_(kept) {}
   void ShowHelp(ui::Window*, const std::string& path, int, long id, long, int) override {
     err_ << "help: " << path << " " << id << "\n";
+    kept_->push_back({path, id});
   }
 
  private:
   std::ostream& err_;
+  std::vector<HelpRequest>* kept_;  // not owned: the session's
 };
 
 template <class Dialog, CtBarChartCreateDialog::ChartType... Type>
@@ -186,7 +188,7 @@ std::string DefaultScratchDir() {
 }
 
 Session::Session(std::ostream& err) : err_(err) {
-  services_->setHelp(std::make_unique<ReportingHelp>(err_));
+  services_->setHelp(std::make_unique<ReportingHelp>(err_, &helpRequests_));
   ui::ScriptedResponder* responder = desktop_->scripted();
   responder->onRecord = [this](const ui::PromptRecord& r) {
     const char* kind = r.prompt.kind == ui::PromptKind::kMenu ? "menu: " : "message: ";

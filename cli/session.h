@@ -40,6 +40,12 @@ const DialogInfo* FindDialog(const std::string& name);
 
 enum ExitCode : int { kExitHanded = 0, kExitNoCommand = 1, kExitBadInput = 2 };
 
+// A help file and topic the dialog asked the host to show.
+struct HelpRequest {
+  std::string path;
+  long topic = 0;
+};
+
 struct SessionOptions {
   std::string dataPath;      // empty: the bundled sample
   std::string settingsPath;  // empty: settings live in memory only
@@ -74,6 +80,8 @@ class Session {
   ui::Driver* driver() const { return driver_.get(); }
   CtCreateDialog* dialog() const { return dialog_.get(); }
   const MemoryDictionary& dictionary() const { return dictionary_; }
+  // Every help the dialog asked the host to show, in order.
+  const std::vector<HelpRequest>& helpRequests() const { return helpRequests_; }
   // The dataset's cases, for drawing the chart; null when the dataset has none.
   const data::CaseStore* cases() const { return cases_.get(); }
 
@@ -95,6 +103,7 @@ class Session {
   std::unique_ptr<LiveChart> chart_;
   std::unique_ptr<CtAGVDialog> agv_;
   std::unique_ptr<ui::Driver> driver_;
+  std::vector<HelpRequest> helpRequests_;
 };
 
 // Plays a whole script and returns the exit status; the command goes to `out`.

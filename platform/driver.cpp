@@ -269,6 +269,8 @@ bool Driver::ContextMenu(std::string_view where, const std::vector<std::string>&
 }
 
 void Driver::Touch(Window* next) {
+  // A person who acts takes the focus along; what the dialog focuses afterwards is news.
+  Window::ClearFocus();
   if (focusPage_ != nullptr &&
       (next == nullptr || next->id() != focusId_ || !next->IsDescendantOf(focusPage_))) {
     Window* left = sheet_.IsOpen() ? focusPage_->GetDlgItem(focusId_) : nullptr;
@@ -363,6 +365,17 @@ SheetView Driver::View() const {
     c.enabled = w->IsWindowEnabled();
     c.focused = w == Window::GetFocus();
     if (auto* b = dynamic_cast<Button*>(w)) c.check = b->GetCheck();
+    if (auto* s = dynamic_cast<Slider*>(w)) {
+      c.position = s->GetPos();
+      c.rangeMin = s->rangeMin();
+      c.rangeMax = s->rangeMax();
+    }
+    if (auto* s = dynamic_cast<Spin*>(w)) {
+      c.position = s->GetPos();
+      c.rangeMin = s->rangeMin();
+      c.rangeMax = s->rangeMax();
+    }
+    if (auto* m = dynamic_cast<MeasureField*>(w)) c.unit = MeasureField::UnitSuffix(m->unit());
     if (auto* combo = dynamic_cast<ComboBox*>(w)) {
       for (int k = 0; k < combo->GetCount(); ++k) c.items.push_back(combo->GetLBText(k));
       if (combo->GetCurSel() >= 0) c.selected.push_back(combo->GetCurSel());

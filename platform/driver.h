@@ -43,6 +43,9 @@ struct ControlView {
   bool dropWindow = false;
   bool refusesDrops = false;
   bool focused = false;  // the control the dialog put the keyboard focus on
+  // Sliders and spins: their position and range; measure fields: their unit ("in").
+  int position = 0, rangeMin = 0, rangeMax = 0;
+  std::string unit;
 };
 
 struct ButtonView {

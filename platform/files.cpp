@@ -20,6 +20,17 @@ std::optional<std::string> FileOpenDialog(Window*, std::string_view title, std::
   prompt.defaultButton = 1;
   prompt.fields["file"] = "";
   prompt.fields["directory"] = std::string(directory);
+  prompt.fieldLabels = {{"directory", "查找范围(&I):"}, {"file", "文件名(&N):"}};
+  // "text|pattern|text|pattern||": the types a person chooses among.
+  for (std::size_t pos = 0; pos < filter.size();) {
+    const std::size_t bar = filter.find('|', pos);
+    if (bar == std::string_view::npos || bar == pos) break;
+    std::size_t end = filter.find('|', bar + 1);
+    if (end == std::string_view::npos) end = filter.size();
+    prompt.fileTypes.emplace_back(filter.substr(pos, bar - pos),
+                                  filter.substr(bar + 1, end - bar - 1));
+    pos = end + 1;
+  }
   const int answer = RunModalPrompt(prompt, {kIdOk, kIdCancel});
   const std::string& file = prompt.fields["file"];
   if (answer != kIdOk || file.empty()) return std::nullopt;

@@ -106,6 +106,10 @@ Window* Window::GetFocus() {
   return g_focus;
 }
 
+void Window::ClearFocus() {
+  g_focus = nullptr;
+}
+
 int Window::LiveWindowCount() {
   return g_liveWindows;
 }

@@ -143,6 +143,7 @@ class Window {
   // control a person must look at next; front ends show it there.
   void SetFocus();
   static Window* GetFocus();
+  static void ClearFocus();
 
  private:
   ControlKind kind_;

@@ -22,6 +22,7 @@
 
 #include "host/file_io.h"
 #include "host/strings.h"
+#include "host/text.h"
 #include "web/sheet_worker.h"
 
 namespace kestgagv::web {
@@ -30,7 +31,12 @@ namespace {
 
 using nlohmann::json;
 
-#include "web_assets.inc"  // kIndexHtml, kAppJs, kAppCss: the page, built into the program
+struct PageFile {
+  const char* path;
+  const char* type;
+  std::string_view body;
+};
+#include "web_assets.inc"  // kPageFiles: the page, built into the program
 
 // Connections a browser and the load test keep open at once; each holds a thread.
 constexpr std::size_t kConnectionThreads = 64;
@@ -46,6 +52,14 @@ std::string NewSheetId() {
     id += kHex[b & 15];
   }
   return id;
+}
+
+// `application/json`, with parameters or not, and nothing else.
+bool IsJson(std::string_view type) {
+  const std::size_t semicolon = type.find(';');
+  std::string_view media = type.substr(0, semicolon);
+  while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.remove_suffix(1);
+  return EqualsNoCase(media, "application/json");
 }
 
 void Send(httplib::Response& res, int status, const json& body) {
@@ -137,10 +151,17 @@ class Sheets {
     {
       std::lock_guard lock(mutex_);
       for (const auto& [id, sheet] : sheets_) {
-        if (now - sheet->lastUsed() > options_.idle) idle.push_back(id);
+        if (now - sheet->lastUsed() > options_.idle || sheet->Abandoned(now, options_.heartbeat)) {
+          idle.push_back(id);
+        }
       }
     }
     for (const std::string& id : idle) Close(id);
+  }
+
+  std::size_t Count() {
+    std::lock_guard lock(mutex_);
+    return sheets_.size();
   }
 
   void CloseAll() {
@@ -218,6 +239,15 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   server.set_payload_max_length(options.maxBody);
+  server.set_read_timeout(options.bodyTimeout);
+  // Every answer: never inside another site's frame, and only the page's own scripts run.
+  server.set_default_headers(
+      {{"X-Frame-Options", "DENY"},
+       {"X-Content-Type-Options", "nosniff"},
+       {"Content-Security-Policy",
+        "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+        "img-src 'self' data: blob:; object-src 'none'; base-uri 'none'; form-action 'none'; "
+        "frame-ancestors 'none'"}});
 
   std::set<std::string> hosts;  // filled once the port is known
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
@@ -231,7 +261,12 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
       // Forms of other sites can post plain text; they cannot send JSON without asking first.
       const std::string type = req.get_header_value("Content-Type");
       const std::string origin = req.get_header_value("Origin");
-      if (type.rfind("application/json", 0) != 0) {
+      // A body whose length is not stated up front could outgrow the limit before it is known.
+      if (!req.get_header_value("Transfer-Encoding").empty()) {
+        SendError(res, 411, "a request body states its length");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (!IsJson(type)) {
         SendError(res, 415, "requests carry application/json");
         return httplib::Server::HandlerResponse::Handled;
       }
@@ -248,9 +283,10 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
       res.set_content(std::string(body), type);
     };
   };
-  server.Get("/", asset(kIndexHtml, "text/html; charset=utf-8"));
-  server.Get("/app.js", asset(kAppJs, "text/javascript; charset=utf-8"));
-  server.Get("/app.css", asset(kAppCss, "text/css; charset=utf-8"));
+  for (const PageFile& file : kPageFiles) {
+    server.Get(file.path, asset(file.body, file.type));
+    if (std::string_view(file.path) == "/index.html") server.Get("/", asset(file.body, file.type));
+  }
   // The chart's libraries, served from where npm installed them, read once: the page needs no
   // network. Missing ones answer 404 and the page says the chart cannot be drawn.
   std::string vegaDir = options.vegaDir;
@@ -373,6 +409,19 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         }
         return sheet.Answer(button, fields);
       }));
+
+  server.Post(
+      R"(/api/sheets/([0-9a-f]+)/alive)",
+      onSheet(true, [](SheetWorker& sheet, const json&, httplib::Response& res) -> MaybeReply {
+        sheet.Heartbeat();
+        Send(res, 200, json{{"alive", true}});
+        return std::nullopt;
+      }));
+
+  // How many sheets are open: what a person (or a test) checks for sheets left behind.
+  server.Get("/api/sheets", [&](const httplib::Request&, httplib::Response& res) {
+    Send(res, 200, json{{"open", sheets.Count()}, {"limit", options.maxSheets}});
+  });
 
   server.Delete(R"(/api/sheets/([0-9a-f]+))",
                 [&](const httplib::Request& req, httplib::Response& res) {

@@ -18,6 +18,8 @@ struct ServeOptions {
   int port = 8377;                              // 0: any free port
   std::size_t maxSheets = 32;                   // open sheets at one time
   std::chrono::seconds idle{15 * 60};           // an untouched sheet is closed after this
+  std::chrono::seconds heartbeat{60};           // a sheet whose page fell silent, after this
+  std::chrono::seconds bodyTimeout{5};          // a request body must arrive within this
   std::size_t maxBody = 64 * 1024;              // bytes of a request body
   std::chrono::milliseconds sweepEvery{10000};  // how often idle sheets are looked for
   // Where vega, vega-lite and vega-embed are installed (their node_modules); empty: beside the

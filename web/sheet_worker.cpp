@@ -25,7 +25,10 @@ class PersonResponder : public ui::ScriptedResponder {
   explicit PersonResponder(SheetWorker* worker) : worker_(worker) {}
   int Answer(ui::Prompt& prompt) override {
     if (Pending() == 0) {
-      if (auto answer = worker_->AskPerson(prompt)) Queue(std::move(*answer));
+      auto answer = worker_->AskPerson(prompt);
+      // A menu the person closed without choosing (Escape, a click beside it).
+      if (answer && answer->button.empty()) return prompt.defaultButton;
+      if (answer) Queue(std::move(*answer));
     }
     return ScriptedResponder::Answer(prompt);  // nothing queued (closing): the default
   }
@@ -157,6 +160,12 @@ json SheetWorker::BuildState(cli::Session& session) {
     return state;
   }
   state["view"] = ViewJson(session.driver()->View());
+  // The last help asked for, numbered so that the page shows each request once.
+  const auto& help = session.helpRequests();
+  state["help"] =
+      help.empty()
+          ? json(nullptr)
+          : json{{"seq", help.size()}, {"file", help.back().path}, {"topic", help.back().topic}};
   if (CtCreateDialog* dialog = session.dialog()) {
     const CtCreateDialog::SyntaxPreview preview = dialog->PreviewSyntax();
     state["preview"] = {{"ok", preview.ok}, {"text", preview.text}};
@@ -208,7 +217,7 @@ SheetWorker::Reply SheetWorker::Answer(const std::string& button,
   if (!prompt_) {
     return Snapshot(409, "no prompt waits for an answer");
   }
-  bool known = false;
+  bool known = button.empty() && prompt_->kind == ui::PromptKind::kMenu;
   for (std::size_t i = 0; i < prompt_->buttons.size(); ++i) {
     const bool enabled = prompt_->enabled.empty() || prompt_->enabled[i];
     if (enabled && !prompt_->buttons[i].empty() && ui::LabelMatches(prompt_->buttons[i], button)) {
@@ -249,6 +258,16 @@ std::optional<ui::ScriptedResponder::Queued> SheetWorker::AskPerson(const ui::Pr
 SheetWorker::Clock::time_point SheetWorker::lastUsed() const {
   std::lock_guard lock(mutex_);
   return lastUsed_;
+}
+
+void SheetWorker::Heartbeat() {
+  std::lock_guard lock(mutex_);
+  lastHeartbeat_ = Clock::now();
+}
+
+bool SheetWorker::Abandoned(Clock::time_point now, Clock::duration timeout) const {
+  std::lock_guard lock(mutex_);
+  return lastHeartbeat_ && now - *lastHeartbeat_ > timeout;
 }
 
 }  // namespace kestgagv::web

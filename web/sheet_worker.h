@@ -47,6 +47,10 @@ class SheetWorker {
   Reply State();
 
   Clock::time_point lastUsed() const;
+  // A page that holds the sheet says so now and then; once it has, its silence for longer than
+  // `timeout` means the page is gone.
+  void Heartbeat();
+  bool Abandoned(Clock::time_point now, Clock::duration timeout) const;
 
   // What the responder on the sheet's thread calls: shows the prompt and waits for an answer.
   // Returns the chosen button's label and fields, or nothing when the sheet is closing.
@@ -78,6 +82,7 @@ class SheetWorker {
   nlohmann::json state_;
   bool ended_ = false;
   Clock::time_point lastUsed_ = Clock::now();
+  std::optional<Clock::time_point> lastHeartbeat_;
   std::thread thread_;  // last: started once everything above exists
 };
 

@@ -1,5 +1,7 @@
 #include "web/view_json.h"
 
+#include <algorithm>
+
 #include "sheet/create_dialog.h"
 
 namespace kestgagv::web {
@@ -85,7 +87,11 @@ json ViewJson(const ui::SheetView& view) {
                         {"selected", c.selected},
                         {"dropWindow", c.dropWindow},
                         {"refusesDrops", c.refusesDrops},
-                        {"focused", c.focused}});
+                        {"focused", c.focused},
+                        {"position", c.position},
+                        {"min", c.rangeMin},
+                        {"max", c.rangeMax},
+                        {"unit", c.unit}});
   }
   json buttons = json::array();
   for (const ui::ButtonView& b : view.buttons) {
@@ -103,13 +109,47 @@ json PromptJson(const ui::Prompt& prompt) {
     const bool enabled = prompt.enabled.empty() || prompt.enabled[i];
     buttons.push_back({{"label", prompt.buttons[i]}, {"enabled", enabled}});
   }
+  // Fields in the order shown, with what a person reads beside each.
+  json fields = json::array();
+  for (const auto& [name, value] : prompt.fields) {
+    std::string label = name;
+    for (const auto& [n, l] : prompt.fieldLabels) {
+      if (n == name) label = l;
+    }
+    fields.push_back({{"name", name}, {"label", label}, {"value", value}});
+  }
+  std::stable_sort(fields.begin(), fields.end(), [&](const json& a, const json& b) {
+    auto rank = [&](const json& f) {
+      for (std::size_t i = 0; i < prompt.fieldLabels.size(); ++i) {
+        if (prompt.fieldLabels[i].first == f["name"]) return i;
+      }
+      return prompt.fieldLabels.size();
+    };
+    return rank(a) < rank(b);
+  });
+  json table = nullptr;
+  if (prompt.table) {
+    table = {{"label", prompt.table->label},
+             {"columns", prompt.table->columns},
+             {"rows", prompt.table->rows},
+             {"editableColumn", prompt.table->editableColumn}};
+  }
+  json types = json::array();
+  for (const auto& [label, pattern] : prompt.fileTypes) {
+    types.push_back({{"label", label}, {"pattern", pattern}});
+  }
+  // A file prompt's filter is shown as its choice of types, not as the raw string.
+  const bool typed = !prompt.fileTypes.empty();
   return {{"kind", PromptKindName(prompt.kind)},
           {"caption", prompt.caption},
-          {"text", prompt.text},
+          {"text", typed ? std::string() : prompt.text},
           {"icon", IconName(prompt.icon)},
           {"buttons", std::move(buttons)},
           {"defaultButton", prompt.defaultButton},
-          {"fields", prompt.fields}};
+          {"fields", std::move(fields)},
+          {"table", std::move(table)},
+          {"picture", prompt.picture},
+          {"fileTypes", std::move(types)}};
 }
 
 }  // namespace kestgagv::web

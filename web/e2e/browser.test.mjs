@@ -35,7 +35,7 @@ function reference(dialog, script) {
 }
 
 async function openSheet(dialog) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
+  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 900 } });
   const page = await context.newPage();
   await page.goto(server.url);
   await page.click(`button[data-dialog="${dialog}"]`);
@@ -110,9 +110,16 @@ test('the combine dialog takes its fields', async () => {
   await page.getByRole('dialog').waitFor();
   await page.fill('#modal-fields input[name="值"]', 'Salary');
   await page.fill('#modal-fields input[name="类别"]', 'When');
-  await settled(page, () => page.getByRole('dialog').getByRole('button', { name: 'OK' }).click());
+  // Two columns, the chart's label edited in place; Alt+Down moves the first row below the second.
+  const dialog = page.getByRole('dialog');
+  assert.deepEqual(await dialog.locator('th').allTextContents(), ['', '图表中的标签', '变量标签']);
+  await page.fill('#modal-fields input[name="label2"]', 'Now');
+  await page.focus('#modal-fields input[name="label1"]');
+  await page.keyboard.press('Alt+ArrowDown');
+  assert.deepEqual(await dialog.locator('tbody tr').evaluateAll((rows) => rows.map((r) => r.dataset.row)), ['2', '1']);
+  await settled(page, () => dialog.getByRole('button', { name: '确定' }).click());
   const expected = reference('drop-line',
-    'drag dept x1\nanswer OK 值=Salary 类别=When\ndrag salbegin,salary y\nok\n');
+    'drag dept x1\nanswer 确定 值=Salary 类别=When label2=Now order=2,1\ndrag salbegin,salary y\nok\n');
   assert.equal(await preview(page), expected);
   await settled(page, () => page.click('button[data-verb="paste"]'));
   assert.equal(await page.locator('#command').textContent(), expected);
@@ -138,7 +145,7 @@ async function arrowTo(page, name) {
 }
 
 test('the keyboard alone: open, select, send to targets, OK', async () => {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
+  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 900 } });
   const page = await context.newPage();
   await page.goto(server.url);
   await page.waitForSelector('button[data-dialog="pie"]');

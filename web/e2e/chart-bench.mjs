@@ -9,7 +9,7 @@ const folder = scratchFolder();
 const server = await startServer(folder);
 const browser = await launchBrowser();
 try {
-  const page = await browser.newPage({ viewport: { width: 1100, height: 1300 } });
+  const page = await browser.newPage({ bypassCSP: true, viewport: { width: 1100, height: 1300 } });
   await page.goto(server.url);
   await page.click('button[data-dialog="bar"]');
   await page.waitForSelector('#tabs [role=tab]');

@@ -22,7 +22,7 @@ after(async () => {
 });
 
 async function openSheet(base, dialog) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 1400 } });
+  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 1400 } });
   const page = await context.newPage();
   await page.goto(base);
   await page.click(`button[data-dialog="${dialog}"]`);
@@ -71,21 +71,18 @@ for (const c of cases) {
   });
 }
 
-test('under a Content-Security-Policy without eval the chart draws through the interpreter', async () => {
+test('under the policy the server sends, without eval, the chart draws through the interpreter', async () => {
   // A server of its own: no remembered variable stands in the sheet before the test's actions.
   const own = await startServer(scratchFolder());
+  // The page's own policy applies here (the other tests let playwright's polling bypass it).
   const context = await browser.newContext({ viewport: { width: 1100, height: 1400 } });
   try {
     const page = await context.newPage();
-    // The policy a hardened page would send, added to the page's own answer.
-    await page.route((url) => url.pathname === '/', async (route) => {
-      const response = await route.fetch();
-      await route.fulfill({ response, headers: { ...response.headers(),
-        'content-security-policy': "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:" } });
-    });
+    const first = await page.goto(own.url);
+    assert.match(first.headers()['content-security-policy'], /script-src 'self';/);
     const blocked = [];
     page.on('console', (m) => { if (/Content Security Policy/.test(m.text())) blocked.push(m.text()); });
-    await page.goto(own.url);
+    await page.reload();
     await page.click('button[data-dialog="bar"]');
     await page.waitForSelector('#tabs [role=tab]');
     // Actions through the page's own sender, and polling in the page: waitForFunction needs eval.

@@ -11,7 +11,7 @@ const server = await startServer(folder);
 const browser = await launchBrowser();
 try {
   const { body: dialogs } = await call(server.url, 'GET', '/api/dialogs');
-  const page = await browser.newPage({ viewport: { width: 560, height: 1150 }, deviceScaleFactor: 1 });
+  const page = await browser.newPage({ bypassCSP: true, viewport: { width: 560, height: 1150 }, deviceScaleFactor: 1 });
   await page.goto(server.url);
   await page.screenshot({ path: path.join(out, 'gallery.png'), fullPage: true });
   for (const d of dialogs) {

@@ -1,0 +1,313 @@
+// The sheet drawn from the server's view: tabs, every visible control of the active page at its
+// place, and the sheet's buttons. Each gesture becomes an action of the scripts' vocabulary.
+import { ui, $ } from './state.js';
+import { q, plain, labelNodes, setLabel, mnemonic } from './text.js';
+import { act } from './connection.js';
+import { drawVariables, restoreList, focusByKey } from './varlists.js';
+
+const PICTURE_SIGNS = {
+  vertical: '↕', horizontal: '↔', rectangle: '▭', pyramid: '△', obelisk: '⌂',
+  'cap-simple': '⊥', 'cap-fancy': '⊤', 'cap-none': '│',
+};
+
+// What Alt+letter reaches on the page drawn last: letter -> the control's key and whether the
+// letter clicks it (check boxes, radios, buttons) or only moves the focus there.
+let mnemonics = new Map();
+
+export function drawSheet(view) {
+  const focused = document.activeElement?.dataset?.key || null;
+  mnemonics = new Map();
+  $('sheet-caption').textContent = view.caption;
+  const tabs = $('tabs');
+  tabs.replaceChildren();
+  view.tabs.forEach((title, i) => {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.setAttribute('role', 'tab');
+    b.setAttribute('aria-selected', i === view.active ? 'true' : 'false');
+    b.tabIndex = i === view.active ? 0 : -1;
+    b.dataset.key = `tab:${i}`;
+    setLabel(b, title.trim());
+    b.addEventListener('click', () => act(`page ${i + 1}`));
+    b.addEventListener('keydown', (e) => {
+      if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
+        e.preventDefault();
+        const next = (i + (e.key === 'ArrowRight' ? 1 : view.tabs.length - 1)) % view.tabs.length;
+        act(`page ${next + 1}`).then(() => focusByKey(`tab:${next}`));
+      }
+    });
+    tabs.append(b);
+  });
+  const page = $('page');
+  page.replaceChildren();
+  page.setAttribute('aria-label', view.tabs[view.active] || '');
+  // One size across the tabs, as a property sheet has: the largest page seen so far.
+  ui.pageSize.w = Math.max(ui.pageSize.w, view.page.w, 300);
+  ui.pageSize.h = Math.max(ui.pageSize.h, view.page.h, 200);
+  page.style.width = `${ui.pageSize.w}px`;
+  page.style.height = `${ui.pageSize.h}px`;
+  let lastText = '';
+  let pendingMnemonic = null;
+  let previous = null;
+  const lists = [];
+  for (const c of view.controls) {
+    const el = drawControl(c, lastText);
+    // The axis targets have no label of their own: the axis they stand for is written beside.
+    if (c.kind === 'target' && previous?.kind !== 'text' && c.name) {
+      const caption = document.createElement('div');
+      caption.className = 'c text axis-caption';
+      caption.setAttribute('aria-hidden', 'true');
+      caption.textContent = c.name.toUpperCase();
+      caption.style.left = `${c.rect.x}px`;
+      caption.style.top = `${c.rect.y - 14}px`;
+      page.append(caption);
+    }
+    previous = c;
+    if (c.kind === 'text') {
+      lastText = plain(c.text);
+      // A label's letter reaches the control that follows it.
+      pendingMnemonic = mnemonic(c.text) || pendingMnemonic;
+    }
+    if (!el) continue;
+    const r = c.rect;
+    el.classList.add('c');
+    el.dataset.control = c.name || '';
+    el.dataset.kind = c.kind;
+    el.style.left = `${r.x}px`;
+    el.style.top = `${r.y}px`;
+    el.style.width = `${r.w}px`;
+    // A drop-down's rectangle includes its open list.
+    el.style.height = el.tagName === 'SELECT' ? `${Math.min(r.h, 22)}px` : `${r.h}px`;
+    page.append(el);
+    const key = el.dataset.key || el.querySelector('[data-key]')?.dataset.key;
+    if (key && c.kind !== 'text' && c.kind !== 'group') {
+      const own = mnemonic(c.text);
+      const clicks = ['check', 'radio', 'picture-radio', 'button', 'picture-button'].includes(c.kind);
+      if (own && clicks && !mnemonics.has(own)) mnemonics.set(own, { key, click: true });
+      else if (pendingMnemonic && !mnemonics.has(pendingMnemonic)) mnemonics.set(pendingMnemonic, { key, click: false });
+      pendingMnemonic = null;
+    }
+    if (el.tagName === 'UL' && el.classList.contains('varlist')) lists.push(el);
+    if (c.focused && key) ui.focusFromDialog = key;
+  }
+  lists.forEach(restoreList);
+  const buttons = $('buttons');
+  buttons.replaceChildren();
+  for (const b of view.buttons) {
+    const el = document.createElement('button');
+    el.type = 'button';
+    setLabel(el, b.label);
+    el.disabled = !b.enabled;
+    el.dataset.key = `button:${b.id}`;
+    el.dataset.verb = b.verb;
+    el.addEventListener('click', () => { if (b.verb) act(b.verb); });
+    buttons.append(el);
+    const m = mnemonic(b.label);
+    if (m && !mnemonics.has(m)) mnemonics.set(m, { key: el.dataset.key, click: true });
+  }
+  if (ui.focusFromDialog) {
+    focusByKey(ui.focusFromDialog);
+    ui.focusFromDialog = null;
+  } else if (focused) {
+    focusByKey(focused);
+  }
+}
+
+// Alt+letter, as on the desktop: clicks the check box, radio or button of that letter, or moves
+// the focus to the control its label names.
+document.addEventListener('keydown', (e) => {
+  if (!e.altKey || e.ctrlKey || e.metaKey || e.key.length !== 1) return;
+  if ($('sheet').hidden || !$('modal-backdrop').hidden) return;
+  const target = mnemonics.get(e.key.toLowerCase());
+  if (!target) return;
+  e.preventDefault();
+  const el = focusByKey(target.key);
+  if (el && target.click) el.click();
+});
+
+// A refusal the server names a control in ("browser:1: set 图表标题: ...") is shown by that control.
+export function showRefusal(error) {
+  for (const old of document.querySelectorAll('.refusal')) old.remove();
+  if (!error) return '';
+  const m = /^browser:\d+: (\w+) (?:"([^"]+)"|(\S+?)):? (.*)$/.exec(error);
+  const message = m ? m[4].replace(/^[^:]*: /, '') : error.replace(/^browser:\d+: /, '');
+  const name = m ? (m[2] || m[3]) : null;
+  const el = name && document.querySelector(`#page [data-control="${CSS.escape(name)}"]`);
+  if (el) {
+    const bubble = document.createElement('div');
+    bubble.className = 'refusal';
+    bubble.setAttribute('role', 'alert');
+    bubble.textContent = message;
+    bubble.style.left = el.style.left;
+    bubble.style.top = `${parseFloat(el.style.top) + parseFloat(el.style.height) + 2}px`;
+    $('page').append(bubble);
+  }
+  return message;
+}
+
+function drawControl(c, lastText) {
+  // Fields and lists are named as a script names them (their label); their text is their value.
+  const label = c.name || lastText;
+  const key = `c:${c.name || c.id}`;
+  const disable = (el) => { if (!c.enabled) el.disabled = true; };
+  switch (c.kind) {
+    case 'text': {
+      const el = document.createElement('div');
+      el.className = 'text';
+      el.replaceChildren(...labelNodes(c.text));
+      // Long notes wrap inside their place instead of being cut.
+      if (c.rect.h > 20) el.classList.add('wrap');
+      return el;
+    }
+    case 'group': {
+      const el = document.createElement('fieldset');
+      el.className = 'group';
+      const legend = document.createElement('legend');
+      legend.replaceChildren(...labelNodes(c.text));
+      el.append(legend);
+      el.setAttribute('aria-hidden', 'true');
+      return el;
+    }
+    case 'check':
+    case 'radio':
+    case 'picture-radio': {
+      const wrap = document.createElement('label');
+      wrap.className = 'choice';
+      const input = document.createElement('input');
+      input.type = c.kind === 'check' ? 'checkbox' : 'radio';
+      input.checked = c.check !== 0;
+      input.dataset.key = key;
+      input.name = `r${c.id}`;
+      disable(input);
+      if (!plain(c.text)) input.setAttribute('aria-label', c.name);
+      input.addEventListener('change', () => {
+        if (c.kind === 'check') act(`set ${q(c.name)} ${input.checked ? 'on' : 'off'}`);
+        else act(`click ${q(c.name)}`);
+      });
+      const text = document.createElement('span');
+      text.className = 'choice-text';
+      text.replaceChildren(...labelNodes(c.text));
+      if (c.kind === 'picture-radio') {
+        // A picture button: its sign above its caption, both inside its own place.
+        wrap.title = plain(c.text) || c.name;
+        wrap.classList.add('picture-choice');
+        const sign = document.createElement('span');
+        sign.className = 'sign';
+        sign.setAttribute('aria-hidden', 'true');
+        sign.textContent = PICTURE_SIGNS[c.name] ?? c.name.slice(0, 1).toUpperCase();
+        wrap.append(input, sign, text);
+      } else {
+        wrap.append(input, text);
+      }
+      return wrap;
+    }
+    case 'button':
+    case 'picture-button': {
+      const el = document.createElement('button');
+      el.type = 'button';
+      if (plain(c.text)) el.replaceChildren(...labelNodes(c.text));
+      else el.textContent = c.name;
+      el.dataset.key = key;
+      disable(el);
+      el.addEventListener('click', () => { ui.returnFocus = key; act(`click ${q(c.name)}`); });
+      return el;
+    }
+    case 'picture': {
+      const el = document.createElement('div');
+      el.className = 'picture';
+      el.setAttribute('aria-hidden', 'true');
+      return el;
+    }
+    case 'edit': {
+      const multi = c.rect.h > 30;
+      const el = document.createElement(multi ? 'textarea' : 'input');
+      el.value = c.text;
+      el.dataset.key = key;
+      el.setAttribute('aria-label', label);
+      disable(el);
+      el.addEventListener('change', () => act(`set ${q(c.name)} ${q(el.value)}`));
+      if (!multi) el.addEventListener('keydown', (e) => { if (e.key === 'Enter') el.blur(); });
+      return el;
+    }
+    case 'measure': {
+      // A length in its unit: the number to edit and the unit after it.
+      const wrap = document.createElement('span');
+      wrap.className = 'measure';
+      const el = document.createElement('input');
+      el.value = c.text;
+      el.inputMode = 'decimal';
+      el.dataset.key = key;
+      el.setAttribute('aria-label', `${label} (${c.unit})`);
+      disable(el);
+      el.addEventListener('change', () => act(`set ${q(c.name)} ${q(el.value)}`));
+      el.addEventListener('keydown', (e) => { if (e.key === 'Enter') el.blur(); });
+      const unit = document.createElement('span');
+      unit.className = 'unit';
+      unit.textContent = c.unit;
+      wrap.append(el, unit);
+      return wrap;
+    }
+    case 'combo':
+    case 'drop-down':
+    case 'image-drop-down': {
+      const el = document.createElement('select');
+      el.dataset.key = key;
+      el.setAttribute('aria-label', label);
+      disable(el);
+      c.items.forEach((item, i) => {
+        const o = document.createElement('option');
+        o.value = String(i);
+        o.textContent = item.text;
+        o.selected = c.selected.includes(i);
+        el.append(o);
+      });
+      if (!c.selected.length) el.selectedIndex = -1;
+      el.addEventListener('change', () => act(`set ${q(c.name)} #${el.value}`));
+      return el;
+    }
+    case 'slider': {
+      const wrap = document.createElement('span');
+      wrap.className = 'slider';
+      const el = document.createElement('input');
+      el.type = 'range';
+      el.min = String(c.min);
+      el.max = String(c.max);
+      el.value = String(c.position);
+      el.dataset.key = key;
+      el.setAttribute('aria-label', label);
+      disable(el);
+      const value = document.createElement('output');
+      value.textContent = String(c.position);
+      el.addEventListener('input', () => { value.textContent = el.value; });
+      el.addEventListener('change', () => act(`set ${q(c.name)} ${el.value}`));
+      wrap.append(el, value);
+      return wrap;
+    }
+    case 'spin': {
+      // The arrows beside the field they step; the field shows the value.
+      const wrap = document.createElement('span');
+      wrap.className = 'spin';
+      wrap.setAttribute('role', 'group');
+      wrap.setAttribute('aria-label', label);
+      for (const [sign, step, name] of [['▲', 1, '增加'], ['▼', -1, '减少']]) {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.textContent = sign;
+        b.setAttribute('aria-label', `${label} ${name}`);
+        b.tabIndex = -1;
+        const next = c.position + step;
+        b.disabled = !c.enabled || next < c.min || next > c.max;
+        b.addEventListener('click', () => act(`set ${q(c.name)} ${next}`));
+        wrap.append(b);
+      }
+      wrap.dataset.key = key;
+      return wrap;
+    }
+    case 'list':
+    case 'check-list':
+    case 'target':
+      return drawVariables(c, label, key);
+    default:
+      return null;
+  }
+}

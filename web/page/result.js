@@ -1,0 +1,29 @@
+// The command after OK or Paste: copied to the clipboard or saved as a text file.
+import { $ } from './state.js';
+
+$('copy').addEventListener('click', async () => {
+  const text = $('command').textContent;
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const range = document.createRange();
+    range.selectNodeContents($('command'));
+    const sel = window.getSelection();
+    sel.removeAllRanges();
+    sel.addRange(range);
+    document.execCommand('copy');
+  }
+  $('copied').textContent = '已复制 · Copied';
+});
+
+$('save').addEventListener('click', () => {
+  const blob = new Blob([$('command').textContent + '\n'], { type: 'text/plain;charset=utf-8' });
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = 'command.sps';
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  $('copied').textContent = '已保存 · Saved as command.sps';
+});
