@@ -497,6 +497,12 @@ int main(int argc, char** argv) {
   serve->add_option("--idle-seconds", idleSeconds, "an untouched sheet is closed after this")
       ->default_val(900)
       ->check(CLI::Range(1, 86400));
+  long heartbeatSeconds = 60;
+  serve
+      ->add_option("--heartbeat-seconds", heartbeatSeconds,
+                   "a sheet whose page stopped saying it holds it is closed after this")
+      ->default_val(60)
+      ->check(CLI::Range(1, 86400));
 #endif
   auto* settings = common(app.add_subcommand("settings", "reads and changes the settings file"));
   settings->require_subcommand(1);
@@ -539,9 +545,10 @@ int main(int argc, char** argv) {
   if (*serve) {
     serveOptions.session = options.session;
     serveOptions.idle = std::chrono::seconds(idleSeconds);
+    serveOptions.heartbeat = std::chrono::seconds(heartbeatSeconds);
     // Looked for often enough that a sheet goes soon after its time.
-    serveOptions.sweepEvery =
-        std::min<std::chrono::milliseconds>(serveOptions.sweepEvery, serveOptions.idle / 4);
+    serveOptions.sweepEvery = std::min<std::chrono::milliseconds>(
+        serveOptions.sweepEvery, std::min(serveOptions.idle, serveOptions.heartbeat) / 4);
     return web::Serve(serveOptions, std::cout, std::cerr);
   }
 #endif

@@ -341,7 +341,23 @@ SheetView Driver::View() const {
     if (!names.count(w)) names[w] = label;
   }
   PropertyPage* page = sheet_.GetActivePage();
-  if (page != nullptr) view.page = page->rect();
+  if (page != nullptr) {
+    // The pages share one area, as large as the largest of them: the sheet keeps its size
+    // from tab to tab.
+    view.page = page->rect();
+    for (int i = 0; i < sheet_.GetPageCount(); ++i) {
+      const Rect r = sheet_.GetPage(i)->rect();
+      if (const PageTemplate* t = sheet_.GetPage(i)->pageTemplate()) {
+        view.page.right =
+            std::max(view.page.right, view.page.left + DialogUnitsToPixelsX(t->width));
+        view.page.bottom =
+            std::max(view.page.bottom, view.page.top + DialogUnitsToPixelsY(t->height));
+      } else {
+        view.page.right = std::max(view.page.right, view.page.left + r.Width());
+        view.page.bottom = std::max(view.page.bottom, view.page.top + r.Height());
+      }
+    }
+  }
   std::vector<Window*> all;
   CollectSheetLevel(&sheet_, all);
   const std::size_t sheetLevel = all.size();

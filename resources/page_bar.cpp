@@ -9,8 +9,8 @@ using ui::kStyleNone;
 
 // clang-format off
 constexpr ui::ControlTemplate kAssign[] = {
-    {kIdcSourcePlaceholder, ControlKind::kStatic, "", 0, {7, 7, 90, 190}, kStyleNone, "source"},
-    {kIdcStacked100, ControlKind::kCheckBox, "100% 堆积", 0, {7, 200, 90, 10}},
+    {kIdcSourcePlaceholder, ControlKind::kStatic, "", 0, {7, 7, 90, 204}, kStyleNone, "source"},
+    {kIdcStacked100, ControlKind::kCheckBox, "100% 堆积", 0, {7, 216, 90, 10}},
     {kIdcVertical, ControlKind::kPictureRadio, "", 0, {105, 7, 16, 16}, kStyleNone, "vertical"},
     {kIdcHorizontal, ControlKind::kPictureRadio, "", 0, {123, 7, 16, 16}, kStyleNone, "horizontal"},
     {kIdcCoordinate, ControlKind::kDropDownList, "", 0, {230, 7, 80, 60}, kStyleNone, "coordinate"},
@@ -18,7 +18,7 @@ constexpr ui::ControlTemplate kAssign[] = {
     {kIdcAxisX1, ControlKind::kStatic, "", 0, {0, 0, 89, 15}, kStyleNone, "x1"},
     {kIdcAxisY, ControlKind::kStatic, "", 0, {0, 0, 89, 15}, kStyleNone, "y"},
     {kIdcAxisX2, ControlKind::kStatic, "", 0, {0, 0, 89, 15}, kStyleNone, "x2"},
-    {kIdcLegendGroup, ControlKind::kGroupBox, "图注变量", 0, {105, 124, 205, 52}},
+    {kIdcLegendGroup, ControlKind::kGroupBox, "图注变量", 0, {105, 124, 205, 68}},
     {kIdcColorLabel, ControlKind::kStatic, "颜色(&C):", kIdcLegendGroup, {111, 136, 40, 8}},
     {kIdcColorPlaceholder, ControlKind::kStatic, "", kIdcLegendGroup, {153, 134, 89, 15}, kStyleNone, "color"},
     {kIdcColorMode, ControlKind::kDropDownList, "", kIdcLegendGroup, {246, 134, 58, 40}, kStyleNone, "color-mode"},
@@ -27,19 +27,19 @@ constexpr ui::ControlTemplate kAssign[] = {
     {kIdcStyleMode, ControlKind::kDropDownList, "", kIdcLegendGroup, {246, 153, 58, 40}, kStyleNone, "style-mode"},
     {kIdcSizeLabel, ControlKind::kStatic, "大小(&Z):", kIdcLegendGroup, {111, 174, 40, 8}},
     {kIdcSizePlaceholder, ControlKind::kStatic, "", kIdcLegendGroup, {153, 172, 89, 15}, kStyleNone, "size"},
-    {kIdcPanelLabel, ControlKind::kStatic, "面板变量", 0, {105, 180, 90, 8}},
-    {kIdcPanelPlaceholder, ControlKind::kStatic, "", 0, {105, 190, 90, 30}, kStyleNone, "panel"},
-    {kIdcCaseGroup, ControlKind::kStatic, "个案变量", 0, {200, 180, 60, 8}},
-    {kIdcCaseLabelLabel, ControlKind::kStatic, "标注依据(&L):", 0, {200, 190, 50, 8}},
-    {kIdcCaseLabelPlaceholder, ControlKind::kStatic, "", 0, {200, 200, 89, 15}, kStyleNone, "caselabel"},
-    {kIdcSummaryGroup, ControlKind::kGroupBox, "条的表征", 0, {7, 222, 303, 40}},
-    {kIdcSummary, ControlKind::kDropDownList, "", kIdcSummaryGroup, {14, 234, 120, 80}, kStyleNone, "summary"},
-    {kIdcSummaryCover, ControlKind::kStatic, "", kIdcSummaryGroup, {14, 234, 120, 12}, ui::kStyleHidden, "summary-cover"},
-    {kIdcSummaryArg1Label, ControlKind::kStatic, "", kIdcSummaryGroup, {140, 236, 40, 8}},
-    {kIdcSummaryArg1, ControlKind::kEdit, "", kIdcSummaryGroup, {180, 234, 50, 12}, kStyleNone, "arg1"},
-    {kIdcSummaryArg2Label, ControlKind::kStatic, "", kIdcSummaryGroup, {232, 236, 20, 8}},
-    {kIdcSummaryArg2, ControlKind::kEdit, "", kIdcSummaryGroup, {254, 234, 50, 12}, kStyleNone, "arg2"},
-    {kIdcDisplayKey, ControlKind::kCheckBox, "显示键", 0, {7, 266, 80, 10}},
+    {kIdcPanelLabel, ControlKind::kStatic, "面板变量", 0, {105, 196, 90, 8}},
+    {kIdcPanelPlaceholder, ControlKind::kStatic, "", 0, {105, 206, 90, 30}, kStyleNone, "panel"},
+    {kIdcCaseGroup, ControlKind::kStatic, "个案变量", 0, {200, 196, 60, 8}},
+    {kIdcCaseLabelLabel, ControlKind::kStatic, "标注依据(&L):", 0, {200, 206, 50, 8}},
+    {kIdcCaseLabelPlaceholder, ControlKind::kStatic, "", 0, {200, 216, 89, 15}, kStyleNone, "caselabel"},
+    {kIdcSummaryGroup, ControlKind::kGroupBox, "条的表征", 0, {7, 238, 303, 40}},
+    {kIdcSummary, ControlKind::kDropDownList, "", kIdcSummaryGroup, {14, 250, 120, 80}, kStyleNone, "summary"},
+    {kIdcSummaryCover, ControlKind::kStatic, "", kIdcSummaryGroup, {14, 250, 120, 12}, ui::kStyleHidden, "summary-cover"},
+    {kIdcSummaryArg1Label, ControlKind::kStatic, "", kIdcSummaryGroup, {140, 252, 40, 8}},
+    {kIdcSummaryArg1, ControlKind::kEdit, "", kIdcSummaryGroup, {180, 250, 50, 12}, kStyleNone, "arg1"},
+    {kIdcSummaryArg2Label, ControlKind::kStatic, "", kIdcSummaryGroup, {232, 252, 20, 8}},
+    {kIdcSummaryArg2, ControlKind::kEdit, "", kIdcSummaryGroup, {254, 250, 50, 12}, kStyleNone, "arg2"},
+    {kIdcDisplayKey, ControlKind::kCheckBox, "显示键", 0, {7, 282, 80, 10}},
 };
 // clang-format on
 
@@ -132,7 +132,7 @@ constexpr ui::ControlTemplate kDotLine[] = {
 
 }  // namespace
 
-const ui::PageTemplate kBarAssignPage{kTemplateBarAssign, "变量", 317, 280, kAssign};
+const ui::PageTemplate kBarAssignPage{kTemplateBarAssign, "变量", 317, 296, kAssign};
 const ui::PageTemplate kBarOptionsPage{kTemplateBarOptions, "条形图选项", 317, 160, kBarOptions};
 const ui::PageTemplate kErrorBarsPage{kTemplateErrorBars, "误差条图", 317, 190, kErrorBars};
 const ui::PageTemplate kAreaOptionsPage{kTemplateAreaOptions, "面积图", 317, 90, kAreaOptions};

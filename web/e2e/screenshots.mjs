@@ -25,6 +25,14 @@ try {
       await page.waitForTimeout(200);
     }
     await page.locator('#sheet').screenshot({ path: path.join(out, `${d.name}.png`) });
+    // The options pages of two dialogs, to see every kind of control drawn.
+    const options = { bar: '选项', pie: '饼图' }[d.name];
+    if (options) {
+      await page.getByRole('tab', { name: options, exact: true }).click();
+      await page.waitForFunction((t) => document.body.dataset.busy === 'no' &&
+        document.querySelector('#tabs [aria-selected="true"]')?.textContent.trim() === t, options);
+      await page.locator('.sheet-frame').screenshot({ path: path.join(out, `${d.name}-options.png`) });
+    }
     await page.click('button[data-verb="cancel"]');
     await page.waitForSelector('#gallery:not([hidden])');
   }

@@ -5,9 +5,19 @@ import { q, plain, labelNodes, setLabel, mnemonic } from './text.js';
 import { act } from './connection.js';
 import { drawVariables, restoreList, focusByKey } from './varlists.js';
 
+// Picture buttons show a small sign of what their picture shows; the caption is their tooltip
+// and what a screen reader says.
 const PICTURE_SIGNS = {
   vertical: '↕', horizontal: '↔', rectangle: '▭', pyramid: '△', obelisk: '⌂',
   'cap-simple': '⊥', 'cap-fancy': '⊤', 'cap-none': '│',
+  顺时针: '↻', 逆时针: '↺',
+  '第一个分区在 12 点钟方向': '12', '第一个分区在 3 点钟方向': '3',
+  '第一个分区在 6 点钟方向': '6', '第一个分区在 9 点钟方向': '9',
+  直线: '╱', 左步进: '┘', 居中步进: '┴', 右步进: '└', 左跳转: '⌟', 居中跳转: '⊥', 右跳转: '⌞',
+  样条: '∿', '第 3 顺序 LaGrange': 'L3', '第 5 顺序 LaGrange': 'L5',
+  简易框封装: '⊥', 精致框封装: '⊤', 无框封装: '│',
+  简易误差条图封装: '⊥', 精致误差条图封装: '⊤', 无误差条图封装: '│',
+  双向: '↕', 仅正方向: '↑', 仅负方向: '↓', 根据符号的方向: '±',
 };
 
 // What Alt+letter reaches on the page drawn last: letter -> the control's key and whether the
@@ -73,6 +83,7 @@ export function drawSheet(view) {
     el.classList.add('c');
     el.dataset.control = c.name || '';
     el.dataset.kind = c.kind;
+    el.dataset.id = String(c.id);
     el.style.left = `${r.x}px`;
     el.style.top = `${r.y}px`;
     el.style.width = `${r.w}px`;
@@ -189,12 +200,16 @@ function drawControl(c, lastText) {
       text.replaceChildren(...labelNodes(c.text));
       if (c.kind === 'picture-radio') {
         // A picture button: its sign above its caption, both inside its own place.
-        wrap.title = plain(c.text) || c.name;
+        const caption = plain(c.text);
+        wrap.title = caption || c.name;
         wrap.classList.add('picture-choice');
         const sign = document.createElement('span');
         sign.className = 'sign';
         sign.setAttribute('aria-hidden', 'true');
-        sign.textContent = PICTURE_SIGNS[c.name] ?? c.name.slice(0, 1).toUpperCase();
+        const last = c.name.split('/').pop();
+        sign.textContent = PICTURE_SIGNS[last] ?? PICTURE_SIGNS[caption] ?? last.slice(0, 1).toUpperCase();
+        // The caption shows where the picture leaves room for it, else it is the tooltip.
+        if (c.rect.w < caption.length * 12 + 8 || c.rect.h < 30) text.classList.add('sr-only');
         wrap.append(input, sign, text);
       } else {
         wrap.append(input, text);
@@ -241,10 +256,8 @@ function drawControl(c, lastText) {
       disable(el);
       el.addEventListener('change', () => act(`set ${q(c.name)} ${q(el.value)}`));
       el.addEventListener('keydown', (e) => { if (e.key === 'Enter') el.blur(); });
-      const unit = document.createElement('span');
-      unit.className = 'unit';
-      unit.textContent = c.unit;
-      wrap.append(el, unit);
+      // The page's own label after the field names the unit; the field says it to a screen reader.
+      wrap.append(el);
       return wrap;
     }
     case 'combo':
