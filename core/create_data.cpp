@@ -67,37 +67,37 @@ bool CtCreateData::GetSourceChanges(std::uint64_t since,
 
 void CtCreateData::SourceAppend(std::unique_ptr<VarSpec> var) {
   // A name stands at most once in the source list.
-  if (sourceIndex_.count(NameOf(*var)) != 0) return;
+  if (sourceIndex_.contains(NameOf(*var))) return;
   source_.Append(std::move(var));
   const auto node = std::prev(source_.end());
-  sourceIndex_.emplace(NameOf(**node), node);
+  sourceIndex_.insert(node);
   JournalChange(NameOf(**node), nullptr);
 }
 
 std::unique_ptr<VarSpec> CtCreateData::SourceTake(std::string_view name) {
-  auto it = sourceIndex_.find(name);
-  if (it == sourceIndex_.end()) return nullptr;
-  const VarList::iterator node = it->second;
+  const SourceIndex::Node* found = sourceIndex_.find(name);
+  if (found == nullptr) return nullptr;
+  const VarList::iterator node = *found;
   JournalChange(name, node->get());
-  sourceIndex_.erase(it);
+  sourceIndex_.erase(name);
   std::unique_ptr<VarSpec> out = std::move(*node);
   source_.Erase(node);
   return out;
 }
 
 VarSpec* CtCreateData::SourceFind(std::string_view name) const {
-  auto it = sourceIndex_.find(name);
-  return it == sourceIndex_.end() ? nullptr : it->second->get();
+  const SourceIndex::Node* found = sourceIndex_.find(name);
+  return found == nullptr ? nullptr : (*found)->get();
 }
 
 void CtCreateData::SourceReplace(std::string_view name, const VarSpec& with) {
-  auto it = sourceIndex_.find(name);
-  if (it == sourceIndex_.end()) return;
-  const VarList::iterator node = it->second;
+  const SourceIndex::Node* found = sourceIndex_.find(name);
+  if (found == nullptr) return;
+  const VarList::iterator node = *found;
   JournalChange(name, node->get());
-  sourceIndex_.erase(it);
+  sourceIndex_.erase(name);
   **node = with;
-  sourceIndex_.emplace(NameOf(**node), node);
+  sourceIndex_.insert(node);
 }
 
 void CtCreateData::SourceClear() {
@@ -110,21 +110,19 @@ void CtCreateData::SourceClear() {
 void CtCreateData::ReplaceSourceVariables(const std::vector<const VarSpec*>& vars) {
   sorted_.RemoveAll();
   VarList fresh;
-  std::unordered_map<std::string_view, VarList::iterator> index;
+  SourceIndex index;
   index.reserve(vars.size());
   for (const VarSpec* v : vars) {
-    if (index.count(NameOf(*v)) != 0) continue;  // a name stands once
-    auto held = sourceIndex_.find(NameOf(*v));
-    if (held != sourceIndex_.end()) {
-      VarList::iterator node = held->second;
-      sourceIndex_.erase(held);
+    if (index.contains(NameOf(*v))) continue;  // a name stands once
+    if (const SourceIndex::Node* held = sourceIndex_.find(NameOf(*v))) {
+      VarList::iterator node = *held;
+      sourceIndex_.erase(NameOf(*v));
       fresh.MoveToEnd(source_, node);
       if (node->get() != v) **node = *v;
     } else {
       fresh.Append(std::make_unique<VarSpec>(*v));
     }
-    const auto node = std::prev(fresh.end());
-    index.emplace(NameOf(**node), node);
+    index.insert(std::prev(fresh.end()));
   }
   // What the list no longer shows goes; its keys must leave the index before its records.
   JournalRestart();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/graph_data.h"
+#include "core/source_index.h"
 #include "host/dictionary.h"
 #include "host/registry.h"
 
@@ -137,7 +138,7 @@ class CtCreateData : public CtGraphData {
   CtChartAttribute primary_;
   VarList source_;
   // Keyed by views of the records' own names: no key is stored twice.
-  std::unordered_map<std::string_view, VarList::iterator> sourceIndex_;
+  SourceIndex sourceIndex_;
   std::uint64_t sourceRevision_ = 1;
   std::uint64_t journalBase_ = 1;  // changes after this revision are all in the journal
   std::vector<SourceChange> journal_;

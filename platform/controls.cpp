@@ -365,10 +365,25 @@ void ListBox::ReSort() {
     MultikeySort(entries.data() + first, last - first, 0, keys.data(), ties);
     first = last;
   }
-  std::vector<Item> sorted;
-  sorted.reserve(items_.size());
-  for (const SortEntry& e : entries) sorted.push_back(std::move(items_[e.index]));
-  items_.swap(sorted);
+  // Each item moves once, along the cycles of the permutation, in place: no second list.
+  std::vector<std::uint32_t> from(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) from[k] = entries[k].index;
+  entries = {};
+  for (std::uint32_t start = 0; start < from.size(); ++start) {
+    if (from[start] == start) continue;
+    Item held = std::move(items_[start]);
+    std::uint32_t k = start;
+    while (true) {
+      const std::uint32_t j = from[k];
+      from[k] = k;
+      if (j == start) {
+        items_[k] = std::move(held);
+        break;
+      }
+      items_[k] = std::move(items_[j]);
+      k = j;
+    }
+  }
   RebuildSelection();
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
+#include "core/source_index.h"
 #include "fixture.h"
 #include "host/registry.h"
 #include "host/strings.h"
@@ -355,6 +359,44 @@ TEST_F(CreateDataTest, DamagedStoredValuesRestoreWhatIsIntact) {
   EXPECT_EQ(CtCreateData::DecodeCombined(valid).size(), 1u);
   for (std::size_t cut = 0; cut < valid.size(); ++cut) {
     EXPECT_EQ(CtCreateData::DecodeCombined(valid.substr(0, cut)).size(), 0u) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace kestgagv
+
+namespace kestgagv {
+namespace {
+
+// Random inserts and removals against a plain map: every name found while indexed, none after.
+TEST(SourceIndexTest, FindsEveryIndexedNameThroughInsertsAndRemovals) {
+  VarList list;
+  SourceIndex index;
+  std::map<std::string, VarList::iterator> expected;
+  std::mt19937 rng(7);
+  for (int step = 0; step < 20000; ++step) {
+    const std::string name = "v" + std::to_string(rng() % 3000);
+    if (expected.count(name) == 0) {
+      list.Append(std::make_unique<VarSpec>(PString(name), kVarScale, PString(), 0, 0));
+      index.insert(std::prev(list.end()));
+      expected[name] = std::prev(list.end());
+    } else if (rng() % 2 == 0) {
+      index.erase(name);
+      list.Erase(expected[name]);
+      expected.erase(name);
+    }
+    if (step % 1000 == 0) {
+      for (const auto& [n, node] : expected) {
+        const SourceIndex::Node* found = index.find(n);
+        ASSERT_NE(found, nullptr) << n;
+        EXPECT_EQ((**found)->Name().str(), n);
+      }
+      EXPECT_EQ(index.size(), expected.size());
+    }
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "v" + std::to_string(i);
+    EXPECT_EQ(index.find(name) != nullptr, expected.count(name) == 1) << name;
   }
 }
 
