@@ -209,25 +209,42 @@ void ListBox::SetSorted(bool sorted) {
   if (sorted_) ReSort();
 }
 
-bool ListBox::ItemLess(const Item& a, const Item& b) {
+bool ListBox::FieldsLess(const SortFields& a, const SortFields& b) {
   if (a.rank != b.rank) return a.rank < b.rank;
-  if (a.sortKey != b.sortKey) return a.sortKey < b.sortKey;
+  if (a.key != b.key) return a.key < b.key;
   return CompareNoCase(a.text, b.text) < 0;
 }
 
-int ListBox::SortedPosition(const Item& item) const {
+ListBox::SortFields ListBox::FieldsOf(const Item& item) const {
+  return {item.rank, std::string_view(keys_).substr(item.keyOffset, item.keyLength), item.text};
+}
+
+void ListBox::StoreKey(Item& item, std::string_view sortKey) {
+  item.keyOffset = static_cast<std::uint32_t>(keys_.size());
+  item.keyLength = static_cast<std::uint32_t>(sortKey.size());
+  keys_.append(sortKey);
+}
+
+void ListBox::SetSortKey(int index, std::string_view sortKey) {
+  if (Item* item = GetItem(index)) StoreKey(*item, sortKey);
+}
+
+int ListBox::SortedPosition(const SortFields& fields) const {
   // After equal items, so that equal keys keep their order of arrival.
-  auto it = std::upper_bound(items_.begin(), items_.end(), item, ItemLess);
+  auto it = std::upper_bound(
+      items_.begin(), items_.end(), fields,
+      [this](const SortFields& f, const Item& item) { return FieldsLess(f, FieldsOf(item)); });
   return static_cast<int>(it - items_.begin());
 }
 
-int ListBox::AddItem(Item item) {
+int ListBox::AddItem(Item item, std::string_view sortKey) {
   item.selected = false;
+  StoreKey(item, sortKey);
   if (!sorted_ || updating_ > 0) {
     items_.push_back(std::move(item));
     return GetCount() - 1;
   }
-  const int index = SortedPosition(item);
+  const int index = SortedPosition(FieldsOf(item));
   items_.insert(items_.begin() + index, std::move(item));
   for (int& s : selected_) {
     if (s >= index) ++s;
@@ -277,6 +294,7 @@ bool ListBox::DeleteItem(int index) {
 void ListBox::ResetContent() {
   items_.clear();
   selected_.clear();
+  keys_.clear();
 }
 
 void ListBox::EndUpdate() {
@@ -328,18 +346,26 @@ void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, const char* ke
 }  // namespace
 
 void ListBox::ReSort() {
-  // Wide lists: the sort fields are copied into one contiguous array and the keys into one
-  // buffer, sorted there, and each item is moved once.
-  std::string keys;
-  std::size_t total = 0;
-  for (const Item& item : items_) total += item.sortKey.size();
-  keys.reserve(total);
+  // Wide lists: the sort fields are copied into one contiguous array, sorted there over the
+  // list's buffer of keys, and each item is moved once.
+  std::size_t live = 0;
+  for (const Item& item : items_) live += item.keyLength;
+  if (keys_.size() > 2 * live + 4096) {
+    // Keys replaced or removed since: the buffer keeps only the living ones.
+    std::string kept;
+    kept.reserve(live);
+    for (Item& item : items_) {
+      const std::string_view key = std::string_view(keys_).substr(item.keyOffset, item.keyLength);
+      item.keyOffset = static_cast<std::uint32_t>(kept.size());
+      kept.append(key);
+    }
+    keys_.swap(kept);
+  }
+  const std::string& keys = keys_;
   std::vector<SortEntry> entries;
   entries.reserve(items_.size());
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
-    entries.push_back(SortEntry{items_[i].rank, static_cast<std::uint32_t>(keys.size()),
-                                static_cast<std::uint32_t>(items_[i].sortKey.size()), i});
-    keys += items_[i].sortKey;
+    entries.push_back(SortEntry{items_[i].rank, items_[i].keyOffset, items_[i].keyLength, i});
   }
   // Equal keys: the texts ignoring case, then the order of arrival.
   auto ties = [this](SortEntry* a, std::size_t n) {
@@ -419,8 +445,17 @@ int ListBox::FindKey(std::string_view key) const {
   return -1;
 }
 
-int ListBox::FindSorted(const Item& probe, std::string_view key) const {
-  auto [first, last] = std::equal_range(items_.begin(), items_.end(), probe, ItemLess);
+int ListBox::FindSorted(const SortFields& probe, std::string_view key) const {
+  struct Less {
+    const ListBox* list;
+    bool operator()(const SortFields& f, const Item& i) const {
+      return FieldsLess(f, list->FieldsOf(i));
+    }
+    bool operator()(const Item& i, const SortFields& f) const {
+      return FieldsLess(list->FieldsOf(i), f);
+    }
+  };
+  auto [first, last] = std::equal_range(items_.begin(), items_.end(), probe, Less{this});
   for (auto it = first; it != last; ++it) {
     if (it->key == key) return static_cast<int>(it - items_.begin());
   }

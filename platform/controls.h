@@ -143,10 +143,17 @@ class ListBox : public Window {
     bool checked = false;
     // Another name the item is found by (the variable a drag-and-drop item stands for).
     std::string key;
-    // Sort fields a sorted list orders by before its texts: rank first, then sortKey. Kept in
-    // the item itself so that sorting wide lists reads contiguous memory.
+    // Sort fields a sorted list orders by before its texts: rank first, then the sort key. The
+    // keys of all items stand in one buffer of the list (no allocation per item, and sorting
+    // reads contiguous memory); the item knows where its key is.
     std::uint64_t rank = 0;
-    std::string sortKey;
+    std::uint32_t keyOffset = 0, keyLength = 0;
+  };
+  // What a sorted list orders an item by: for searching and for adding.
+  struct SortFields {
+    std::uint64_t rank = 0;
+    std::string_view key;
+    std::string_view text;
   };
 
   ListBox(ControlKind kind, Window* parent, int id, bool sorted, bool extendedSelection);
@@ -157,8 +164,11 @@ class ListBox : public Window {
 
   // Adds an item (at its sorted place in a sorted list, else at the end); returns its index.
   int AddItem(std::string text, long data = 0, std::unique_ptr<ListItemData> payload = {});
-  // Adds a whole item (with its key and sort fields), at its sorted place in a sorted list.
-  int AddItem(Item item);
+  // Adds a whole item (with its key and rank) and its sort key, at its sorted place in a sorted
+  // list.
+  int AddItem(Item item, std::string_view sortKey = {});
+  // Gives an item a new sort key (the list is sorted again by ReSort).
+  void SetSortKey(int index, std::string_view sortKey);
   int InsertItem(int index, std::string_view text, long data = 0,
                  std::unique_ptr<ListItemData> payload = {});
   bool DeleteItem(int index);
@@ -186,7 +196,7 @@ class ListBox : public Window {
   int FindKey(std::string_view key) const;
   // In a sorted list: index of an item that sorts equal to `probe` and whose key is `key`, by
   // binary search; -1 when there is none.
-  int FindSorted(const Item& probe, std::string_view key) const;
+  int FindSorted(const SortFields& probe, std::string_view key) const;
 
   void SetSel(int index, bool selected);
   void ClearSelection();
@@ -205,13 +215,16 @@ class ListBox : public Window {
 
  protected:
   // Order of a sorted list: rank, then sort key, then the texts ignoring ASCII case.
-  static bool ItemLess(const Item& a, const Item& b);
+  static bool FieldsLess(const SortFields& a, const SortFields& b);
+  SortFields FieldsOf(const Item& item) const;
 
  private:
-  int SortedPosition(const Item& item) const;
+  int SortedPosition(const SortFields& fields) const;
+  void StoreKey(Item& item, std::string_view sortKey);
   void RebuildSelection();
 
   std::vector<Item> items_;
+  std::string keys_;  // the items' sort keys; replaced keys stay until the next ReSort
   // Indexes of the selected items, ascending, so that wide lists never scan for them.
   std::vector<int> selected_;
   bool sorted_;

@@ -110,23 +110,25 @@ void CtVariableDragDropListBox::SetSortOrder(int order) {
   RefreshTexts();
 }
 
-void CtVariableDragDropListBox::FillSortFields(Item& item, const VarSpec& var) const {
+std::uint64_t CtVariableDragDropListBox::SortRank(const VarSpec& var) const {
   std::uint64_t rank = var.GetType() == kVarBuiltin ? 0 : (std::uint64_t{1} << 62);
   if (sortOrder_ == kOrderType) rank |= static_cast<std::uint64_t>(var.GetType());
   if (sortOrder_ == kOrderFile) rank |= var.ObsIndex();
-  item.rank = rank;
+  return rank;
+}
+
+std::string_view CtVariableDragDropListBox::SortKey(const VarSpec& var, std::string& out) const {
   // The key, then the name after a byte below every printable one: equal keys order by name
   // without a second look at the items, and a key that is a prefix of another still sorts
   // first. Lower-cased once here, so that sorting compares bytes.
   const bool label = g_showLabels && !var.Label().IsEmpty();
   const std::string& key = label ? var.Label().str() : var.Name().str();
-  item.sortKey.clear();
-  item.sortKey.reserve(key.size() + (label ? var.Name().Length() + 1 : 0));
-  item.sortKey.append(key);
-  if (label) item.sortKey.append(1, '\x01').append(var.Name().str());
-  for (char& c : item.sortKey) {
+  out.assign(key);
+  if (label) out.append(1, '\x01').append(var.Name().str());
+  for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  return out;
 }
 
 int CtVariableDragDropListBox::AddVariable(const VarSpec& var) {
@@ -134,9 +136,10 @@ int CtVariableDragDropListBox::AddVariable(const VarSpec& var) {
   auto data = std::make_unique<CVariableDragDropListItemData>(var);
   item.text = data->GetText();
   item.key = var.Name().str();
-  FillSortFields(item, var);
+  item.rank = SortRank(var);
   item.payload = std::move(data);
-  return AddItem(std::move(item));
+  thread_local std::string key;  // one buffer for every item: the list keeps its own copy
+  return AddItem(std::move(item), SortKey(var, key));
 }
 
 int CtVariableDragDropListBox::FindVariable(const VarSpec& var) const {
@@ -146,10 +149,9 @@ int CtVariableDragDropListBox::FindVariable(const VarSpec& var) const {
     }
     return -1;
   }
-  Item probe;
-  probe.text = CVariableDragDropListItemData(var).GetText();
-  FillSortFields(probe, var);
-  return FindSorted(probe, var.Name().str());
+  const std::string text = CVariableDragDropListItemData(var).GetText();
+  std::string key;
+  return FindSorted(SortFields{SortRank(var), SortKey(var, key), text}, var.Name().str());
 }
 
 const CVariableDragDropListItemData* CtVariableDragDropListBox::ItemData(int index) const {
@@ -212,7 +214,9 @@ void CtVariableDragDropListBox::RefreshTexts() {
     if (Item* item = GetItem(i)) {
       const auto* data = static_cast<const CVariableDragDropListItemData*>(item->payload.get());
       item->text = data->GetText();
-      FillSortFields(*item, data->var());
+      item->rank = SortRank(data->var());
+      std::string key;
+      SetSortKey(i, SortKey(data->var(), key));
     }
   }
   if (sorted()) ReSort();

@@ -86,7 +86,9 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
   std::string ItemMark(int index) const override;
   // Sort fields of an item: built-ins first, then type or file order, then the key ignoring
   // case (the label while labels are shown and there is one, else the name).
-  void FillSortFields(Item& item, const VarSpec& var) const;
+  std::uint64_t SortRank(const VarSpec& var) const;
+  // The lower-cased key the list sorts the variable by, built in `out`.
+  std::string_view SortKey(const VarSpec& var, std::string& out) const;
   bool CanDrop(const ui::DragObject& object, const ui::DragInfo& info) override;
   bool CanDropMultiObjects(const std::vector<ui::DragObject>& objects,
                            const ui::DragInfo& info) override;
