@@ -181,7 +181,11 @@ class ListBox : public Window {
   void ResetContent();
   // While an update is open, adds append and the sort runs once when it closes.
   void BeginUpdate() { ++updating_; }
-  void Reserve(std::size_t count) { items_.reserve(count); }
+  // Room for that many items, and for their sort keys at a typical length.
+  void Reserve(std::size_t count) {
+    items_.reserve(count);
+    keys_.reserve(count * 40);
+  }
   void EndUpdate();
   // Sorts again (after the order or the display mode changed).
   void ReSort();
