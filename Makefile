@@ -97,7 +97,7 @@ clean:
 # Benchmarks (ratios to a baseline measured in the same run) and fuzzing.
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := definition category_order settings dataset_json dataset_csv script dialogs summary
+FUZZ_TARGETS := definition category_order settings dataset_json dataset_csv script dialogs summary geography
 
 .PHONY: bench fuzz
 

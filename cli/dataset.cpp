@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -741,6 +743,43 @@ GeosetsResult ParseGeosets(const std::string& text, const std::string& name) {
         geoset.layers.push_back(layer.get<std::string>());
       }
     }
+    // Drawing: "geography" maps layer names to {"file", "object", "key", "key2"}, files
+    // relative to the catalogue; "projection" and "only" as the bundled catalogue has them.
+    if (g.contains("geography")) {
+      if (!g["geography"].is_object()) return fail(where + "\"geography\" maps layers to files");
+      for (const auto& entry : g["geography"].items()) {
+        // Named, not bound: a lambda below reads them.
+        const std::string layer = entry.key();
+        const nlohmann::json& spec = entry.value();
+        auto text = [&](const char* key) -> std::optional<std::string> {
+          if (!spec.is_object() || !spec.contains(key)) return std::string();
+          if (!spec[key].is_string()) return std::nullopt;
+          return spec[key].get<std::string>();
+        };
+        const auto file = text("file"), object = text("object"), key = text("key"),
+                   key2 = text("key2");
+        if (!file || !object || !key || !key2 || file->empty() || object->empty() || key->empty()) {
+          return fail(where + "layer \"" + layer +
+                      "\": geography needs \"file\", \"object\" and \"key\" as texts");
+        }
+        const std::filesystem::path path(*file);
+        const std::string resolved =
+            path.is_absolute() ? *file
+                               : (std::filesystem::path(name).parent_path() / path).string();
+        geoset.geography.push_back({layer, resolved, *object, *key, *key2});
+      }
+    }
+    if (g.contains("projection")) {
+      if (!g["projection"].is_string()) return fail(where + "\"projection\" is a text");
+      geoset.projection = g["projection"].get<std::string>();
+    }
+    if (g.contains("only")) {
+      if (!g["only"].is_array()) return fail(where + "\"only\" is a list of names");
+      for (const auto& o : g["only"]) {
+        if (!o.is_string()) return fail(where + "\"only\" is a list of names");
+        geoset.only.push_back(o.get<std::string>());
+      }
+    }
     result.catalogue.push_back(std::move(geoset));
   }
   result.ok = true;
@@ -760,12 +799,89 @@ GeosetsResult LoadGeosets(const std::string& path) {
 }
 
 GeosetCatalogue DefaultGeosets() {
-  return {
-      {"World", {"Default", "Countries", "Capitals"}},
-      {"Europe", {"Default", "Nations", "Rivers"}},
-      {"United States", {"Default", "States", "Counties"}},
-      {"China", {"Default", "Provinces", "Cities"}},
+  // The geography of npm's world-atlas and us-atlas, installed beside the program's charting
+  // libraries; Europe is the European countries of the world file.
+  const std::string countries = "world-atlas/countries-110m.json";
+  const std::string states = "us-atlas/states-10m.json";
+  const std::string counties = "us-atlas/counties-10m.json";
+  GeosetCatalogue catalogue = {
+      {"World",
+       {"Default", "Countries", "Capitals"},
+       {{"Default", countries, "countries", "name", "id"},
+        {"Countries", countries, "countries", "name", "id"}},
+       "equalEarth",
+       {}},
+      {"Europe",
+       {"Default", "Nations", "Rivers"},
+       {{"Default", countries, "countries", "name", "id"},
+        {"Nations", countries, "countries", "name", "id"}},
+       "",
+       {"Albania",    "Austria",       "Belarus",   "Belgium",    "Bosnia and Herz.", "Bulgaria",
+        "Croatia",    "Czechia",       "Denmark",   "Estonia",    "Finland",          "France",
+        "Germany",    "Greece",        "Hungary",   "Iceland",    "Ireland",          "Italy",
+        "Kosovo",     "Latvia",        "Lithuania", "Luxembourg", "Macedonia",        "Moldova",
+        "Montenegro", "Netherlands",   "Norway",    "Poland",     "Portugal",         "Romania",
+        "Serbia",     "Slovakia",      "Slovenia",  "Spain",      "Sweden",           "Switzerland",
+        "Ukraine",    "United Kingdom"}},
+      {"United States",
+       {"Default", "States", "Counties"},
+       {{"Default", states, "states", "name", "id"},
+        {"States", states, "states", "name", "id"},
+        {"Counties", counties, "counties", "name", "id"}},
+       "albersUsa",
+       {}},
+      {"China", {"Default", "Provinces", "Cities"}, {}, "", {}},
   };
+  for (Geoset& g : catalogue) {
+    for (LayerGeography& layer : g.geography) layer.file = AtlasDirectory() + "/" + layer.file;
+  }
+  return catalogue;
+}
+
+std::string AtlasDirectory() {
+  const char* env = std::getenv("KESTGAGV_ATLAS_DIR");
+  return env != nullptr && *env != '\0' ? env : KESTGAGV_ATLAS_DIR;
+}
+
+GeographyResult LoadGeography(const GeosetCatalogue& catalogue, const std::string& geoset,
+                              const std::string& layer) {
+  GeographyResult r;
+  const auto g = std::find_if(catalogue.begin(), catalogue.end(),
+                              [&](const Geoset& x) { return EqualsNoCase(x.name, geoset); });
+  if (g == catalogue.end()) {
+    r.error = "the catalogue has no geoset \"" + geoset + "\"";
+    return r;
+  }
+  if (g->geography.empty()) {
+    r.error = "geoset \"" + g->name + "\" has no geography to draw";
+    return r;
+  }
+  const LayerGeography* found = g->Geography(layer);
+  if (found == nullptr) {
+    r.error = "layer \"" + layer + "\" of geoset \"" + g->name + "\" has no geography to draw";
+    return r;
+  }
+  FileText file;
+  if (!file.Open(found->file)) {
+    r.error = found->file + ": cannot be read";
+    return r;
+  }
+  r.geography.topology = nlohmann::json::parse(file.Text(), nullptr, false);
+  r.geography.layer = *found;
+  r.geography.projection = g->projection;
+  r.geography.only = g->only;
+  std::string why;
+  if (r.geography.topology.is_discarded()) {
+    why = "not valid JSON";
+  } else {
+    render::CheckGeography(r.geography, &why);
+  }
+  if (!why.empty()) {
+    r.error = found->file + ": " + why;
+    return r;
+  }
+  r.ok = true;
+  return r;
 }
 
 bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary) {

@@ -10,6 +10,7 @@
 #include "data/case_store.h"
 #include "host/dictionary.h"
 #include "host/geosets.h"
+#include "render/map_spec.h"
 
 namespace kestgagv::cli {
 
@@ -63,6 +64,18 @@ GeosetsResult ParseGeosets(const std::string& text, const std::string& name);
 GeosetsResult LoadGeosets(const std::string& path);
 // A few real-world geosets, for hosts that give none.
 GeosetCatalogue DefaultGeosets();
+// Where the bundled geography is (npm's world-atlas and us-atlas); KESTGAGV_ATLAS_DIR overrides.
+std::string AtlasDirectory();
+
+// The geography a map is drawn on: the geoset's layer in the catalogue, its TopoJSON file read
+// and checked; else why not, naming the geoset, layer or file.
+struct GeographyResult {
+  bool ok = false;
+  std::string error;
+  render::MapGeography geography;
+};
+GeographyResult LoadGeography(const GeosetCatalogue& catalogue, const std::string& geoset,
+                              const std::string& layer);
 
 // Puts the dataset into a dictionary; false when a name occurs twice.
 bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary);

@@ -23,9 +23,11 @@
 #include "host/strings.h"
 #include "host/text.h"
 #include "model/chart.h"
+#include "model/map.h"
 #include "model/sql.h"
 #include "model/table.h"
 #include "render/chart_spec.h"
+#include "render/map_spec.h"
 #include "syntaxcheck/command_reader.h"
 #ifdef KESTGAGV_HAVE_SERVE
 #include "web/server.h"
@@ -297,7 +299,7 @@ struct ChartInput {
 // Reads and judges the command of the arguments: -1 when it reads as a chart, else the exit
 // status, the reason said. `refused` is the status of a command the reader refuses.
 int ReadChartInput(const std::vector<std::string>& args, const char* verb, int refused,
-                   ChartInput* in) {
+                   ChartInput* in, bool maps = false) {
   if (args.size() > 1) return Usage(std::string(verb) + " takes one file, or - for standard input");
   const std::string path = args.empty() ? "-" : args[0];
   in->shown = path == "-" ? "<stdin>" : path;
@@ -310,6 +312,7 @@ int ReadChartInput(const std::vector<std::string>& args, const char* verb, int r
               << check.what << "\n";
     return refused;
   }
+  if (maps && in->command.kind == Command::Kind::kMap) return -1;
   in->chart = model::ReadChart(in->command);
   if (!in->chart.ok) {
     std::cerr << "error: " << in->shown << ":1: " << in->chart.error << "\n";
@@ -368,12 +371,38 @@ struct RenderArgs {
   std::string summary;  // --summary: draw from this summary table
 };
 
+// The geography a map is drawn on, from the catalogue of --geosets or the bundled one; -1, or
+// the exit status with the reason said.
+int LoadGeography(const model::Map& map, const std::string& geosetsPath,
+                  render::MapGeography* out) {
+  GeosetCatalogue catalogue;
+  if (geosetsPath.empty()) {
+    catalogue = cli::DefaultGeosets();
+  } else {
+    cli::GeosetsResult read = cli::LoadGeosets(geosetsPath);
+    if (!read.ok) {
+      std::cerr << "error: " << read.error << "\n";
+      return kExitBadInput;
+    }
+    catalogue = std::move(read.catalogue);
+  }
+  cli::GeographyResult geography = cli::LoadGeography(catalogue, map.geoset, map.layer);
+  if (!geography.ok) {
+    std::cerr << "error: " << geography.error << "\n";
+    return kExitBadInput;
+  }
+  *out = std::move(geography.geography);
+  return -1;
+}
+
 int Render(const std::vector<std::string>& args, const std::string& dataPath,
-           const RenderArgs& how) {
+           const std::string& geosetsPath, const RenderArgs& how) {
   const std::string& outPath = how.out;
   // As the checker says it: a command the reader refuses is exit 1.
   ChartInput in;
-  if (const int status = ReadChartInput(args, "render", 1, &in); status >= 0) return status;
+  if (const int status = ReadChartInput(args, "render", 1, &in, true); status >= 0) {
+    return status;
+  }
   const std::string& shown = in.shown;
   const Command& command = in.command;
   const model::ChartRead& chart = in.chart;
@@ -389,6 +418,32 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     }
     return 0;
   };
+  if (command.kind == Command::Kind::kMap) {
+    if (how.sql || !how.summary.empty()) {
+      return Usage("--sql and --summary draw charts, not maps");
+    }
+    const model::MapRead map = model::ReadMap(command);
+    if (!map.ok) {
+      std::cerr << "error: " << shown << ":1: " << map.error << "\n";
+      return kExitBadInput;
+    }
+    render::MapGeography geography;
+    if (const int status = LoadGeography(map.map, geosetsPath, &geography); status >= 0) {
+      return status;
+    }
+    cli::DatasetResult dataset;
+    if (const int status = LoadChartData(dataPath, map.map.Variables(), true, &dataset);
+        status >= 0) {
+      return status;
+    }
+    const render::Rendered r = render::RenderMap(map.map, *dataset.dataset.cases, geography);
+    if (!r.ok) {
+      std::cerr << "error: " << shown << ":1: " << r.error << "\n";
+      return kExitBadInput;
+    }
+    for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
+    return write(r.spec.dump() + "\n");
+  }
   // With --sql or --summary no case is read: the dictionary names the weight and filter.
   const bool fromCases = !how.sql && how.summary.empty();
   cli::DatasetResult dataset;
@@ -540,7 +595,10 @@ int main(int argc, char** argv) {
   if (*shell) return Shell(options);
   if (*check) return Check(options.positional);
   if (*summary) return Summary(options.positional, options.session.dataPath);
-  if (*render) return Render(options.positional, options.session.dataPath, renderArgs);
+  if (*render) {
+    return Render(options.positional, options.session.dataPath, options.session.geosetsPath,
+                  renderArgs);
+  }
 #ifdef KESTGAGV_HAVE_SERVE
   if (*serve) {
     serveOptions.session = options.session;

@@ -1,4 +1,5 @@
-// The geosets a host offers for maps: each a name and its layers, in order.
+// The geosets a host offers for maps: each a name and its layers, in order, and where their
+// geography is (a TopoJSON file per layer), for drawing them.
 #pragma once
 
 #include <string>
@@ -6,9 +7,34 @@
 
 namespace kestgagv {
 
+// Where a layer's features are: a TopoJSON file, the object in it, and the feature properties
+// the geographic variable's values are matched against ("id" is the feature's id).
+struct LayerGeography {
+  std::string layer;
+  std::string file;
+  std::string object;
+  std::string key;
+  std::string key2;  // a second key (a code beside a name), or ""
+};
+
 struct Geoset {
   std::string name;
   std::vector<std::string> layers;
+  // Drawing: the layers that have geography, the projection (a Vega projection type, "" for the
+  // default), and the features shown when not all of the file's (their first key), or none.
+  std::vector<LayerGeography> geography;
+  std::string projection;
+  std::vector<std::string> only;
+
+  // The layer's geography (no layer named: "Default"), or null.
+  const LayerGeography* Geography(const std::string& layer) const {
+    const std::string& wanted = layer.empty() ? kDefaultLayer : layer;
+    for (const LayerGeography& g : geography) {
+      if (g.layer == wanted) return &g;
+    }
+    return nullptr;
+  }
+  static inline const std::string kDefaultLayer = "Default";
 };
 
 using GeosetCatalogue = std::vector<Geoset>;

@@ -6,6 +6,23 @@
 
 namespace kestgagv::model {
 
+std::optional<stats::Summary> SummaryAt(const CommandItems& items, std::size_t i) {
+  if (i >= items.size() || !items[i].IsWord()) return std::nullopt;
+  const auto f = stats::FunctionFromKeyword(items[i].text);
+  if (!f) return std::nullopt;
+  stats::Summary s{*f, 0, 0};
+  if (i + 1 < items.size() && items[i + 1].IsGroup() && items[i + 1].attached) {
+    std::vector<double> args;
+    for (const CommandItem& a : items[i + 1].items) {
+      double v = 0;
+      if (a.Number(&v)) args.push_back(v);
+    }
+    if (!args.empty()) s.arg1 = args[0];
+    if (args.size() > 1) s.arg2 = args[1];
+  }
+  return s;
+}
+
 namespace {
 
 // Subcommands that name a role, with the role they stand for and their type when none is
@@ -57,24 +74,6 @@ double NumberIn(const CommandItem& group, double fallback) {
     if (item.Number(&v)) return v;
   }
   return fallback;
-}
-
-// A summary written as KEYWORD or KEYWORD(a) or KEYWORD(a,b) from items[i].
-std::optional<stats::Summary> SummaryAt(const CommandItems& items, std::size_t i) {
-  if (i >= items.size() || !items[i].IsWord()) return std::nullopt;
-  const auto f = stats::FunctionFromKeyword(items[i].text);
-  if (!f) return std::nullopt;
-  stats::Summary s{*f, 0, 0};
-  if (i + 1 < items.size() && items[i + 1].IsGroup() && items[i + 1].attached) {
-    std::vector<double> args;
-    for (const CommandItem& a : items[i + 1].items) {
-      double v = 0;
-      if (a.Number(&v)) args.push_back(v);
-    }
-    if (!args.empty()) s.arg1 = args[0];
-    if (args.size() > 1) s.arg2 = args[1];
-  }
-  return s;
 }
 
 // The first group among the items that holds a summary.

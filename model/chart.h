@@ -94,4 +94,7 @@ struct ChartRead {
 
 ChartRead ReadChart(const Command& command);
 
+// A summary written as KEYWORD, KEYWORD(a) or KEYWORD(a,b) at items[i]; none when it is not one.
+std::optional<stats::Summary> SummaryAt(const CommandItems& items, std::size_t i);
+
 }  // namespace kestgagv::model

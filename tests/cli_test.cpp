@@ -215,14 +215,42 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
        "error: <stdin>:1: VAR(nosuch): no variable of the data\n"},
       {"IGRAPH /X1 = VAR(id) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON.", 2,
        "error: <stdin>:1: id has 2000 categories; a chart draws at most 500\n"},
-      {"MAPS  /GVAR = VAR(state) /GSET = 'Europe' LAYER='Default' /IVMAP= VAR(party).", 2,
-       "error: <stdin>:1: a chart is an IGRAPH command\n"},
+      {"MAPS  /GVAR = VAR(state) /GSET = 'China' LAYER='Default' /IVMAP= VAR(party).", 2,
+       "error: geoset \"China\" has no geography to draw\n"},
   };
   for (const auto& c : kCases) {
     r = Run("render -", c.command);
     EXPECT_EQ(r.status, c.status) << c.command;
     EXPECT_EQ(r.err, c.error) << c.command;
     EXPECT_TRUE(r.out.empty()) << c.command;
+  }
+}
+
+TEST_F(CliTest, RenderDrawsMapsOnTheirGeosetsGeographyOrSaysWhyNot) {
+  const std::string maps = std::string(KESTGAGV_SOURCE_DIR) + "/tests/render/maps/";
+  const std::string args = " --data '" + maps + "cases.csv' --geosets '" + maps + "catalogue.json'";
+  const std::string theme =
+      "' LAYER='Default' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /ROVMAP=VAR(income) "
+      "SUM=(MEAN) LEGENDTITLE = (Default).\n";
+  const Result drawn = Run("render -" + args, "MAPS  /GVAR = VAR(state) /GSET = 'Three" + theme);
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out.rfind("{\"$schema\"", 0), 0u);
+  EXPECT_NE(drawn.err.find("note: 3 values of state match no feature"), std::string::npos);
+  const struct {
+    const char* geoset;
+    const char* error;
+  } kRefused[] = {
+      {"Nowhere", "error: geoset \"Nowhere\" has no geography to draw"},
+      {"Missing", "nosuch.json: cannot be read"},
+      {"Wrong", "three.topo.json: no object \"counties\" in it"},
+      {"Atlantis", "error: the catalogue has no geoset \"Atlantis\""},
+  };
+  for (const auto& c : kRefused) {
+    const Result r = Run("render -" + args,
+                         std::string("MAPS  /GVAR = VAR(state) /GSET = '") + c.geoset + theme);
+    EXPECT_EQ(r.status, 2) << c.geoset;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
   }
 }
 

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "cli/dataset.h"
+#include "model/map.h"
 #include "render/chart_spec.h"
+#include "render/map_spec.h"
 #include "syntaxcheck/command_reader.h"
 
 namespace kestgagv::render {
@@ -95,6 +97,49 @@ TEST(Render, ACommandThatCannotBeDrawnSaysWhy) {
     EXPECT_FALSE(r.ok) << command;
     EXPECT_FALSE(r.error.empty()) << command;
   }
+}
+
+// Maps: golden charts for tests/render/maps/NAME.sps over a three-state topology and a few cases
+// whose spellings differ ("texas" and " Texas", "OHIO" and FIPS "039") and three of which match
+// nothing; with their notes.
+TEST(RenderGolden, EveryMapDrawsItsGoldenSpecificationAndSaysWhatMatchedNothing) {
+  const fs::path dir = kDir / "maps";
+  const cli::DatasetResult d = cli::LoadDataset((dir / "cases.csv").string());
+  ASSERT_TRUE(d.ok) << d.error;
+  const cli::GeosetsResult catalogue = cli::LoadGeosets((dir / "catalogue.json").string());
+  ASSERT_TRUE(catalogue.ok) << catalogue.error;
+  MapGeography geography;
+  geography.layer = *catalogue.catalogue.front().Geography("Default");
+  geography.projection = catalogue.catalogue.front().projection;
+  geography.topology = json::parse(Read(geography.layer.file));
+  std::string why;
+  ASSERT_TRUE(CheckGeography(geography, &why)) << why;
+  const struct {
+    const char* name;
+    std::vector<std::string> notes;
+  } kMaps[] = {
+      {"range", {"3 values of state match no feature: Atlantis, Mars (and 1 more)"}},
+      {"values", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+  };
+  const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;
+  for (const auto& m : kMaps) {
+    const model::MapRead map =
+        model::ReadMap(ReadCommand(Read(dir / (std::string(m.name) + ".sps"))));
+    ASSERT_TRUE(map.ok) << m.name << ": " << map.error;
+    const Rendered r = RenderMap(map.map, *d.dataset.cases, geography);
+    ASSERT_TRUE(r.ok) << m.name << ": " << r.error;
+    EXPECT_EQ(r.notes, m.notes) << m.name;
+    const fs::path golden = dir / (std::string(m.name) + ".vl.json");
+    if (update) std::ofstream(golden, std::ios::binary) << r.spec.dump(1) << "\n";
+    EXPECT_EQ(r.spec, json::parse(Read(golden))) << m.name;
+  }
+}
+
+TEST(RenderMap, MatchingIgnoresCaseBlanksAndLeadingZerosOfCodes) {
+  EXPECT_EQ(MatchKey("  Texas "), "texas");
+  EXPECT_EQ(MatchKey("039"), "39");
+  EXPECT_EQ(MatchKey("000"), "0");
+  EXPECT_EQ(MatchKey("New York"), "new york");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "stats/classify.h"
 #include "stats/elements.h"
 #include "stats/summary.h"
 
@@ -199,6 +200,51 @@ TEST(Elements, SmootherWithAWideUniformKernelIsTheRegressionLine) {
   // A narrow normal kernel follows the points.
   const auto tight = Smooth(x, y, w, Kernel::kNormal, 0.01, 4);
   EXPECT_NEAR(tight[2].second, 5, 1e-6);
+}
+
+}  // namespace
+}  // namespace kestgagv::stats
+
+namespace kestgagv::stats {
+namespace {
+
+// Breaks worked by hand. Natural breaks of {1,2,3,10,11,12,30} in three classes: the least
+// within-class squares put {1,2,3}, {10,11,12}, {30} apart (2 + 2 + 0 = 4; any other cut costs
+// more, e.g. {1,2,3,10} alone costs 50.75).
+TEST(ClassBreaksTest, EachDistributionOnValuesWorkedByHand) {
+  const std::vector<double> x = {12, 1, 30, 2, 11, 3, 10, std::nan("")};
+  const struct {
+    Distribution how;
+    int classes;
+    std::vector<double> breaks;
+  } kCases[] = {
+      {Distribution::kNaturalBreaks, 3, {3, 12}},
+      {Distribution::kNaturalBreaks, 2, {12}},
+      // Equal size: 1 .. 30 in three steps of 29 / 3.
+      {Distribution::kEqualSize, 3, {1 + 29.0 / 3, 1 + 58.0 / 3}},
+      // Equal count: 7 values, the 2nd and 4th in order close the first two classes.
+      {Distribution::kEqualCount, 3, {2, 10}},
+      // One standard deviation wide about the mean (69 / 7), centred on it: two classes meet there.
+      {Distribution::kStdDev, 2, {69.0 / 7}},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<double> got = ClassBreaks(x, c.classes, c.how);
+    ASSERT_EQ(got.size(), c.breaks.size()) << static_cast<int>(c.how);
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.breaks[i], 1e-9);
+  }
+  // Standard deviations: four classes bound at mean - s, mean, mean + s.
+  const std::vector<double> sd = ClassBreaks(x, 4, Distribution::kStdDev);
+  const double mean = 69.0 / 7, s = std::sqrt(598.8571428571429 / 6);
+  ASSERT_EQ(sd.size(), 3u);
+  EXPECT_NEAR(sd[0], mean - s, 1e-9);
+  EXPECT_NEAR(sd[1], mean, 1e-9);
+  EXPECT_NEAR(sd[2], mean + s, 1e-9);
+  // A value on a bound belongs to the class below it; fewer distinct values, fewer classes.
+  EXPECT_EQ(ClassOf({3, 12}, 3), 0u);
+  EXPECT_EQ(ClassOf({3, 12}, 3.5), 1u);
+  EXPECT_EQ(ClassOf({3, 12}, 30), 2u);
+  EXPECT_EQ(ClassBreaks(std::vector<double>{5, 5, 7}, 4, Distribution::kEqualCount).size(), 1u);
+  EXPECT_TRUE(ClassBreaks(std::vector<double>{5, 5}, 3, Distribution::kEqualSize).empty());
 }
 
 }  // namespace

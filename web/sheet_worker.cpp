@@ -1,11 +1,16 @@
 #include "web/sheet_worker.h"
 
+#include <map>
+#include <mutex>
 #include <sstream>
 
+#include "cli/dataset.h"
 #include "host/services.h"
+#include "model/map.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
 #include "render/chart_spec.h"
+#include "render/map_spec.h"
 #include "sheet/create_dialog.h"
 #include "syntaxcheck/command_reader.h"
 #include "web/view_json.h"
@@ -136,11 +141,35 @@ namespace {
 
 // The chart the previewed command draws, from its text alone: its Vega-Lite JSON and its notes,
 // or why there is none.
+// The geography of a geoset's layer, read once for all sheets (a file is a few hundred KB).
+const cli::GeographyResult& CachedGeography(const std::string& geoset, const std::string& layer) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::string>, cli::GeographyResult> cache;
+  std::lock_guard lock(mutex);
+  const auto key = std::make_pair(geoset, layer);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    it = cache.emplace(key, cli::LoadGeography(HostServices::Current().geosets(), geoset, layer))
+             .first;
+  }
+  return it->second;
+}
+
+json MapJson(const Command& command, const data::CaseStore& cases) {
+  const model::MapRead map = model::ReadMap(command);
+  if (!map.ok) return {{"error", map.error}};
+  const cli::GeographyResult& geography = CachedGeography(map.map.geoset, map.map.layer);
+  if (!geography.ok) return {{"error", geography.error}};
+  const render::Rendered r = render::RenderMap(map.map, cases, geography.geography);
+  if (!r.ok) return {{"error", r.error}};
+  return {{"spec", r.spec}, {"notes", r.notes}};
+}
+
 json ChartJson(const CtCreateDialog::SyntaxPreview& preview, const data::CaseStore* cases) {
   if (!preview.ok) return {{"error", "no command yet"}};
   const Command command = ReadCommand(preview.text);
-  if (command.kind == Command::Kind::kMap) return {{"error", "maps are not drawn yet"}};
   if (cases == nullptr) return {{"error", "the dataset has no cases"}};
+  if (command.kind == Command::Kind::kMap) return MapJson(command, *cases);
   const render::Rendered r = render::RenderChart(command, *cases);
   if (!r.ok) return {{"error", r.error}};
   return {{"spec", r.spec}, {"notes", r.notes}};

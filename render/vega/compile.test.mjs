@@ -12,7 +12,7 @@ import * as vl from 'vega-lite';
 import * as vega from 'vega';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const places = [join(here, '..', '..', 'tests', 'render'),
+const places = [join(here, '..', '..', 'tests', 'render'), join(here, '..', '..', 'tests', 'render', 'maps'),
   ...(process.env.KESTGAGV_SPECS ? process.env.KESTGAGV_SPECS.split(':') : [])];
 
 function specs() {

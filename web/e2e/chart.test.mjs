@@ -104,6 +104,27 @@ test('under the policy the server sends, without eval, the chart draws through t
   }
 });
 
+// Maps: the live map over the sample's United States geoset, one shape a state, and the filled
+// ones those with cases (all 50 of the sample's).
+for (const c of [
+  { dialog: 'map-range', theme: ['income', '全距'] },
+  { dialog: 'map-values', theme: ['party', '单值'] },
+]) {
+  test(`${c.dialog}: the live map draws every state and fills those with data`, async () => {
+    const page = await openSheet(server.url, c.dialog);
+    await page.getByLabel('Geoset').selectOption({ label: 'United States' });
+    await page.waitForFunction(() => document.body.dataset.busy === 'no');
+    await drag(page, 'state', 'geo');
+    await drag(page, ...c.theme);
+    // Two layers of shapes: every feature empty below (56: the states, DC and the territories),
+    // the 50 states with cases filled above.
+    assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 56);
+    assert.equal(await page.locator('#chart svg .mark-shape.layer_1_marks path').count(), 50);
+    assert.equal(await page.locator('#chart-why').textContent(), '');
+    await page.context().close();
+  });
+}
+
 test('scatter: a point a case', async () => {
   const page = await openSheet(server.url, 'scatter');
   await drag(page, 'age', 'x1');

@@ -216,6 +216,8 @@ function raw(text, { wait = 15000 } = {}) {
     let got = '';
     let answered = null;
     socket.on('data', (d) => { got += d; answered ??= Date.now() - started; });
+    // The server may answer and close while the body is still being written.
+    socket.on('error', () => {});
     socket.on('close', () => resolve({ text: got, ms: answered ?? Date.now() - started }));
     socket.setTimeout(wait, () => socket.destroy());
   });
