@@ -92,4 +92,7 @@ export const chartDrops = {
   box: [['dept', 'x1'], ['salary', 'y']],
   'error-bar': [['dept', 'x1'], ['salary', 'y']],
   histogram: [['age', 'x1']],
+  // Maps: on the United States geoset (chosen first), the state, then the theme's variable.
+  'map-range': [['state', 'geo'], ['income', '全距']],
+  'map-values': [['state', 'geo'], ['party', '单值']],
 };

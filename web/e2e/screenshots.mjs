@@ -19,6 +19,10 @@ try {
     await page.click(`button[data-dialog="${d.name}"]`);
     await page.waitForSelector('#tabs [role=tab]');
     const drops = chartDrops[d.name];
+    if (drops && d.name.startsWith('map-')) {
+      await page.getByLabel('Geoset').selectOption({ label: 'United States' });
+      await page.waitForFunction(() => document.body.dataset.busy === 'no');
+    }
     if (drops) {
       for (const [name, to] of drops) await dragVariable(page, name, to);
       await page.waitForFunction(() => window.kestgagvCharts > 0);
