@@ -16,6 +16,7 @@ constexpr struct {
     {"IVMAP", MapTheme::Kind::kValues},     {"ROVMAP", MapTheme::Kind::kRange},
     {"SYMBOLMAP", MapTheme::Kind::kSymbol}, {"DOTMAP", MapTheme::Kind::kDot},
     {"BARMAP", MapTheme::Kind::kBar},       {"PIEMAP", MapTheme::Kind::kPie},
+    {"BAR", MapTheme::Kind::kBar},
 };
 
 constexpr struct {
@@ -78,6 +79,18 @@ MapRead ReadMap(const Command& command) {
       }
       if (const CommandItem* layer = ValueOf(items, "LAYER"); layer && layer->IsString()) {
         map.layer = layer->text;
+      }
+    } else if (sub.keyword == "GEOGRAPHICVAR1") {
+      // The bar-map creation dialog's own form.
+      for (const CommandItem& i : items) {
+        if (i.IsVar() && map.geoVar.empty()) map.geoVar = i.text;
+      }
+    } else if (sub.keyword == "GEOSET" || sub.keyword == "LAYER") {
+      for (const CommandItem& i : items) {
+        if (i.IsString()) {
+          (sub.keyword == "GEOSET" ? map.geoset : map.layer) = i.text;
+          break;
+        }
       }
     } else if (sub.keyword == "SHOWLABEL") {
       map.labels = HasWord(items, "YES");
