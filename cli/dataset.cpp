@@ -773,6 +773,14 @@ GeosetsResult ParseGeosets(const std::string& text, const std::string& name) {
       if (!g["projection"].is_string()) return fail(where + "\"projection\" is a text");
       geoset.projection = g["projection"].get<std::string>();
     }
+    if (g.contains("extent")) {
+      const auto& e = g["extent"];
+      if (!e.is_array() || e.size() != 4 ||
+          !std::all_of(e.begin(), e.end(), [](const nlohmann::json& v) { return v.is_number(); })) {
+        return fail(where + "\"extent\" is [west, south, east, north]");
+      }
+      for (const auto& v : e) geoset.extent.push_back(v.get<double>());
+    }
     if (g.contains("only")) {
       if (!g["only"].is_array()) return fail(where + "\"only\" is a list of names");
       for (const auto& o : g["only"]) {
@@ -810,27 +818,30 @@ GeosetCatalogue DefaultGeosets() {
        {{"Default", countries, "countries", "name", "id"},
         {"Countries", countries, "countries", "name", "id"}},
        "equalEarth",
+       {},
        {}},
       {"Europe",
        {"Default", "Nations", "Rivers"},
        {{"Default", countries, "countries", "name", "id"},
         {"Nations", countries, "countries", "name", "id"}},
-       "",
+       "conicConformal",
        {"Albania",    "Austria",       "Belarus",   "Belgium",    "Bosnia and Herz.", "Bulgaria",
         "Croatia",    "Czechia",       "Denmark",   "Estonia",    "Finland",          "France",
         "Germany",    "Greece",        "Hungary",   "Iceland",    "Ireland",          "Italy",
         "Kosovo",     "Latvia",        "Lithuania", "Luxembourg", "Macedonia",        "Moldova",
         "Montenegro", "Netherlands",   "Norway",    "Poland",     "Portugal",         "Romania",
         "Serbia",     "Slovakia",      "Slovenia",  "Spain",      "Sweden",           "Switzerland",
-        "Ukraine",    "United Kingdom"}},
+        "Ukraine",    "United Kingdom"},
+       {-12, 35, 35, 71}},
       {"United States",
        {"Default", "States", "Counties"},
        {{"Default", states, "states", "name", "id"},
         {"States", states, "states", "name", "id"},
         {"Counties", counties, "counties", "name", "id"}},
        "albersUsa",
+       {},
        {}},
-      {"China", {"Default", "Provinces", "Cities"}, {}, "", {}},
+      {"China", {"Default", "Provinces", "Cities"}, {}, "", {}, {}},
   };
   for (Geoset& g : catalogue) {
     for (LayerGeography& layer : g.geography) layer.file = AtlasDirectory() + "/" + layer.file;
@@ -870,6 +881,7 @@ GeographyResult LoadGeography(const GeosetCatalogue& catalogue, const std::strin
   r.geography.layer = *found;
   r.geography.projection = g->projection;
   r.geography.only = g->only;
+  r.geography.extent = g->extent;
   std::string why;
   if (r.geography.topology.is_discarded()) {
     why = "not valid JSON";

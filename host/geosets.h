@@ -25,6 +25,9 @@ struct Geoset {
   std::vector<LayerGeography> geography;
   std::string projection;
   std::vector<std::string> only;
+  // The part of the earth the map is fitted to (west, south, east, north), or empty for all
+  // its features.
+  std::vector<double> extent;
 
   // The layer's geography (no layer named: "Default"), or null.
   const LayerGeography* Geography(const std::string& layer) const {

@@ -145,13 +145,11 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
     const data::Categories cats = data::AsCategories(*column);
     std::vector<std::int64_t> levelFeature(cats.levels.size(), -1);
     for (std::size_t l = 0; l < cats.levels.size(); ++l) {
-      // A value's label names it as a person reads it: it is matched before the value.
-      for (const std::string* text : {&cats.labels[l], &cats.levels[l]}) {
-        if (text->empty()) continue;
-        if (auto it = byKey.find(MatchKey(*text)); it != byKey.end()) {
-          levelFeature[l] = static_cast<std::int64_t>(it->second);
-          break;
-        }
+      // A labelled value is what its label says ("Colorado", not code 8, which is also a
+      // country's number); a value without a label is matched as it is.
+      const std::string& text = cats.labels[l].empty() ? cats.levels[l] : cats.labels[l];
+      if (auto it = byKey.find(MatchKey(text)); it != byKey.end()) {
+        levelFeature[l] = static_cast<std::int64_t>(it->second);
       }
     }
     const auto& codes = cats.Codes();
@@ -290,6 +288,16 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
                {"datasets", {{"geography", topology}}},
                {"config", {{"view", {{"stroke", nullptr}}}}}};
   if (!geo.projection.empty()) spec["projection"] = {{"type", geo.projection}};
+  const bool fitted = geo.extent.size() == 4;
+  if (fitted) {
+    // Fitted to the geoset's part of the earth: its corners as the feature the view must hold.
+    spec["projection"]["fit"] = {
+        {"type", "Feature"},
+        {"properties", json::object()},
+        {"geometry",
+         {{"type", "MultiPoint"},
+          {"coordinates", {{geo.extent[0], geo.extent[1]}, {geo.extent[2], geo.extent[3]}}}}}};
+  }
   spec["title"] = map.title.value_or(theme != nullptr ? legend + " by " + map.geoVar
                                                       : map.geoset + " (" + map.layer + ")");
   const json data = {{"name", "geography"},
@@ -315,6 +323,10 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
            {"tooltip",
             {{{"field", KeyField(geo.layer.key)}, {"title", "feature"}},
              {{"field", "value"}, {"title", legend}}}}}}});
+  }
+  // A map fitted to part of the earth cuts what lies beyond its view.
+  if (fitted) {
+    for (json& layer : layers) layer["mark"]["clip"] = true;
   }
   spec["layer"] = layers;
   r.spec = std::move(spec);

@@ -21,6 +21,7 @@ struct MapGeography {
   LayerGeography layer;
   std::string projection;
   std::vector<std::string> only;
+  std::vector<double> extent;  // west, south, east, north; empty: fitted to the features
 };
 
 // Matching ignores case and surrounding blanks: "texas" and " Texas" are one feature.
