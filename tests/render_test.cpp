@@ -102,7 +102,7 @@ TEST(Render, ACommandThatCannotBeDrawnSaysWhy) {
 // Maps: golden charts for tests/render/maps/NAME.sps over a three-state topology and a few cases
 // whose spellings differ ("texas" and " Texas", "OHIO" and FIPS "039") and three of which match
 // nothing; with their notes.
-TEST(RenderGolden, EveryMapDrawsItsGoldenSpecificationAndSaysWhatMatchedNothing) {
+TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
   const fs::path dir = kDir / "maps";
   const cli::DatasetResult d = cli::LoadDataset((dir / "cases.csv").string());
   ASSERT_TRUE(d.ok) << d.error;
