@@ -59,6 +59,7 @@ export function drawSheet(view) {
   let lastText = '';
   let pendingMnemonic = null;
   let previous = null;
+  let dialogFocus = null;  // the control the dialog put the focus on, if any
   const lists = [];
   for (const c of view.controls) {
     const el = drawControl(c, lastText);
@@ -99,7 +100,7 @@ export function drawSheet(view) {
       pendingMnemonic = null;
     }
     if (el.tagName === 'UL' && el.classList.contains('varlist')) lists.push(el);
-    if (c.focused && key) ui.focusFromDialog = key;
+    if (c.focused && key) dialogFocus = key;
   }
   lists.forEach(restoreList);
   const buttons = $('buttons');
@@ -116,9 +117,8 @@ export function drawSheet(view) {
     const m = mnemonic(b.label);
     if (m && !mnemonics.has(m)) mnemonics.set(m, { key: el.dataset.key, click: true });
   }
-  if (ui.focusFromDialog) {
-    focusByKey(ui.focusFromDialog);
-    ui.focusFromDialog = null;
+  if (dialogFocus) {
+    focusByKey(dialogFocus);
   } else if (focused) {
     focusByKey(focused);
   }
