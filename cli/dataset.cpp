@@ -854,6 +854,39 @@ std::string AtlasDirectory() {
   return env != nullptr && *env != '\0' ? env : KESTGAGV_ATLAS_DIR;
 }
 
+render::PointTable LoadPoints(const std::string& path) {
+  render::PointTable table;
+  FileText file;
+  if (!file.Open(path)) {
+    table.why = "no such file";
+    return table;
+  }
+  data::CsvOptions options;
+  options.kinds = {data::Column::Kind::kCategorical, data::Column::Kind::kScale,
+                   data::Column::Kind::kScale};
+  options.wanted = {true, true, true};
+  data::CsvRead read = data::ReadCsv(file.Text(), options);
+  if (!read.ok) {
+    table.why = read.error;
+    return table;
+  }
+  if (read.columns.size() < 3) {
+    table.why = "it needs three columns: key, longitude, latitude";
+    return table;
+  }
+  const data::CaseStore& store = read.store;
+  const data::Categories keys = data::AsCategories(*store.Find(read.columns[0].header));
+  const data::Numbers lon = data::AsNumbers(*store.Find(read.columns[1].header));
+  const data::Numbers lat = data::AsNumbers(*store.Find(read.columns[2].header));
+  for (std::size_t i = 0; i < store.Rows(); ++i) {
+    const std::uint32_t k = keys.Codes()[i];
+    const double x = lon.Values()[i], y = lat.Values()[i];
+    if (k == data::kMissingCode || std::isnan(x) || std::isnan(y)) continue;
+    table.points.push_back({keys.levels[k], {x, y}});
+  }
+  return table;
+}
+
 GeographyResult LoadGeography(const GeosetCatalogue& catalogue, const std::string& geoset,
                               const std::string& layer) {
   GeographyResult r;

@@ -77,6 +77,10 @@ struct GeographyResult {
 GeographyResult LoadGeography(const GeosetCatalogue& catalogue, const std::string& geoset,
                               const std::string& layer);
 
+// A map's point reference table: a CSV of key, longitude and latitude (a header row first).
+// A table that cannot be read says why in `why`; the map is drawn without its points.
+render::PointTable LoadPoints(const std::string& path);
+
 // Puts the dataset into a dictionary; false when a name occurs twice.
 bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary);
 

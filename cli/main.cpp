@@ -436,7 +436,10 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
         status >= 0) {
       return status;
     }
-    const render::Rendered r = render::RenderMap(map.map, *dataset.dataset.cases, geography);
+    render::PointTable points;
+    if (!map.map.lookupTable.empty()) points = cli::LoadPoints(map.map.lookupTable);
+    const render::Rendered r =
+        render::RenderMap(map.map, *dataset.dataset.cases, &geography, &points);
     if (!r.ok) {
       std::cerr << "error: " << shown << ":1: " << r.error << "\n";
       return kExitBadInput;

@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   geography.layer = {"Default", "fuzz.json", "states", "name", "id"};
   std::string why;
   if (geography.topology.is_discarded() || !render::CheckGeography(geography, &why)) return 0;
-  static const model::MapRead map = model::ReadMap(
-      ReadCommand("MAPS  /GVAR = VAR(state) /GSET = 'X' LAYER='Default' /SHOWLABEL = NO /TITLE = "
-                  "(Default) MAX = 1 /ROVMAP=VAR(income) SUM=(MEAN) NUMRANGES = 3 DISTRIBUTION = "
-                  "NATBREAK LEGENDTITLE = (Default)."));
-  if (!render::RenderMap(map.map, Cases(), geography).ok) __builtin_trap();
+  static const model::MapRead map = model::ReadMap(ReadCommand(
+      "MAPS  /GVAR = VAR(state) /GSET = 'X' LAYER='Default' /SHOWLABEL = YES /TITLE = "
+      "(Default) MAX = 1 /ROVMAP=VAR(income) SUM=(MEAN) NUMRANGES = 3 DISTRIBUTION = "
+      "NATBREAK LEGENDTITLE = (Default) /DOTMAP= VAR(income) SUM=(SUM) VALUE1DOT = 1."));
+  if (!render::RenderMap(map.map, Cases(), &geography).ok) __builtin_trap();
   return 0;
 }

@@ -56,9 +56,23 @@ MapRead ReadMap(const Command& command) {
     return read;
   }
   Map& map = read.map;
+  // The bar-map creation dialog names its heights and category before its BAR theme.
+  std::vector<std::string> barHeights;
+  std::string barCategory;
   for (const Subcommand& sub : command.subcommands) {
     const CommandItems& items = sub.items;
-    if (sub.keyword == "GVAR") {
+    if (sub.keyword.rfind("BARHEIGHT", 0) == 0 || sub.keyword == "BARCATEGORY") {
+      for (const CommandItem& i : items) {
+        if (!i.IsVar()) continue;
+        (sub.keyword == "BARCATEGORY" ? barCategory : barHeights.emplace_back()) = i.text;
+        break;
+      }
+    } else if (sub.keyword == "LOOKUP") {
+      for (const CommandItem& i : items) {
+        if (i.IsVar() && map.key.empty()) map.key = i.text;
+        if (i.IsString() && map.lookupTable.empty()) map.lookupTable = i.text;
+      }
+    } else if (sub.keyword == "GVAR") {
       for (const CommandItem& i : items) {
         if (i.IsVar() && map.geoVar.empty()) map.geoVar = i.text;
       }
@@ -126,6 +140,14 @@ MapRead ReadMap(const Command& command) {
         }
       }
       theme.summary = stats::Summary{stats::Function::kBuiltinCount, 0, 0};
+      if (sub.keyword == "BAR") {
+        // "/BAR(MEAN)": the summary in the group after the keyword.
+        theme.vars = barHeights;
+        theme.by = barCategory;
+        if (!items.empty() && items.front().IsGroup()) {
+          if (auto s = SummaryAt(items.front().items, 0)) theme.summary = *s;
+        }
+      }
       if (const std::size_t at = ValueIndex(items, "SUM"); at < items.size()) {
         const CommandItem& v = items[at];
         if (v.IsGroup()) {
@@ -145,12 +167,26 @@ MapRead ReadMap(const Command& command) {
       }
       if (const CommandItem* e = ValueOf(items, "ALLOWEMPTY")) theme.allowEmpty = e->IsWord("YES");
       if (const CommandItem* v = ValueOf(items, "VISIBLE")) theme.visible = !v->IsWord("NO");
+      if (const CommandItem* v = ValueOf(items, "INDSCALE")) theme.ownScale = v->IsWord("YES");
+      if (const CommandItem* v = ValueOf(items, "GRADUATED")) theme.graduated = v->IsWord("YES");
+      const struct {
+        const char* keyword;
+        double* to;
+      } kSizes[] = {
+          {"HEIGHT", &theme.height}, {"DIAMETER", &theme.diameter}, {"VALUE1DOT", &theme.perDot}};
+      for (const auto& size : kSizes) {
+        double v = 0;
+        if (const CommandItem* n = ValueOf(items, size.keyword); n && n->Number(&v) && v > 0) {
+          *size.to = v;
+        }
+      }
       theme.legendTitle = TitleAt(items, "LEGENDTITLE");
       map.themes.push_back(std::move(theme));
     }
   }
-  if (map.geoVar.empty() && (map.x.empty() || map.y.empty())) {
-    read.error = "the map names no geographic variable and no longitude and latitude";
+  if (map.geoVar.empty() && (map.x.empty() || map.y.empty()) && map.lookupTable.empty()) {
+    read.error =
+        "the map names no geographic variable, no longitude and latitude and no point table";
     return read;
   }
   read.ok = true;

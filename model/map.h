@@ -25,11 +25,17 @@ struct MapTheme {
   bool allowEmpty = false;
   std::optional<std::string> legendTitle;  // none: the default
   bool visible = true;
+  double height = 1;       // bars: the tallest bar, in units of the default
+  bool ownScale = false;   // bars: each series scaled alone (INDSCALE)
+  double diameter = 1;     // pies: the size, in units of the default
+  bool graduated = false;  // pies: the area follows the feature's sum
+  double perDot = 1;       // dot density: the value one dot stands for
 };
 
 struct Map {
-  std::string geoVar;     // the geographic binding's variable, or ""
-  std::string x, y, key;  // the X/Y binding's longitude, latitude and key
+  std::string geoVar;       // the geographic binding's variable, or ""
+  std::string x, y, key;    // the X/Y binding's longitude, latitude and key
+  std::string lookupTable;  // the point reference binding's table (its key is `key`)
   std::string geoset, layer;
   bool labels = false;
   std::optional<std::string> title;  // none: the default

@@ -63,9 +63,6 @@ std::string KeyField(const std::string& key) {
   return key == "id" ? "id" : "properties." + key;
 }
 
-const char* const kThemeNames[] = {"individual values", "range of values", "graduated symbol",
-                                   "dot density",       "bar chart",       "pie chart"};
-
 }  // namespace
 
 std::string MatchKey(std::string_view value) {
@@ -112,183 +109,574 @@ bool CheckGeography(const MapGeography& g, std::string* error) {
   return true;
 }
 
-Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const MapGeography& geo,
-                   const RenderOptions&) {
-  Rendered r;
-  const json features = Features(geo);
-  // Features by their keys, made comparable.
-  std::unordered_map<std::string, std::size_t> byKey;
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < features.size(); ++i) {
-    names.push_back(Property(features[i], geo.layer.key));
-    for (const std::string* key : {&geo.layer.key2, &geo.layer.key}) {
-      if (key->empty()) continue;
-      const std::string k = MatchKey(Property(features[i], *key));
-      if (!k.empty()) byKey[k] = i;
+namespace {
+
+// Where a map places its values: a feature of the layer, or a point at a longitude and latitude.
+struct Place {
+  std::string name;
+  std::int64_t feature = -1;
+  LonLat at;
+};
+
+// The places of a map and the place of each case (-1: none); the values of the binding's
+// variable that found no place, by their matching key, as first spelt.
+struct Binding {
+  std::string var;
+  std::vector<Place> places;
+  std::vector<std::int64_t> placeOf;
+  std::map<std::string, std::string> unmatched;
+};
+
+std::string LevelText(const data::Categories& cats, std::size_t l) {
+  return cats.labels[l].empty() ? cats.levels[l] : cats.labels[l];
+}
+
+// Each case to the place its key names: a feature of the layer, or a row of the point table.
+// Returns false with the reason when the dataset lacks the variable.
+bool BindByKey(const data::CaseStore& cases, const std::string& var,
+               const std::unordered_map<std::string, std::size_t>& byKey,
+               const std::vector<double>& weights, Binding* b, std::string* error) {
+  b->var = var;
+  const data::Column* column = cases.Find(var);
+  if (column == nullptr) {
+    *error = "the dataset has no variable \"" + var + "\"";
+    return false;
+  }
+  const data::Categories cats = data::AsCategories(*column);
+  std::vector<std::int64_t> levelPlace(cats.levels.size(), -1);
+  for (std::size_t l = 0; l < cats.levels.size(); ++l) {
+    // A labelled value is what its label says ("Colorado", not code 8, which is also a
+    // country's number); a value without a label is matched as it is.
+    if (auto it = byKey.find(MatchKey(LevelText(cats, l))); it != byKey.end()) {
+      levelPlace[l] = static_cast<std::int64_t>(it->second);
     }
   }
-  json topology = geo.topology;
-  topology["objects"] = json::object();
-  topology["objects"][geo.layer.object] = {{"type", "GeometryCollection"},
-                                           {"geometries", features}};
-
-  // The feature of each case: its geographic value (or that value's label) matched.
-  std::vector<std::int64_t> featureOf(cases.Rows(), -1);
-  std::map<std::string, double> unmatched;  // value -> weight of its cases
-  const std::vector<double> weights = data::CaseWeights(cases);
-  if (!map.geoVar.empty()) {
-    const data::Column* column = cases.Find(map.geoVar);
-    if (column == nullptr) {
-      r.error = "the dataset has no variable \"" + map.geoVar + "\"";
-      return r;
-    }
-    const data::Categories cats = data::AsCategories(*column);
-    std::vector<std::int64_t> levelFeature(cats.levels.size(), -1);
-    for (std::size_t l = 0; l < cats.levels.size(); ++l) {
-      // A labelled value is what its label says ("Colorado", not code 8, which is also a
-      // country's number); a value without a label is matched as it is.
-      const std::string& text = cats.labels[l].empty() ? cats.levels[l] : cats.labels[l];
-      if (auto it = byKey.find(MatchKey(text)); it != byKey.end()) {
-        levelFeature[l] = static_cast<std::int64_t>(it->second);
-      }
-    }
-    const auto& codes = cats.Codes();
-    for (std::size_t i = 0; i < cases.Rows(); ++i) {
-      const std::uint32_t c = codes[i];
-      if (c == data::kMissingCode || weights[i] <= 0) continue;
-      featureOf[i] = levelFeature[c];
-      if (levelFeature[c] < 0) {
-        unmatched[cats.labels[c].empty() ? cats.levels[c] : cats.labels[c]] += weights[i];
-      }
-    }
-  } else {
-    r.notes.push_back("points placed by longitude and latitude are not drawn yet");
+  const auto& codes = cats.Codes();
+  for (std::size_t i = 0; i < cases.Rows(); ++i) {
+    const std::uint32_t c = codes[i];
+    if (c == data::kMissingCode || weights[i] <= 0) continue;
+    b->placeOf[i] = levelPlace[c];
+    if (levelPlace[c] < 0)
+      b->unmatched.try_emplace(MatchKey(LevelText(cats, c)), LevelText(cats, c));
   }
+  return true;
+}
 
-  // The first visible theme that fills the features.
-  const model::MapTheme* theme = nullptr;
-  for (const model::MapTheme& t : map.themes) {
-    const bool fills =
-        t.kind == model::MapTheme::Kind::kValues || t.kind == model::MapTheme::Kind::kRange;
-    if (fills && t.visible && theme == nullptr) {
-      theme = &t;
+// Points at the cases' own longitude and latitude, one a key (or a position without a key),
+// placed where the first case of the key stands.
+bool BindByPosition(const data::CaseStore& cases, const model::Map& map,
+                    const std::vector<double>& weights, Binding* b, std::string* error) {
+  b->var = map.key.empty() ? map.x : map.key;
+  const data::Column* lon = cases.Find(map.x);
+  const data::Column* lat = cases.Find(map.y);
+  const data::Column* key = map.key.empty() ? nullptr : cases.Find(map.key);
+  for (const auto& [name, column] : {std::pair{&map.x, lon}, {&map.y, lat}, {&map.key, key}}) {
+    if (column == nullptr && !name->empty()) {
+      *error = "the dataset has no variable \"" + *name + "\"";
+      return false;
+    }
+  }
+  const data::Numbers xs = data::AsNumbers(*lon), ys = data::AsNumbers(*lat);
+  std::optional<data::Categories> cats;
+  if (key != nullptr) cats = data::AsCategories(*key);
+  std::unordered_map<std::string, std::size_t> seen;
+  for (std::size_t i = 0; i < cases.Rows(); ++i) {
+    const double x = xs.Values()[i], y = ys.Values()[i];
+    if (weights[i] <= 0 || std::isnan(x) || std::isnan(y)) continue;
+    std::string name;
+    if (cats) {
+      const std::uint32_t c = cats->Codes()[i];
+      if (c == data::kMissingCode) continue;
+      name = LevelText(*cats, c);
     } else {
-      r.notes.push_back(std::string("the ") + kThemeNames[static_cast<int>(t.kind)] +
-                        " theme is not drawn yet");
+      name = Shown(x) + ", " + Shown(y);
+    }
+    auto [it, fresh] = seen.try_emplace(MatchKey(name), b->places.size());
+    if (fresh) b->places.push_back({name, -1, {x, y}});
+    b->placeOf[i] = static_cast<std::int64_t>(it->second);
+  }
+  return true;
+}
+
+// A theme's summary per place and series. The series are its variables when it has several,
+// else the categories of its BY variable, else one.
+struct ThemeValues {
+  std::vector<std::string> series;
+  std::vector<std::vector<std::optional<double>>> value;  // [place][series]
+  std::optional<data::Categories> categories;  // individual values of a categorical variable
+};
+
+bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
+               const std::vector<double>& weights, ThemeValues* out, std::string* error) {
+  const std::size_t n = cases.Rows();
+  std::vector<const data::Column*> columns;
+  for (const std::string& v : theme.vars) {
+    const data::Column* c = cases.Find(v);
+    if (c == nullptr) {
+      *error = "the dataset has no variable \"" + v + "\"";
+      return false;
+    }
+    columns.push_back(c);
+  }
+  // Values per case of each variable: a scale variable's numbers; for individual values, a
+  // categorical one's category numbers.
+  std::vector<data::Numbers> xs;
+  for (const data::Column* c : columns) {
+    if (theme.kind == model::MapTheme::Kind::kValues && !c->IsScale()) {
+      out->categories = data::AsCategories(*c);
+      data::Numbers codes;
+      codes.values.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t code = out->categories->Codes()[i];
+        codes.values[i] = code == data::kMissingCode ? NAN : static_cast<double>(code);
+      }
+      xs.push_back(std::move(codes));
+    } else {
+      xs.push_back(data::AsNumbers(*c));
     }
   }
-
-  json rows = json::array();
-  std::string legend;
-  json color;
-  if (theme != nullptr) {
-    const std::string var = theme->vars.empty() ? std::string() : theme->vars.front();
-    const data::Column* column = var.empty() ? nullptr : cases.Find(var);
-    if (!var.empty() && column == nullptr) {
-      r.error = "the dataset has no variable \"" + var + "\"";
-      return r;
+  std::optional<data::Categories> by;
+  if (columns.size() <= 1 && !theme.by.empty()) {
+    const data::Column* c = cases.Find(theme.by);
+    if (c == nullptr) {
+      *error = "the dataset has no variable \"" + theme.by + "\"";
+      return false;
     }
-    // Values per case: a scale variable's numbers, a categorical one's category numbers.
-    std::vector<double> x(cases.Rows(), 1.0);
-    std::optional<data::Categories> cats;
-    if (column != nullptr) {
-      if (theme->kind == model::MapTheme::Kind::kValues && !column->IsScale()) {
-        cats = data::AsCategories(*column);
-        const auto& codes = cats->Codes();
-        for (std::size_t i = 0; i < x.size(); ++i) {
-          x[i] = codes[i] == data::kMissingCode ? NAN : static_cast<double>(codes[i]);
-        }
-      } else {
-        x = data::AsNumbers(*column).Values();
+    by = data::AsCategories(*c);
+    for (std::size_t l = 0; l < by->levels.size(); ++l) out->series.push_back(LevelText(*by, l));
+  } else if (columns.size() > 1) {
+    out->series = theme.vars;
+  } else {
+    out->series = {theme.vars.empty() ? std::string("$COUNT") : theme.vars.front()};
+  }
+  const std::size_t ns = out->series.size();
+  const bool needsValues = stats::NeedsValues(theme.summary.function);
+  std::vector<std::vector<double>> bx(b.places.size() * ns), bw(b.places.size() * ns);
+  double total = 0;
+  const std::size_t sources = std::max<std::size_t>(1, columns.size());
+  for (std::size_t s = 0; s < sources; ++s) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int64_t p = b.placeOf[i];
+      if (p < 0) continue;
+      const double x = xs.empty() ? 1.0 : xs[s].Values()[i];
+      if (needsValues && std::isnan(x)) continue;
+      std::size_t series = s;
+      if (by) {
+        const std::uint32_t c = by->Codes()[i];
+        if (c == data::kMissingCode) continue;
+        series = c;
       }
-    }
-    const bool needsValues = stats::NeedsValues(theme->summary.function);
-    std::vector<std::vector<double>> fx(features.size()), fw(features.size());
-    double total = 0;
-    for (std::size_t i = 0; i < cases.Rows(); ++i) {
-      if (featureOf[i] < 0 || (needsValues && std::isnan(x[i]))) continue;
-      fx[featureOf[i]].push_back(x[i]);
-      fw[featureOf[i]].push_back(weights[i]);
+      const std::size_t at = static_cast<std::size_t>(p) * ns + series;
+      bx[at].push_back(x);
+      bw[at].push_back(weights[i]);
       total += weights[i];
     }
-    std::vector<std::optional<double>> value(features.size());
-    std::vector<double> present;
-    for (std::size_t f = 0; f < features.size(); ++f) {
-      if (fx[f].empty()) continue;
-      value[f] = stats::Summarise(theme->summary, {fx[f], fw[f]}, total);
-      if (value[f]) present.push_back(*value[f]);
-    }
-    legend = theme->legendTitle.value_or(stats::Header(theme->summary) +
-                                         (var.empty() ? "" : "(" + var + ")"));
-    if (theme->kind == model::MapTheme::Kind::kRange) {
-      const std::vector<double> breaks =
-          stats::ClassBreaks(present, theme->ranges, theme->distribution);
-      // The ranges in order, each named by its bounds; empty ones only when allowed.
-      const double lo = present.empty() ? 0 : *std::min_element(present.begin(), present.end());
-      const double hi = present.empty() ? 0 : *std::max_element(present.begin(), present.end());
-      std::vector<std::string> rangeNames;
-      for (std::size_t c = 0; c <= breaks.size(); ++c) {
-        const double a = c == 0 ? lo : breaks[c - 1];
-        const double b = c == breaks.size() ? hi : breaks[c];
-        rangeNames.push_back(Shown(a) + " – " + Shown(b));
-      }
-      std::vector<std::size_t> counts(rangeNames.size(), 0);
-      for (std::size_t f = 0; f < features.size(); ++f) {
-        if (!value[f]) continue;
-        const std::size_t c = stats::ClassOf(breaks, *value[f]);
-        ++counts[c];
-        rows.push_back({{"key", Property(features[f], geo.layer.key)},
-                        {"value", *value[f]},
-                        {"range", rangeNames[c]}});
-      }
-      json domain = json::array();
-      for (std::size_t c = 0; c < rangeNames.size(); ++c) {
-        if (counts[c] > 0 || theme->allowEmpty) domain.push_back(rangeNames[c]);
-      }
-      color = {{"field", "range"},
-               {"type", "ordinal"},
-               {"title", legend},
-               {"scale", {{"domain", domain}, {"scheme", "blues"}}}};
-    } else {
-      for (std::size_t f = 0; f < features.size(); ++f) {
-        if (!value[f]) continue;
-        std::string label = Shown(*value[f]);
-        if (cats && *value[f] >= 0 && *value[f] < static_cast<double>(cats->levels.size())) {
-          const auto l = static_cast<std::size_t>(*value[f]);
-          label = cats->labels[l].empty() ? cats->levels[l] : cats->labels[l];
-        }
-        rows.push_back({{"key", Property(features[f], geo.layer.key)},
-                        {"value", *value[f]},
-                        {"range", label}});
-      }
-      color = {{"field", "range"}, {"type", "nominal"}, {"title", legend}};
+  }
+  out->value.assign(b.places.size(), std::vector<std::optional<double>>(ns));
+  for (std::size_t p = 0; p < b.places.size(); ++p) {
+    for (std::size_t s = 0; s < ns; ++s) {
+      const std::size_t at = p * ns + s;
+      if (!bx[at].empty())
+        out->value[p][s] = stats::Summarise(theme.summary, {bx[at], bw[at]}, total);
     }
   }
+  return true;
+}
 
-  // Values of the geographic variable that match no feature: up to the command's number.
-  if (!unmatched.empty()) {
+// Numbers of a mark's outline, in pixels, to two decimals.
+std::string Px(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// A pie's slice from angle a to b (radians, clockwise from noon) of radius r, as a path around
+// the centre; a whole pie is two halves.
+std::string SlicePath(double a, double b, double r) {
+  if (b - a >= 2 * M_PI - 1e-9) {
+    return "M0,-" + Px(r) + "A" + Px(r) + "," + Px(r) + " 0 1 1 0," + Px(r) + "A" + Px(r) + "," +
+           Px(r) + " 0 1 1 0,-" + Px(r) + "Z";
+  }
+  return "M0,0L" + Px(r * std::sin(a)) + "," + Px(-r * std::cos(a)) + "A" + Px(r) + "," + Px(r) +
+         " 0 " + (b - a > M_PI ? "1" : "0") + " 1 " + Px(r * std::sin(b)) + "," +
+         Px(-r * std::cos(b)) + "Z";
+}
+
+constexpr double kBarHeight = 40;  // the tallest bar at HEIGHT = 1, in pixels
+constexpr double kBarWidth = 6;
+constexpr double kPieRadius = 12;  // at DIAMETER = 1
+
+// A mark of its own outline (bars and slices), at a place: Vega draws a symbol's path scaled by
+// the square root of its size over 2, so size 4 keeps the outline's pixels.
+json OutlineMark() {
+  return {{"type", "point"}, {"filled", true},      {"size", 4},
+          {"opacity", 1},    {"stroke", "#ffffff"}, {"strokeWidth", 0.5}};
+}
+
+json PlaceEncoding(const json& extra) {
+  json e = {{"longitude", {{"field", "lon"}, {"type", "quantitative"}}},
+            {"latitude", {{"field", "lat"}, {"type", "quantitative"}}}};
+  for (const auto& [k, v] : extra.items()) e[k] = v;
+  return e;
+}
+
+}  // namespace
+
+Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const MapGeography* geo,
+                   const PointTable* pointTable, const RenderOptions& options) {
+  Rendered r;
+  const json features = geo != nullptr ? Features(*geo) : json::array();
+  const bool byFeature = !map.geoVar.empty();
+  const std::vector<double> weights = data::CaseWeights(cases);
+  Binding b;
+  b.placeOf.assign(cases.Rows(), -1);
+  // Shapes are decoded only for what stands on the features: symbols, bars, pies, dots, labels.
+  const bool needsShapes =
+      map.labels || std::any_of(map.themes.begin(), map.themes.end(), [](const auto& t) {
+        return t.visible && t.kind != model::MapTheme::Kind::kValues &&
+               t.kind != model::MapTheme::Kind::kRange;
+      });
+  std::vector<Shape> shapes;
+  if (geo != nullptr && needsShapes) {
+    const Arcs arcs(geo->topology);
+    for (const json& f : features) shapes.push_back(arcs.ShapeOf(f));
+  }
+  if (byFeature || !map.lookupTable.empty()) {
+    // Places by their keys, made comparable.
+    std::unordered_map<std::string, std::size_t> byKey;
+    if (byFeature && geo != nullptr) {
+      for (std::size_t i = 0; i < features.size(); ++i) {
+        Place place{Property(features[i], geo->layer.key), static_cast<std::int64_t>(i), {}};
+        if (!shapes.empty()) place.at = shapes[i].Anchor();
+        b.places.push_back(std::move(place));
+        for (const std::string* key : {&geo->layer.key2, &geo->layer.key}) {
+          if (key->empty()) continue;
+          const std::string k = MatchKey(Property(features[i], *key));
+          if (!k.empty()) byKey[k] = i;
+        }
+      }
+    } else if (pointTable != nullptr && pointTable->why.empty()) {
+      for (const auto& [name, at] : pointTable->points) {
+        byKey.try_emplace(MatchKey(name), b.places.size());
+        b.places.push_back({name, -1, at});
+      }
+    } else {
+      r.notes.push_back("the point table " + map.lookupTable + " cannot be read" +
+                        (pointTable != nullptr ? ": " + pointTable->why : std::string()) +
+                        "; no point is placed");
+    }
+    const std::string& var = byFeature ? map.geoVar : map.key;
+    if (!BindByKey(cases, var, byKey, weights, &b, &r.error)) return r;
+  } else if (!BindByPosition(cases, map, weights, &b, &r.error)) {
+    return r;
+  }
+  const bool onFeatures = byFeature && geo != nullptr;
+
+  json layers = json::array();
+  json data;
+  if (geo != nullptr) {
+    data = {{"name", "geography"},
+            {"format", {{"type", "topojson"}, {"feature", geo->layer.object}}}};
+    // Every feature, empty: one without data is drawn so, not as zero.
+    layers.push_back(
+        {{"data", data},
+         {"mark",
+          {{"type", "geoshape"}, {"fill", "#f0f0f0"}, {"stroke", "#9aa4b1"}, {"strokeWidth", 0.5}}},
+         {"encoding",
+          {{"tooltip", {{{"field", KeyField(geo->layer.key)}, {"title", "feature"}}}}}}});
+  }
+  auto point = [&](std::size_t p) {
+    return json{
+        {"key", b.places[p].name}, {"lon", b.places[p].at.lon}, {"lat", b.places[p].at.lat}};
+  };
+
+  // The themes in the command's order, the fills beneath what stands on them.
+  std::vector<const model::MapTheme*> order;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const model::MapTheme& t : map.themes) {
+      const bool fills =
+          t.kind == model::MapTheme::Kind::kValues || t.kind == model::MapTheme::Kind::kRange;
+      if (t.visible && fills == (pass == 0)) order.push_back(&t);
+    }
+  }
+  std::optional<std::string> firstLegend;
+  for (const model::MapTheme* theme : order) {
+    ThemeValues values;
+    if (!Summarise(*theme, cases, b, weights, &values, &r.error)) return r;
+    const std::string var = theme->vars.empty() ? std::string() : theme->vars.front();
+    std::string varNames;
+    for (const std::string& v : theme->vars) varNames += (varNames.empty() ? "" : ", ") + v;
+    const std::string legend = theme->legendTitle.value_or(
+        stats::Header(theme->summary) + (varNames.empty() ? "" : "(" + varNames + ")") +
+        (theme->by.empty() ? "" : " by " + theme->by));
+    if (!firstLegend) firstLegend = legend;
+    std::vector<std::optional<double>> one(b.places.size());  // the first series
+    std::vector<double> present;
+    for (std::size_t p = 0; p < b.places.size(); ++p) {
+      one[p] = values.value[p].front();
+      if (one[p]) present.push_back(*one[p]);
+    }
+    using Kind = model::MapTheme::Kind;
+    json rows = json::array();
+    switch (theme->kind) {
+      case Kind::kValues:
+      case Kind::kRange: {
+        json color;
+        std::vector<std::string> names(b.places.size());
+        if (theme->kind == Kind::kRange) {
+          const std::vector<double> breaks =
+              stats::ClassBreaks(present, theme->ranges, theme->distribution);
+          // The ranges in order, each named by its bounds; empty ones only when allowed.
+          const double lo = present.empty() ? 0 : *std::min_element(present.begin(), present.end());
+          const double hi = present.empty() ? 0 : *std::max_element(present.begin(), present.end());
+          std::vector<std::string> rangeNames;
+          for (std::size_t c = 0; c <= breaks.size(); ++c) {
+            const double a = c == 0 ? lo : breaks[c - 1];
+            const double z = c == breaks.size() ? hi : breaks[c];
+            rangeNames.push_back(Shown(a) + " – " + Shown(z));
+          }
+          std::vector<std::size_t> counts(rangeNames.size(), 0);
+          for (std::size_t p = 0; p < b.places.size(); ++p) {
+            if (!one[p]) continue;
+            const std::size_t c = stats::ClassOf(breaks, *one[p]);
+            ++counts[c];
+            names[p] = rangeNames[c];
+          }
+          json domain = json::array();
+          for (std::size_t c = 0; c < rangeNames.size(); ++c) {
+            if (counts[c] > 0 || theme->allowEmpty) domain.push_back(rangeNames[c]);
+          }
+          color = {{"field", "range"},
+                   {"type", "ordinal"},
+                   {"title", legend},
+                   {"scale", {{"domain", domain}, {"scheme", "blues"}}}};
+        } else {
+          const auto& cats = values.categories;
+          for (std::size_t p = 0; p < b.places.size(); ++p) {
+            if (!one[p]) continue;
+            names[p] = Shown(*one[p]);
+            if (cats && *one[p] >= 0 && *one[p] < static_cast<double>(cats->levels.size())) {
+              names[p] = LevelText(*cats, static_cast<std::size_t>(*one[p]));
+            }
+          }
+          color = {{"field", "range"}, {"type", "nominal"}, {"title", legend}};
+        }
+        for (std::size_t p = 0; p < b.places.size(); ++p) {
+          if (!one[p]) continue;
+          json row = onFeatures ? json{{"key", b.places[p].name}} : point(p);
+          row["value"] = *one[p];
+          row["range"] = names[p];
+          rows.push_back(std::move(row));
+        }
+        // A theme with nothing to show draws nothing, not an empty legend.
+        if (rows.empty()) break;
+        const json tooltip = {{{"field", onFeatures ? KeyField(geo->layer.key) : "key"},
+                               {"title", onFeatures ? "feature" : b.var}},
+                              {{"field", "value"}, {"title", legend}}};
+        if (onFeatures) {
+          layers.push_back(
+              {{"data", data},
+               {"transform",
+                {{{"lookup", KeyField(geo->layer.key)},
+                  {"from",
+                   {{"data", {{"values", rows}}}, {"key", "key"}, {"fields", {"value", "range"}}}}},
+                 {{"filter", "isValid(datum.range)"}}}},
+               {"mark", {{"type", "geoshape"}, {"stroke", "#ffffff"}, {"strokeWidth", 0.5}}},
+               {"encoding", {{"color", color}, {"tooltip", tooltip}}}});
+        } else {
+          layers.push_back({{"data", {{"values", rows}}},
+                            {"mark", {{"type", "circle"}, {"size", 60}, {"opacity", 0.9}}},
+                            {"encoding", PlaceEncoding({{"color", color}, {"tooltip", tooltip}})}});
+        }
+        break;
+      }
+      case Kind::kSymbol: {
+        for (std::size_t p = 0; p < b.places.size(); ++p) {
+          if (!one[p]) continue;
+          json row = point(p);
+          row["value"] = *one[p];
+          rows.push_back(std::move(row));
+        }
+        if (rows.empty()) break;
+        // The area follows the value: a linear size scale from zero.
+        layers.push_back(
+            {{"data", {{"values", rows}}},
+             {"mark",
+              {{"type", "circle"},
+               {"color", "#e45756"},
+               {"opacity", 0.7},
+               {"stroke", "#ffffff"},
+               {"strokeWidth", 0.5}}},
+             {"encoding", PlaceEncoding({{"size",
+                                          {{"field", "value"},
+                                           {"type", "quantitative"},
+                                           {"title", legend},
+                                           {"scale", {{"zero", true}, {"range", {0, 800}}}}}},
+                                         {"tooltip",
+                                          {{{"field", "key"}, {"title", b.var}},
+                                           {{"field", "value"}, {"title", legend}}}}})}});
+        break;
+      }
+      case Kind::kDot: {
+        // One dot for each `perDot` of the value, whole dots, at most the point limit in all.
+        double perDot = theme->perDot;
+        double dots = 0;
+        for (const auto& v : one) {
+          if (v && *v > 0) dots += std::floor(*v / perDot + 0.5);
+        }
+        if (dots > static_cast<double>(options.pointLimit)) {
+          perDot *= std::ceil(dots / static_cast<double>(options.pointLimit));
+          r.notes.push_back("one dot stands for " + Shown(perDot) + ", not " +
+                            Shown(theme->perDot) + ": " + Shown(dots) + " dots are more than " +
+                            std::to_string(options.pointLimit));
+        }
+        for (std::size_t p = 0; p < b.places.size(); ++p) {
+          if (!one[p] || *one[p] <= 0) continue;
+          const auto count = static_cast<std::size_t>(std::floor(*one[p] / perDot + 0.5));
+          std::vector<LonLat> at;
+          if (b.places[p].feature >= 0 && !shapes.empty()) {
+            at = DotsInside(shapes[static_cast<std::size_t>(b.places[p].feature)], count);
+          } else {
+            // Around a point: a sunflower of half a degree.
+            for (std::size_t k = 0; k < count; ++k) {
+              const double radius = 0.5 * std::sqrt((static_cast<double>(k) + 0.5) / count);
+              const double angle = static_cast<double>(k) * 2.399963229728653;
+              at.push_back({b.places[p].at.lon + radius * std::cos(angle),
+                            b.places[p].at.lat + radius * std::sin(angle)});
+            }
+          }
+          for (const LonLat& d : at) rows.push_back({{"lon", d.lon}, {"lat", d.lat}});
+        }
+        if (rows.empty()) break;
+        layers.push_back({{"data", {{"values", rows}}},
+                          {"mark", {{"type", "circle"}, {"size", 5}, {"opacity", 0.8}}},
+                          {"encoding", PlaceEncoding({{"color",
+                                                       {{"datum", "1 dot = " + Shown(perDot)},
+                                                        {"type", "nominal"},
+                                                        {"title", legend},
+                                                        {"scale", {{"range", {"#54a24b"}}}}}}})}});
+        break;
+      }
+      case Kind::kBar:
+      case Kind::kPie: {
+        const std::size_t ns = values.series.size();
+        const bool bars = theme->kind == Kind::kBar;
+        // Bars: the largest value of the scale (all bars, or each series alone) is the tallest.
+        std::vector<double> largest(ns, 0);
+        double largestSum = 0;
+        for (std::size_t p = 0; p < b.places.size(); ++p) {
+          double sum = 0;
+          for (std::size_t s = 0; s < ns; ++s) {
+            const double v = values.value[p][s].value_or(0);
+            largest[bars && theme->ownScale ? s : 0] =
+                std::max(largest[bars && theme->ownScale ? s : 0], std::fabs(v));
+            if (v > 0) sum += v;
+          }
+          largestSum = std::max(largestSum, sum);
+        }
+        for (std::size_t p = 0; p < b.places.size(); ++p) {
+          const auto& v = values.value[p];
+          if (std::none_of(v.begin(), v.end(), [](const auto& x) { return x.has_value(); })) {
+            continue;
+          }
+          double sum = 0;
+          for (const auto& x : v) sum += x && *x > 0 ? *x : 0;
+          const double radius =
+              kPieRadius * theme->diameter *
+              (theme->graduated && largestSum > 0 ? std::max(0.2, std::sqrt(sum / largestSum))
+                                                  : 1.0);
+          double angle = 0;
+          const double width = static_cast<double>(ns) * (kBarWidth + 1) - 1;
+          for (std::size_t s = 0; s < ns; ++s) {
+            if (!v[s]) continue;
+            std::string path;
+            if (bars) {
+              const double top = largest[theme->ownScale ? s : 0];
+              const double h = top > 0 ? kBarHeight * theme->height * *v[s] / top : 0;
+              const double x0 = -width / 2 + static_cast<double>(s) * (kBarWidth + 1);
+              path = "M" + Px(x0) + ",0L" + Px(x0 + kBarWidth) + ",0L" + Px(x0 + kBarWidth) + "," +
+                     Px(-h) + "L" + Px(x0) + "," + Px(-h) + "Z";
+            } else {
+              if (*v[s] <= 0 || sum <= 0) continue;
+              const double next = angle + 2 * M_PI * *v[s] / sum;
+              path = SlicePath(angle, next, radius);
+              angle = next;
+            }
+            json row = point(p);
+            row["series"] = values.series[s];
+            row["value"] = *v[s];
+            row["path"] = path;
+            rows.push_back(std::move(row));
+          }
+        }
+        if (rows.empty()) break;
+        json domain = json::array();
+        for (const std::string& s : values.series) domain.push_back(s);
+        layers.push_back(
+            {{"data", {{"values", rows}}},
+             {"mark", OutlineMark()},
+             {"encoding",
+              PlaceEncoding(
+                  {{"shape", {{"field", "path"}, {"type", "nominal"}, {"scale", nullptr}}},
+                   {"color",
+                    {{"field", "series"},
+                     {"type", "nominal"},
+                     {"title", legend},
+                     // Apart from the colours of the fills beneath.
+                     {"scale", {{"domain", domain}, {"scheme", "dark2"}}}}},
+                   {"tooltip",
+                    {{{"field", "key"}, {"title", b.var}},
+                     {{"field", "series"}, {"title", bars ? "bar" : "slice"}},
+                     {{"field", "value"}, {"title", legend}}}}})}});
+        break;
+      }
+    }
+  }
+  if (map.labels) {
+    json rows = json::array();
+    for (std::size_t p = 0; p < b.places.size(); ++p) {
+      if (!b.places[p].name.empty()) rows.push_back(point(p));
+    }
+    layers.push_back(
+        {{"data", {{"values", rows}}},
+         // A point's name stands above it; a feature's at its centre.
+         {"mark",
+          {{"type", "text"}, {"fontSize", 9}, {"color", "#333333"}, {"dy", onFeatures ? 0 : -10}}},
+         {"encoding", PlaceEncoding({{"text", {{"field", "key"}}}})}});
+  }
+
+  // Values of the binding's variable that match no place: up to the command's number.
+  if (!b.unmatched.empty()) {
     std::string list;
     int shown = 0;
-    for (const auto& [v, w] : unmatched) {
+    for (const auto& [key, v] : b.unmatched) {
       if (shown >= map.maxUnmatched) break;
       list += (shown++ ? ", " : "") + v;
     }
-    r.notes.push_back(std::to_string(unmatched.size()) + " value" +
-                      (unmatched.size() == 1 ? "" : "s") + " of " + map.geoVar +
-                      " match no feature" + (shown > 0 ? ": " + list : "") +
-                      (static_cast<std::size_t>(shown) < unmatched.size()
-                           ? " (and " + std::to_string(unmatched.size() - shown) + " more)"
+    r.notes.push_back(std::to_string(b.unmatched.size()) + " value" +
+                      (b.unmatched.size() == 1 ? "" : "s") + " of " + b.var + " match no " +
+                      (byFeature ? "feature" : "point") + (shown > 0 ? ": " + list : "") +
+                      (static_cast<std::size_t>(shown) < b.unmatched.size()
+                           ? " (and " + std::to_string(b.unmatched.size() - shown) + " more)"
                            : ""));
   }
-  if (map.labels) r.notes.push_back("geographic labels are not drawn yet");
 
   json spec = {{"$schema", kSchema},
                {"width", 600},
                {"height", 380},
-               {"datasets", {{"geography", topology}}},
                {"config", {{"view", {{"stroke", nullptr}}}}}};
-  if (!geo.projection.empty()) spec["projection"] = {{"type", geo.projection}};
-  const bool fitted = geo.extent.size() == 4;
+  if (geo != nullptr) {
+    json topology = geo->topology;
+    topology["objects"] = json::object();
+    topology["objects"][geo->layer.object] = {{"type", "GeometryCollection"},
+                                              {"geometries", features}};
+    spec["datasets"] = {{"geography", std::move(topology)}};
+    if (!geo->projection.empty()) spec["projection"] = {{"type", geo->projection}};
+  }
+  const bool fitted = geo != nullptr && geo->extent.size() == 4;
   if (fitted) {
     // Fitted to the geoset's part of the earth: its corners as the feature the view must hold.
     spec["projection"]["fit"] = {
@@ -296,39 +684,19 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
         {"properties", json::object()},
         {"geometry",
          {{"type", "MultiPoint"},
-          {"coordinates", {{geo.extent[0], geo.extent[1]}, {geo.extent[2], geo.extent[3]}}}}}};
+          {"coordinates", {{geo->extent[0], geo->extent[1]}, {geo->extent[2], geo->extent[3]}}}}}};
   }
-  spec["title"] = map.title.value_or(theme != nullptr ? legend + " by " + map.geoVar
-                                                      : map.geoset + " (" + map.layer + ")");
-  const json data = {{"name", "geography"},
-                     {"format", {{"type", "topojson"}, {"feature", geo.layer.object}}}};
-  json layers = json::array();
-  // Every feature, empty: one without data is drawn so, not as zero.
-  layers.push_back(
-      {{"data", data},
-       {"mark",
-        {{"type", "geoshape"}, {"fill", "#f0f0f0"}, {"stroke", "#9aa4b1"}, {"strokeWidth", 0.5}}},
-       {"encoding", {{"tooltip", {{{"field", KeyField(geo.layer.key)}, {"title", "feature"}}}}}}});
-  if (theme != nullptr) {
-    layers.push_back(
-        {{"data", data},
-         {"transform",
-          {{{"lookup", KeyField(geo.layer.key)},
-            {"from",
-             {{"data", {{"values", rows}}}, {"key", "key"}, {"fields", {"value", "range"}}}}},
-           {{"filter", "isValid(datum.range)"}}}},
-         {"mark", {{"type", "geoshape"}, {"stroke", "#ffffff"}, {"strokeWidth", 0.5}}},
-         {"encoding",
-          {{"color", color},
-           {"tooltip",
-            {{{"field", KeyField(geo.layer.key)}, {"title", "feature"}},
-             {{"field", "value"}, {"title", legend}}}}}}});
-  }
+  spec["title"] = map.title.value_or(firstLegend ? *firstLegend + " by " + b.var
+                                                 : map.geoset + " (" + map.layer + ")");
   // A map fitted to part of the earth cuts what lies beyond its view.
   if (fitted) {
     for (json& layer : layers) layer["mark"]["clip"] = true;
   }
   spec["layer"] = layers;
+  // Each theme keeps its own legend.
+  if (order.size() > 1) {
+    spec["resolve"] = {{"scale", {{"color", "independent"}, {"size", "independent"}}}};
+  }
   r.spec = std::move(spec);
   r.ok = true;
   return r;

@@ -11,6 +11,7 @@
 #include "host/geosets.h"
 #include "model/map.h"
 #include "render/chart_spec.h"
+#include "render/geometry.h"
 
 namespace kestgagv::render {
 
@@ -24,13 +25,22 @@ struct MapGeography {
   std::vector<double> extent;  // west, south, east, north; empty: fitted to the features
 };
 
+// The point reference table of a map bound by key: each key's place, or why there is none.
+struct PointTable {
+  std::vector<std::pair<std::string, LonLat>> points;
+  std::string why;  // not empty: the table could not be read
+};
+
 // Matching ignores case and surrounding blanks: "texas" and " Texas" are one feature.
 std::string MatchKey(std::string_view value);
 
 // False with the reason when the file holds no such object or its features lack the key.
 bool CheckGeography(const MapGeography& geography, std::string* error);
 
+// `geography` may be null: the map's points are then drawn on a bare projection. `points` is
+// the table of a map bound by key.
 Rendered RenderMap(const model::Map& map, const data::CaseStore& cases,
-                   const MapGeography& geography, const RenderOptions& options = {});
+                   const MapGeography* geography, const PointTable* points = nullptr,
+                   const RenderOptions& options = {});
 
 }  // namespace kestgagv::render

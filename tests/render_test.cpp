@@ -120,13 +120,30 @@ TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
   } kMaps[] = {
       {"range", {"3 values of state match no feature: Atlantis, Mars (and 1 more)"}},
       {"values", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"symbol", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"dot", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"bars", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"bar-categories", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"bar-create", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"pie", {"3 values of state match no feature (and 3 more)"}},
+      {"multi", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"xy", {}},
+      {"lookup", {"1 value of city match no point: Venus"}},
+      {"lookup-missing",
+       {"the point table nosuch.csv cannot be read: no such file; no point is placed",
+        "4 values of city match no point: Austin, Columbus, Houston, Venus"}},
   };
   const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;
   for (const auto& m : kMaps) {
     const model::MapRead map =
         model::ReadMap(ReadCommand(Read(dir / (std::string(m.name) + ".sps"))));
     ASSERT_TRUE(map.ok) << m.name << ": " << map.error;
-    const Rendered r = RenderMap(map.map, *d.dataset.cases, geography);
+    PointTable points;
+    if (!map.map.lookupTable.empty()) {
+      points = cli::LoadPoints((dir / map.map.lookupTable).string());
+      if (!points.why.empty()) points.why = "no such file";  // the path differs per machine
+    }
+    const Rendered r = RenderMap(map.map, *d.dataset.cases, &geography, &points);
     ASSERT_TRUE(r.ok) << m.name << ": " << r.error;
     EXPECT_EQ(r.notes, m.notes) << m.name;
     const fs::path golden = dir / (std::string(m.name) + ".vl.json");

@@ -160,7 +160,9 @@ json MapJson(const Command& command, const data::CaseStore& cases) {
   if (!map.ok) return {{"error", map.error}};
   const cli::GeographyResult& geography = CachedGeography(map.map.geoset, map.map.layer);
   if (!geography.ok) return {{"error", geography.error}};
-  const render::Rendered r = render::RenderMap(map.map, cases, geography.geography);
+  render::PointTable points;
+  if (!map.map.lookupTable.empty()) points = cli::LoadPoints(map.map.lookupTable);
+  const render::Rendered r = render::RenderMap(map.map, cases, &geography.geography, &points);
   if (!r.ok) return {{"error", r.error}};
   return {{"spec", r.spec}, {"notes", r.notes}};
 }

@@ -1,0 +1,1 @@
+MAPS  /GVAR = VAR(state) /GSET = 'Three' LAYER='Default' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /BARMAP= $COUNT BY VAR(party) SUM=$COUNT INDSCALE=NO LEGENDTITLE = (Default).

@@ -1,0 +1,1 @@
+MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL /BARHEIGHT0 = VAR(income) /BARCATEGORY = VAR(party)  /GEOSET = 'Three' /LAYER = 'Default' /BAR(MEAN) KEY=ON.

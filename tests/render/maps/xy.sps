@@ -1,0 +1,1 @@
+MAPS  /XY = VAR(lon) VAR(lat) VAR(city) /GSET = 'Three' /SHOWLABEL = YES /TITLE = (Default) MAX = 100 /IVMAP= VAR(party) SUM=(MODE) LEGENDTITLE = (Default) /PIEMAP= $COUNT BY VAR(party) SUM=$COUNT GRADUATED = NO LEGENDTITLE = (Default).
