@@ -151,8 +151,8 @@ const std::vector<DialogInfo>& Dialogs() {
        MakeWith<CtHistogramCreateDialog, CtHistogramCreateDialog::kPolygon>(),
        "drag age x1\nset 累积直方图 on\nok\n"},
       {"bar-map", 500, Make<CtBarMapCreateDialog>(),
-       "set Geoset Europe\nset layer Nations\ndrag state geo\ndrag sales heights\ndrag year "
-       "category\nok\n"},
+       "set Geoset \"United States\"\nset layer States\ndrag state geo\ndrag sales "
+       "heights\ndrag year category\nok\n"},
       {"scatter", 110, Make<CtScatterCreateDialog>(),
        "drag age x1\ndrag salary y\ndrag gender color\npage 拟合\nset method 回归\n"
        "set 均值 on\npage 钉状图\nset 刺到 原点=on\nok\n"},

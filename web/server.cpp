@@ -332,6 +332,19 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     Send(res, 200, datasetInfo);
   });
 
+  // A map's shapes, fetched once by the page and kept. Numbers are this process's own: no
+  // caching by the browser beyond the page, which would outlive a restart.
+  server.Get(R"(/api/geography/([0-9]{1,9}))",
+             [](const httplib::Request& req, httplib::Response& res) {
+               const auto text = GeographyText(std::stoul(req.matches[1].str()));
+               if (text == nullptr) {
+                 Send(res, 404, {{"error", "no such geography"}});
+                 return;
+               }
+               res.set_header("Cache-Control", "no-cache");
+               res.set_content(*text, "application/json");
+             });
+
   server.Get("/api/dialogs", [](const httplib::Request&, httplib::Response& res) {
     json list = json::array();
     for (const cli::DialogInfo& d : cli::Dialogs()) {

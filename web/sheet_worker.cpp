@@ -155,6 +155,28 @@ const cli::GeographyResult& CachedGeography(const std::string& geoset, const std
   return it->second;
 }
 
+// The geography texts handed out, by number; the same text keeps its number.
+struct GeographyTexts {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<const std::string>> texts;
+  std::map<std::string, std::size_t> numbers;  // by text
+};
+
+GeographyTexts& Geographies() {
+  static GeographyTexts g;
+  return g;
+}
+
+std::size_t GeographyNumber(std::string text) {
+  GeographyTexts& g = Geographies();
+  std::lock_guard lock(g.mutex);
+  auto it = g.numbers.find(text);
+  if (it != g.numbers.end()) return it->second;
+  g.texts.push_back(std::make_shared<const std::string>(text));
+  g.numbers.emplace(std::move(text), g.texts.size() - 1);
+  return g.texts.size() - 1;
+}
+
 json MapJson(const Command& command, const data::CaseStore& cases) {
   const model::MapRead map = model::ReadMap(command);
   if (!map.ok) return {{"error", map.error}};
@@ -162,9 +184,18 @@ json MapJson(const Command& command, const data::CaseStore& cases) {
   if (!geography.ok) return {{"error", geography.error}};
   render::PointTable points;
   if (!map.map.lookupTable.empty()) points = cli::LoadPoints(map.map.lookupTable);
-  const render::Rendered r = render::RenderMap(map.map, cases, &geography.geography, &points);
+  render::Rendered r = render::RenderMap(map.map, cases, &geography.geography, &points);
   if (!r.ok) return {{"error", r.error}};
-  return {{"spec", r.spec}, {"notes", r.notes}};
+  json out = {{"notes", r.notes}};
+  // The shapes go by address: the page fetches them once.
+  json& datasets = r.spec["datasets"];
+  if (datasets.contains("geography")) {
+    out["geography"] =
+        "/api/geography/" + std::to_string(GeographyNumber(datasets["geography"].dump()));
+    datasets.erase("geography");
+  }
+  out["spec"] = std::move(r.spec);
+  return out;
 }
 
 json ChartJson(const CtCreateDialog::SyntaxPreview& preview, const data::CaseStore* cases) {
@@ -299,6 +330,12 @@ void SheetWorker::Heartbeat() {
 bool SheetWorker::Abandoned(Clock::time_point now, Clock::duration timeout) const {
   std::lock_guard lock(mutex_);
   return lastHeartbeat_ && now - *lastHeartbeat_ > timeout;
+}
+
+std::shared_ptr<const std::string> GeographyText(std::size_t number) {
+  GeographyTexts& g = Geographies();
+  std::lock_guard lock(g.mutex);
+  return number < g.texts.size() ? g.texts[number] : nullptr;
 }
 
 }  // namespace kestgagv::web

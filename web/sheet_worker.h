@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,6 +20,11 @@
 #include "platform/prompt.h"
 
 namespace kestgagv::web {
+
+// The geography of the maps drawn so far, as the TopoJSON text a map's chart names by its
+// number (`"geography": "/api/geography/N"`): a page fetches each once and keeps it, so an
+// action sends the map's marks and not its shapes again. Null for an unknown number.
+std::shared_ptr<const std::string> GeographyText(std::size_t number);
 
 class SheetWorker {
  public:

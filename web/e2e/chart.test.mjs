@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, binary, dragVariable } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, binary, dragVariable, chartDrops } from './helpers.mjs';
 
 let server, browser, folder;
 
@@ -104,26 +104,74 @@ test('under the policy the server sends, without eval, the chart draws through t
   }
 });
 
-// Maps: the live map over the sample's United States geoset, one shape a state, and the filled
-// ones those with cases (all 50 of the sample's).
+// Maps: the live map over the sample's United States geoset: every feature drawn empty below
+// (56: the states, DC and the territories), and above it the theme of each dialog over the 50
+// states with cases, as many marks as the chart has rows.
+async function openMap(dialog) {
+  const page = await openSheet(server.url, dialog);
+  await page.getByLabel('Geoset').selectOption({ label: 'United States' });
+  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  return page;
+}
+
+// The marks of layer N of the drawn map, and the rows the chart gave that layer.
+async function layerMarks(page, n) {
+  const drawn = await page.locator(`#chart svg .layer_${n}_marks path`).count();
+  const rows = await page.evaluate((i) => {
+    const layer = window.kestgagvState.chart.spec.layer[i];
+    return layer.data.values ? layer.data.values.length
+      : layer.transform[0].from.data.values.length;
+  }, n);
+  return { drawn, rows };
+}
+
 for (const c of [
-  { dialog: 'map-range', theme: ['income', '全距'] },
-  { dialog: 'map-values', theme: ['party', '单值'] },
+  { dialog: 'map-range', fills: true },
+  { dialog: 'map-values', fills: true },
+  { dialog: 'map-symbol' },
+  { dialog: 'map-bar', per: 2 },
+  { dialog: 'map-pie' },
+  { dialog: 'map-dot' },
+  { dialog: 'bar-map' },
 ]) {
-  test(`${c.dialog}: the live map draws every state and fills those with data`, async () => {
-    const page = await openSheet(server.url, c.dialog);
-    await page.getByLabel('Geoset').selectOption({ label: 'United States' });
-    await page.waitForFunction(() => document.body.dataset.busy === 'no');
-    await drag(page, 'state', 'geo');
-    await drag(page, ...c.theme);
-    // Two layers of shapes: every feature empty below (56: the states, DC and the territories),
-    // the 50 states with cases filled above.
+  test(`${c.dialog}: the live map draws every state and the theme over those with data`, async () => {
+    const page = await openMap(c.dialog);
+    for (const [name, to] of chartDrops[c.dialog]) await drag(page, name, to);
     assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 56);
-    assert.equal(await page.locator('#chart svg .mark-shape.layer_1_marks path').count(), 50);
+    const { drawn, rows } = await layerMarks(page, 1);
+    assert.equal(drawn, rows, 'a mark a row');
+    if (c.fills) assert.equal(drawn, 50);
+    if (c.per) assert.equal(drawn, 50 * c.per);
+    assert.ok(drawn >= 50, `${drawn} marks`);
     assert.equal(await page.locator('#chart-why').textContent(), '');
     await page.context().close();
   });
 }
+
+test('map-multi: the themes of several pages layered on one map, fills beneath', async () => {
+  const page = await openMap('map-multi');
+  await drag(page, 'state', 'geo');
+  await page.getByRole('tab', { name: '条形图', exact: true }).click();
+  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  await page.getByLabel('将此主题添加到地图').check();
+  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  await drag(page, 'sales', 'heights');
+  await page.getByRole('tab', { name: '值', exact: true }).click();
+  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  await page.getByLabel('将此主题添加到地图').check();
+  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  await drag(page, 'party', '单值');
+  assert.match(await page.locator('#preview').textContent(), /BARMAP=.*IVMAP=/);
+  assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 56);
+  // The values fill the states (drawn second though named second), the bars stand on them.
+  assert.equal(await page.locator('#chart svg .mark-shape.layer_1_marks path').count(), 50);
+  const bars = await layerMarks(page, 2);
+  assert.equal(bars.drawn, 50);
+  assert.equal(await page.locator('#chart svg .mark-symbol.layer_2_marks path').count(), 50);
+  // The shapes came once: the chart names them by address.
+  assert.match(await page.evaluate(() => window.kestgagvState.chart.geography), /^\/api\/geography\/\d+$/);
+  await page.context().close();
+});
 
 test('scatter: a point a case', async () => {
   const page = await openSheet(server.url, 'scatter');

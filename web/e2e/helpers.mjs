@@ -95,4 +95,9 @@ export const chartDrops = {
   // Maps: on the United States geoset (chosen first), the state, then the theme's variable.
   'map-range': [['state', 'geo'], ['income', '全距']],
   'map-values': [['state', 'geo'], ['party', '单值']],
+  'map-symbol': [['state', 'geo'], ['income', '符号']],
+  'map-dot': [['state', 'geo'], ['units', '点密度图']],
+  'map-bar': [['state', 'geo'], ['sales', 'heights'], ['cost', 'heights']],
+  'map-pie': [['state', 'geo'], ['sales', 'summaryvar'], ['party', 'slice']],
+  'bar-map': [['state', 'geo'], ['sales', 'heights'], ['year', 'category']],
 };

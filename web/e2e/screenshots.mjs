@@ -19,7 +19,7 @@ try {
     await page.click(`button[data-dialog="${d.name}"]`);
     await page.waitForSelector('#tabs [role=tab]');
     const drops = chartDrops[d.name];
-    if (drops && d.name.startsWith('map-')) {
+    if (drops && d.name.includes('map')) {
       await page.getByLabel('Geoset').selectOption({ label: 'United States' });
       await page.waitForFunction(() => document.body.dataset.busy === 'no');
     }
