@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
@@ -518,6 +519,75 @@ void CompareRenderWithDuckdb(const std::filesystem::path& dir, const std::string
   }
 }
 
+// `kestgagv render` of a range-of-values map of the ~3 200 US counties over n cases (a county's
+// FIPS code and an amount) against DuckDB computing the same per-county mean from the same CSV;
+// the ratio of the medians and the size of the JSON written.
+void CompareMapWithDuckdb(std::size_t n, int repeats) {
+  const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");
+  const std::string peer =
+      std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/render_peer.mjs";
+  const std::string atlas = std::string(KESTGAGV_ATLAS_DIR) + "/us-atlas/counties-10m.json";
+  const nlohmann::json counties =
+      nlohmann::json::parse(ReadText(atlas), nullptr, /*allow_exceptions=*/false);
+  std::vector<std::string> codes;
+  if (!counties.is_discarded()) {
+    for (const auto& g : counties["objects"]["counties"]["geometries"]) {
+      if (g.contains("id") && g["id"].is_string()) codes.push_back(g["id"].get<std::string>());
+    }
+  }
+  if (codes.empty()) {
+    std::fprintf(stderr, "%s cannot be read: no render-map ratio\n", atlas.c_str());
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "kestgagv-bench-map";
+  std::filesystem::create_directories(dir);
+  const std::string data = (dir / "counties.csv").string();
+  const std::string command = (dir / "map.sps").string();
+  const std::string spec = (dir / "map.vl.json").string();
+  {
+    std::mt19937_64 rng(4242);
+    std::FILE* f = std::fopen(data.c_str(), "wb");
+    if (f == nullptr) return;
+    std::string buf = "county,amount\n";
+    for (std::size_t i = 0; i < n; ++i) {
+      char line[64];
+      const int len =
+          std::snprintf(line, sizeof line, "%s,%.2f\n", codes[rng() % codes.size()].c_str(),
+                        static_cast<double>(rng() % 100000) / 100.0);
+      buf.append(line, static_cast<std::size_t>(len));
+    }
+    std::fwrite(buf.data(), 1, buf.size(), f);
+    std::fclose(f);
+    f = std::fopen(command.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fputs(
+        "MAPS  /GVAR = VAR(county) /GSET = 'United States' LAYER='Counties' /SHOWLABEL = NO "
+        "/TITLE = (Default) MAX = 100 /ROVMAP=VAR(amount) SUM=(MEAN) NUMRANGES = 5 "
+        "DISTRIBUTION = NATBREAK LEGENDTITLE = (Default).\n",
+        f);
+    std::fclose(f);
+  }
+  const std::vector<std::string> cli = {KESTGAGV_CLI, "render", command, "--data",
+                                        data,         "-o",     spec};
+  const std::vector<std::string> duck = {"node", peer, "map", data};
+  std::vector<double> ours, theirs;
+  for (int r = 0; r < repeats; ++r) {
+    ours.push_back(RunProgram(cli).seconds);
+    theirs.push_back(RunProgram(duck).seconds);
+  }
+  if (*std::min_element(ours.begin(), ours.end()) < 0 ||
+      *std::min_element(theirs.begin(), theirs.end()) < 0) {
+    std::fprintf(stderr, "render or DuckDB failed: no render-map ratio\n");
+  } else {
+    std::fprintf(stderr, "time render-map %zu %.6f\ntime duckdb-map %zu %.6f\n", n, Median(ours), n,
+                 Median(theirs));
+    std::printf("ratio render-map-vs-duckdb %zu %.2f\n", n, Median(ours) / Median(theirs));
+    std::printf("size render-map %zu %ju bytes\n", n,
+                static_cast<std::uintmax_t>(std::filesystem::file_size(spec)));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // `kestgagv summary` of the median of a scale column by 5 x 12 groups against DuckDB reading
 // the same CSV and grouping, as whole processes in turns; ratios of the medians.
 void CompareCasesWithDuckdb(int repeats) {
@@ -598,6 +668,10 @@ int main(int argc, char** argv) {
     CompareCasesWithDuckdb(std::min(repeats, 5));
     return 0;
   }
+  if (only != nullptr && std::string(only) == "map") {
+    CompareMapWithDuckdb(1000000, std::min(repeats, 5));
+    return 0;
+  }
   // Each size runs in a process of its own, so that no size inherits the heap of another.
   std::map<std::string, std::map<std::size_t, double>> medians;
   std::vector<std::string> order;
@@ -647,6 +721,9 @@ int main(int argc, char** argv) {
       std::getenv("KESTGAGV_BENCH_OP") == nullptr) {
     CompareCliWithJsonLoad(100000, repeats);
   }
-  if (only == nullptr) CompareCasesWithDuckdb(std::min(repeats, 5));
+  if (only == nullptr) {
+    CompareCasesWithDuckdb(std::min(repeats, 5));
+    CompareMapWithDuckdb(1000000, std::min(repeats, 5));
+  }
   return 0;
 }

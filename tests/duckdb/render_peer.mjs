@@ -1,6 +1,7 @@
 // The drawing benchmark's peer: DuckDB reads the CSV and computes the summary a chart draws.
-// `bar`: the mean of amount by region and month; `scatter`: the 40 x 40 density bins of amount
-// and price that a scatter of more points than it draws becomes.
+// `bar`: the mean of amount by region and month; `map`: the mean of amount by county (a code
+// kept as text); `scatter`: the 40 x 40 density bins of amount and price that a scatter of more
+// points than it draws becomes.
 import { DuckDBInstance } from '@duckdb/node-api';
 
 const [mode, file] = process.argv.slice(2);
@@ -9,6 +10,8 @@ const con = await db.connect();
 const path = file.replaceAll("'", "''");
 const sql = mode === 'bar'
   ? `select region, month, avg(amount) from read_csv('${path}') group by region, month order by region, month`
+  : mode === 'map'
+  ? `select county, avg(amount) from read_csv('${path}', types = {'county': 'VARCHAR'}) group by county order by county`
   : `with t as (select amount, price from read_csv('${path}')),
        r as (select min(amount) x0, max(amount) x1, min(price) y0, max(price) y1 from t)
      select least(39, floor((amount - x0) / ((x1 - x0) / 40))) as bx,
