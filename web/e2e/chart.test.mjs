@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, binary, dragVariable, chartDrops } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, binary, dragVariable, playChartSteps, chartDrops } from './helpers.mjs';
 
 let server, browser, folder;
 
@@ -136,7 +136,7 @@ for (const c of [
 ]) {
   test(`${c.dialog}: the live map draws every state and the theme over those with data`, async () => {
     const page = await openMap(c.dialog);
-    for (const [name, to] of chartDrops[c.dialog]) await drag(page, name, to);
+    await playChartSteps(page, chartDrops[c.dialog]);
     assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 56);
     const { drawn, rows } = await layerMarks(page, 1);
     assert.equal(drawn, rows, 'a mark a row');
@@ -150,17 +150,7 @@ for (const c of [
 
 test('map-multi: the themes of several pages layered on one map, fills beneath', async () => {
   const page = await openMap('map-multi');
-  await drag(page, 'state', 'geo');
-  await page.getByRole('tab', { name: '条形图', exact: true }).click();
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
-  await page.getByLabel('将此主题添加到地图').check();
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
-  await drag(page, 'sales', 'heights');
-  await page.getByRole('tab', { name: '值', exact: true }).click();
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
-  await page.getByLabel('将此主题添加到地图').check();
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
-  await drag(page, 'party', '单值');
+  await playChartSteps(page, chartDrops['map-multi']);
   assert.match(await page.locator('#preview').textContent(), /BARMAP=.*IVMAP=/);
   assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 56);
   // The values fill the states (drawn second though named second), the bars stand on them.

@@ -100,4 +100,21 @@ export const chartDrops = {
   'map-bar': [['state', 'geo'], ['sales', 'heights'], ['cost', 'heights']],
   'map-pie': [['state', 'geo'], ['sales', 'summaryvar'], ['party', 'slice']],
   'bar-map': [['state', 'geo'], ['sales', 'heights'], ['year', 'category']],
+  // Two themes on one map: each page's theme joins the map once its box is ticked.
+  'map-multi': [['state', 'geo'], { tab: '条形图', check: '将此主题添加到地图' }, ['sales', 'heights'],
+    { tab: '值', check: '将此主题添加到地图' }, ['party', '单值']],
 };
+
+// Plays the steps of chartDrops: a drag of [variable, target], or a page to open and a box to tick.
+export async function playChartSteps(page, steps) {
+  for (const step of steps) {
+    if (Array.isArray(step)) {
+      await dragVariable(page, step[0], step[1]);
+      continue;
+    }
+    await page.getByRole('tab', { name: step.tab, exact: true }).click();
+    await page.waitForFunction(() => document.body.dataset.busy === 'no');
+    await page.getByLabel(step.check).check();
+    await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  }
+}

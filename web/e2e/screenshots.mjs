@@ -2,7 +2,7 @@
 // dialogs with a few variables dropped, and the chart they draw below the sheet.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, call, dragVariable, chartDrops } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, call, playChartSteps, chartDrops } from './helpers.mjs';
 
 const out = path.resolve(process.argv[2] || '../../docs/screenshots');
 mkdirSync(out, { recursive: true });
@@ -15,6 +15,8 @@ try {
   await page.goto(server.url);
   await page.screenshot({ path: path.join(out, 'gallery.png'), fullPage: true });
   for (const d of dialogs) {
+    // A map with its legend is wider than a chart.
+    await page.setViewportSize({ width: d.name.includes('map') ? 840 : 560, height: 1150 });
     await page.goto(server.url);
     await page.click(`button[data-dialog="${d.name}"]`);
     await page.waitForSelector('#tabs [role=tab]');
@@ -24,7 +26,7 @@ try {
       await page.waitForFunction(() => document.body.dataset.busy === 'no');
     }
     if (drops) {
-      for (const [name, to] of drops) await dragVariable(page, name, to);
+      await playChartSteps(page, drops);
       await page.waitForFunction(() => window.kestgagvCharts > 0);
       await page.waitForTimeout(200);
     }
