@@ -8,15 +8,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/agv_host.h"
+#include "cli/dataset.h"
 #include "cli/session.h"
 #include "core/attributes.h"
+#include "model/map.h"
 #include "platform/controls.h"
 #include "render/chart_spec.h"
+#include "render/map_spec.h"
 #include "resources/menus.h"
 #include "syntaxcheck/command_check.h"
 #include "syntaxcheck/command_reader.h"
@@ -121,14 +125,17 @@ class Player {
     }
   }
 
-  // Every command handed over is drawn over the sample's cases: it may be refused with a reason,
-  // never crash. With KESTGAGV_FUZZ_COMMANDS set, the chart commands are kept there, for the
-  // test that compiles their drawings with vega-lite.
+  // Every command handed over is drawn over the sample's cases, a map on the bundled
+  // catalogue's geography: it may be refused with a reason, never crash. With
+  // KESTGAGV_FUZZ_COMMANDS set, the commands are kept there, for the test that compiles their
+  // drawings with vega-lite.
   void Draw(const std::string& text) {
     const Command command = ReadCommand(text);
-    if (command.kind != Command::Kind::kGraph || session_.cases() == nullptr) return;
+    if (session_.cases() == nullptr) return;
     try {
-      const render::Rendered r = render::RenderChart(command, *session_.cases());
+      const render::Rendered r = command.kind == Command::Kind::kMap
+                                     ? DrawMap(command)
+                                     : render::RenderChart(command, *session_.cases());
       if (r.ok) r.spec.dump();
     } catch (const std::exception& e) {
       Die(std::string("drawing: exception: ") + e.what() + "\n" + text);
@@ -140,6 +147,20 @@ class Player {
         std::fclose(f);
       }
     }
+  }
+
+  // A map over the bundled catalogue's geography (read once a layer).
+  render::Rendered DrawMap(const Command& command) {
+    const model::MapRead map = model::ReadMap(command);
+    if (!map.ok) return {};
+    static std::map<std::pair<std::string, std::string>, GeographyResult> geographies;
+    auto key = std::make_pair(map.map.geoset, map.map.layer);
+    auto it = geographies.find(key);
+    if (it == geographies.end()) {
+      it = geographies.emplace(key, LoadGeography(DefaultGeosets(), key.first, key.second)).first;
+    }
+    if (!it->second.ok) return {};
+    return render::RenderMap(map.map, *session_.cases(), &it->second.geography);
   }
 
   // Names of the active page's controls that are shown and enabled.

@@ -1,0 +1,1 @@
+MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL /BARHEIGHT0 = VAR(sales) /BARCATEGORY = VAR(year)  /GEOSET = 'United States' /LAYER = 'States' /BAR(MEAN) KEY=ON.

@@ -1,0 +1,1 @@
+MAPS  /GVAR = VAR(state) /GSET = 'United States' LAYER='Default' /SHOWLABEL = YES /TITLE = (Default) /BARMAP= VAR(sales) SUM=(MEAN) INDSCALE=NO LEGENDTITLE = (Default) /IVMAP= VAR(party) SUM=(MODE) LEGENDTITLE = (Default).
