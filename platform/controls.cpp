@@ -209,14 +209,26 @@ void ListBox::SetSorted(bool sorted) {
   if (sorted_) ReSort();
 }
 
+std::string ListBox::ItemText(const Item& item) {
+  return item.payload != nullptr && item.payload->TellsText() ? item.payload->Text() : item.text;
+}
+
+std::string_view ListBox::ItemKey(const Item& item) {
+  return item.payload != nullptr && item.payload->TellsText() ? item.payload->Key() : item.key;
+}
+
+std::string ListBox::TextOf(const SortFields& f) {
+  return f.item != nullptr ? ItemText(*f.item) : std::string(f.text);
+}
+
 bool ListBox::FieldsLess(const SortFields& a, const SortFields& b) {
   if (a.rank != b.rank) return a.rank < b.rank;
   if (a.key != b.key) return a.key < b.key;
-  return CompareNoCase(a.text, b.text) < 0;
+  return CompareNoCase(TextOf(a), TextOf(b)) < 0;
 }
 
 ListBox::SortFields ListBox::FieldsOf(const Item& item) const {
-  return {item.rank, std::string_view(keys_).substr(item.keyOffset, item.keyLength), item.text};
+  return {item.rank, std::string_view(keys_).substr(item.keyOffset, item.keyLength), {}, &item};
 }
 
 void ListBox::StoreKey(Item& item, std::string_view sortKey) {
@@ -370,7 +382,7 @@ void ListBox::ReSort() {
   // Equal keys: the texts ignoring case, then the order of arrival.
   auto ties = [this](SortEntry* a, std::size_t n) {
     std::sort(a, a + n, [this](const SortEntry& x, const SortEntry& y) {
-      const int byText = CompareNoCase(items_[x.index].text, items_[y.index].text);
+      const int byText = CompareNoCase(ItemText(items_[x.index]), ItemText(items_[y.index]));
       return byText != 0 ? byText < 0 : x.index < y.index;
     });
   };
@@ -423,7 +435,7 @@ ListBox::Item* ListBox::GetItem(int index) {
 
 std::string ListBox::GetText(int index) const {
   const Item* item = GetItem(index);
-  return item ? item->text : std::string();
+  return item ? ItemText(*item) : std::string();
 }
 
 void ListBox::SetItemText(int index, std::string_view text) {
@@ -432,14 +444,14 @@ void ListBox::SetItemText(int index, std::string_view text) {
 
 int ListBox::FindStringExact(std::string_view text) const {
   for (int i = 0; i < GetCount(); ++i) {
-    if (EqualsNoCase(items_[i].text, text)) return i;
+    if (EqualsNoCase(ItemText(items_[i]), text)) return i;
   }
   return -1;
 }
 
 int ListBox::FindKey(std::string_view key) const {
   for (int i = 0; i < GetCount(); ++i) {
-    const std::string& k = items_[i].key;
+    const std::string_view k = ItemKey(items_[i]);
     if (k.size() == key.size() && EqualsNoCase(k, key)) return i;
   }
   return -1;
@@ -457,7 +469,7 @@ int ListBox::FindSorted(const SortFields& probe, std::string_view key) const {
   };
   auto [first, last] = std::equal_range(items_.begin(), items_.end(), probe, Less{this});
   for (auto it = first; it != last; ++it) {
-    if (it->key == key) return static_cast<int>(it - items_.begin());
+    if (ItemKey(*it) == key) return static_cast<int>(it - items_.begin());
   }
   return -1;
 }
@@ -527,7 +539,7 @@ std::string ListBox::StateText() const {
     if (i > 0) out += ", ";
     if (kind() == ControlKind::kCheckListBox) out += items_[i].checked ? "[x] " : "[ ] ";
     if (items_[i].selected) out += "*";
-    out += items_[i].text;
+    out += ItemText(items_[i]);
   }
   return out + "}";
 }

@@ -130,18 +130,23 @@ class ComboBox : public Window {
 class ListItemData {
  public:
   virtual ~ListItemData() = default;
+  // A payload that tells its item's text and key: a wide list then keeps no copies of them.
+  virtual bool TellsText() const { return false; }
+  virtual std::string Text() const { return {}; }
+  virtual std::string_view Key() const { return {}; }
 };
 
 // List box: single or extended selection, sorted or not, items carrying data; check lists too.
 class ListBox : public Window {
  public:
   struct Item {
-    std::string text;
+    std::string text;  // empty when the payload tells it (ItemText)
     long data = 0;
     std::unique_ptr<ListItemData> payload;
     bool selected = false;
     bool checked = false;
-    // Another name the item is found by (the variable a drag-and-drop item stands for).
+    // Another name the item is found by (the variable a drag-and-drop item stands for); empty
+    // when the payload tells it (ItemKey).
     std::string key;
     // Sort fields a sorted list orders by before its texts: rank first, then the sort key. The
     // keys of all items stand in one buffer of the list (no allocation per item, and sorting
@@ -154,6 +159,7 @@ class ListBox : public Window {
     std::uint64_t rank = 0;
     std::string_view key;
     std::string_view text;
+    const Item* item = nullptr;  // whose text stands for `text`, told only when keys tie
   };
 
   ListBox(ControlKind kind, Window* parent, int id, bool sorted, bool extendedSelection);
@@ -194,6 +200,9 @@ class ListBox : public Window {
   const Item* GetItem(int index) const;
   Item* GetItem(int index);
   std::string GetText(int index) const;
+  // The item's text and key, its own or told by its payload.
+  static std::string ItemText(const Item& item);
+  static std::string_view ItemKey(const Item& item);
   void SetItemText(int index, std::string_view text);
   int FindStringExact(std::string_view text) const;
   // Index of the item whose key is exactly that text (ASCII case ignored), or -1.
@@ -220,6 +229,7 @@ class ListBox : public Window {
  protected:
   // Order of a sorted list: rank, then sort key, then the texts ignoring ASCII case.
   static bool FieldsLess(const SortFields& a, const SortFields& b);
+  static std::string TextOf(const SortFields& f);
   SortFields FieldsOf(const Item& item) const;
 
  private:

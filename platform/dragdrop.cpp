@@ -95,7 +95,9 @@ std::vector<DragObject> KestUIDragDropListBox::GetDragObjects() {
   if (!dragEnabled_) return out;
   for (int index : GetSelItems()) {
     const Item* item = GetItem(index);
-    out.push_back(DragObject{item->key.empty() ? item->text : item->key, item->text, index});
+    const std::string text = ItemText(*item);
+    const std::string_view key = ItemKey(*item);
+    out.push_back(DragObject{key.empty() ? text : std::string(key), text, index});
   }
   return out;
 }

@@ -400,7 +400,8 @@ SheetView Driver::View() const {
       for (int k = 0; k < list->GetCount(); ++k) {
         c.items.push_back(list->GetText(k));
         const ListBox::Item* item = list->GetItem(k);
-        c.keys.push_back(item->key.empty() ? item->text : item->key);
+        const std::string_view key = ListBox::ItemKey(*item);
+        c.keys.push_back(key.empty() ? ListBox::ItemText(*item) : std::string(key));
         if (list->kind() == ControlKind::kCheckListBox ? list->GetCheck(k) : item->selected) {
           c.selected.push_back(k);
         }

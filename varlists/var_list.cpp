@@ -134,8 +134,6 @@ std::string_view CtVariableDragDropListBox::SortKey(const VarSpec& var, std::str
 int CtVariableDragDropListBox::AddVariable(const VarSpec& var) {
   Item item;
   auto data = std::make_unique<CVariableDragDropListItemData>(var);
-  item.text = data->GetText();
-  item.key = var.Name().str();
   item.rank = SortRank(var);
   item.payload = std::move(data);
   thread_local std::string key;  // one buffer for every item: the list keeps its own copy
@@ -145,7 +143,7 @@ int CtVariableDragDropListBox::AddVariable(const VarSpec& var) {
 int CtVariableDragDropListBox::FindVariable(const VarSpec& var) const {
   if (!sorted()) {
     for (int i = 0; i < GetCount(); ++i) {
-      if (GetItem(i)->key == var.Name().str()) return i;
+      if (ItemKey(*GetItem(i)) == var.Name().str()) return i;
     }
     return -1;
   }
@@ -183,7 +181,7 @@ std::string CtVariableDragDropListBox::StateText() const {
     if (i > 0) out += ", ";
     const Item* item = GetItem(i);
     if (item->selected) out += "*";
-    out += std::string("(") + TypeMark(ItemData(i)->GetType()) + ") " + item->text;
+    out += std::string("(") + TypeMark(ItemData(i)->GetType()) + ") " + ItemText(*item);
   }
   return out + "}";
 }
@@ -213,7 +211,6 @@ void CtVariableDragDropListBox::RefreshTexts() {
   for (int i = 0; i < GetCount(); ++i) {
     if (Item* item = GetItem(i)) {
       const auto* data = static_cast<const CVariableDragDropListItemData*>(item->payload.get());
-      item->text = data->GetText();
       item->rank = SortRank(data->var());
       std::string key;
       SetSortKey(i, SortKey(data->var(), key));

@@ -32,6 +32,10 @@ class CVariableDragDropListItemData : public KestUIDragDropListItemData {
  public:
   explicit CVariableDragDropListItemData(const VarSpec& var) : var_(var) {}
   std::string GetName() const override { return var_.Name().str(); }
+  // The list asks for the text when it shows it: no copy per item, and it follows the mode.
+  bool TellsText() const override { return true; }
+  std::string Text() const override { return GetText(); }
+  std::string_view Key() const override { return var_.Name().str(); }
   const std::string& name() const { return var_.Name().str(); }
   // "label [name]" while labels are shown (the name alone when that is empty), else the name.
   std::string GetText() const override;
