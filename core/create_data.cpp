@@ -67,10 +67,12 @@ bool CtCreateData::GetSourceChanges(std::uint64_t since,
 
 void CtCreateData::SourceAppend(std::unique_ptr<VarSpec> var) {
   // A name stands at most once in the source list.
-  if (sourceIndex_.contains(NameOf(*var))) return;
   source_.Append(std::move(var));
   const auto node = std::prev(source_.end());
-  sourceIndex_.insert(node);
+  if (!sourceIndex_.insert(node)) {
+    source_.Erase(node);
+    return;
+  }
   JournalChange(NameOf(**node), nullptr);
 }
 

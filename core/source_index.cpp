@@ -37,14 +37,18 @@ const SourceIndex::Node* SourceIndex::find(std::string_view name) const {
   }
 }
 
-void SourceIndex::insert(Node node) {
+bool SourceIndex::insert(Node node) {
   if (2 * (size_ + 1) > slots_.size()) Grow(slots_.empty() ? 16 : 2 * slots_.size());
-  const std::size_t hash = Hash((*node)->Name().str());
+  const std::string_view name = (*node)->Name().str();
+  const std::size_t hash = Hash(name);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].hash != 0) i = (i + 1) & mask;
+  for (; slots_[i].hash != 0; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash && NameAt(slots_[i]) == name) return false;
+  }
   slots_[i] = Slot{hash, node};
   ++size_;
+  return true;
 }
 
 void SourceIndex::erase(std::string_view name) {

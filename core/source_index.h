@@ -21,8 +21,9 @@ class SourceIndex {
   // The node of the record of exactly that name, or null.
   const Node* find(std::string_view name) const;
   bool contains(std::string_view name) const { return find(name) != nullptr; }
-  // Indexes the node under its record's name; the name must not be indexed yet.
-  void insert(Node node);
+  // Indexes the node under its record's name, in one probe; false (and nothing indexed) when
+  // the name is indexed already.
+  bool insert(Node node);
   void erase(std::string_view name);
 
  private:

@@ -378,12 +378,14 @@ TEST(SourceIndexTest, FindsEveryIndexedNameThroughInsertsAndRemovals) {
     const std::string name = "v" + std::to_string(rng() % 3000);
     if (expected.count(name) == 0) {
       list.Append(std::make_unique<VarSpec>(PString(name), kVarScale, PString(), 0, 0));
-      index.insert(std::prev(list.end()));
+      ASSERT_TRUE(index.insert(std::prev(list.end())));
       expected[name] = std::prev(list.end());
     } else if (rng() % 2 == 0) {
       index.erase(name);
       list.Erase(expected[name]);
       expected.erase(name);
+    } else {
+      ASSERT_FALSE(index.insert(expected[name])) << "indexed twice: " << name;
     }
     if (step % 1000 == 0) {
       for (const auto& [n, node] : expected) {
