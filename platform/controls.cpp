@@ -210,11 +210,13 @@ void ListBox::SetSorted(bool sorted) {
 }
 
 std::string ListBox::ItemText(const Item& item) {
-  return item.payload != nullptr && item.payload->TellsText() ? item.payload->Text() : item.text;
+  if (item.payload != nullptr && item.payload->TellsText()) return item.payload->Text();
+  return item.words != nullptr ? item.words->text : std::string();
 }
 
 std::string_view ListBox::ItemKey(const Item& item) {
-  return item.payload != nullptr && item.payload->TellsText() ? item.payload->Key() : item.key;
+  if (item.payload != nullptr && item.payload->TellsText()) return item.payload->Key();
+  return item.words != nullptr ? std::string_view(item.words->key) : std::string_view();
 }
 
 std::string ListBox::TextOf(const SortFields& f) {
@@ -273,7 +275,7 @@ void ListBox::RebuildSelection() {
 
 int ListBox::AddItem(std::string text, long data, std::unique_ptr<ListItemData> payload) {
   Item item;
-  item.text = std::move(text);
+  item.SetText(text);
   item.data = data;
   item.payload = std::move(payload);
   return AddItem(std::move(item));
@@ -283,7 +285,7 @@ int ListBox::InsertItem(int index, std::string_view text, long data,
                         std::unique_ptr<ListItemData> payload) {
   if (index < 0 || index > GetCount()) index = GetCount();
   Item item;
-  item.text = text;
+  item.SetText(text);
   item.data = data;
   item.payload = std::move(payload);
   items_.insert(items_.begin() + index, std::move(item));
@@ -439,7 +441,7 @@ std::string ListBox::GetText(int index) const {
 }
 
 void ListBox::SetItemText(int index, std::string_view text) {
-  if (Item* item = GetItem(index)) item->text = text;
+  if (Item* item = GetItem(index)) item->SetText(text);
 }
 
 int ListBox::FindStringExact(std::string_view text) const {

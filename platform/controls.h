@@ -140,19 +140,30 @@ class ListItemData {
 class ListBox : public Window {
  public:
   struct Item {
-    std::string text;  // empty when the payload tells it (ItemText)
     long data = 0;
     std::unique_ptr<ListItemData> payload;
-    bool selected = false;
-    bool checked = false;
-    // Another name the item is found by (the variable a drag-and-drop item stands for); empty
-    // when the payload tells it (ItemKey).
-    std::string key;
+    // The text, and another name the item is found by (the variable a drag-and-drop item stands
+    // for); kept apart and only for items whose payload does not tell them (ItemText, ItemKey),
+    // so that a wide list's items stay small.
+    struct Words {
+      std::string text;
+      std::string key;
+    };
+    std::unique_ptr<Words> words;
     // Sort fields a sorted list orders by before its texts: rank first, then the sort key. The
     // keys of all items stand in one buffer of the list (no allocation per item, and sorting
     // reads contiguous memory); the item knows where its key is.
     std::uint64_t rank = 0;
     std::uint32_t keyOffset = 0, keyLength = 0;
+    bool selected = false;
+    bool checked = false;
+
+    void SetText(std::string_view text) { Own().text = text; }
+    void SetKey(std::string_view key) { Own().key = key; }
+    Words& Own() {
+      if (words == nullptr) words = std::make_unique<Words>();
+      return *words;
+    }
   };
   // What a sorted list orders an item by: for searching and for adding.
   struct SortFields {

@@ -74,8 +74,8 @@ KestUIDragDropListBox::~KestUIDragDropListBox() {
 
 int KestUIDragDropListBox::AddData(std::unique_ptr<KestUIDragDropListItemData> data) {
   Item item;
-  item.text = data->GetText();
-  item.key = data->GetName();
+  item.SetText(data->GetText());
+  item.SetKey(data->GetName());
   item.payload = std::move(data);
   return AddItem(std::move(item));
 }

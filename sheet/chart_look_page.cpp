@@ -562,7 +562,7 @@ void CtCreateChartLookPage::ChooseFile(int index) {
   chartLookMode_ = static_cast<int>(item->data);
   switch (chartLookMode_) {
     case kLookDirectory:
-      chartLookPath_ = WithSeparator(currentDirectory_) + item->text + ".clo";
+      chartLookPath_ = WithSeparator(currentDirectory_) + ui::ListBox::ItemText(*item) + ".clo";
       break;
     case kLookBrowsed:
       chartLookPath_ = browsedDirectory_ + browsedName_ + ".clo";
