@@ -626,7 +626,8 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
                      {"type", "nominal"},
                      {"title", legend},
                      // Apart from the colours of the fills beneath.
-                     {"scale", {{"domain", domain}, {"scheme", "dark2"}}}}},
+                     {"scale", {{"domain", domain}, {"scheme", "dark2"}}},
+                     {"legend", {{"symbolType", bars ? "square" : "circle"}}}}},
                    {"tooltip",
                     {{{"field", "key"}, {"title", b.var}},
                      {{"field", "series"}, {"title", bars ? "bar" : "slice"}},
