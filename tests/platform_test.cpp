@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "fixture.h"
+#include "host/text.h"
 #include "platform/desktop.h"
 #include "platform/dragdrop.h"
 #include "platform/driver.h"
@@ -49,6 +53,56 @@ class CountingPage : public PropertyPage {
 };
 
 class PlatformTest : public HostTest {};
+
+// A sorted list orders by rank, then the sort key's bytes (a prefix first), then the text
+// ignoring case, then arrival; checked against a plain sort on keys built to share long
+// prefixes, end inside a chunk of eight, hold high bytes and tie.
+TEST_F(PlatformTest, ASortedListOrdersLikeAPlainSortOfItsFields) {
+  std::mt19937 rng(11);
+  // A zero byte inside a key ("a" and "a\0" differ) is ordered by the key's length.
+  const std::string stems[] = {std::string("a\0", 2),
+                               "how satisfied are you with item ",
+                               "how satisfied",
+                               "\xe5\xb9\xb4",
+                               "a",
+                               "ab\x01",
+                               "total spending on ",
+                               ""};
+  struct Expected {
+    std::uint64_t rank;
+    std::string key, text;
+    int arrival;
+  };
+  for (int round = 0; round < 20; ++round) {
+    ListBox list(ControlKind::kListBox, nullptr, 1, true, true);
+    std::vector<Expected> expected;
+    list.BeginUpdate();
+    const int n = 1 + static_cast<int>(rng() % 400);
+    for (int i = 0; i < n; ++i) {
+      std::string key = stems[rng() % std::size(stems)];
+      for (int k = static_cast<int>(rng() % 12); k > 0; --k)
+        key += static_cast<char>('a' + rng() % 3);
+      const std::string text = std::string(rng() % 2 ? "B" : "a") + std::to_string(rng() % 3);
+      const std::uint64_t rank = rng() % 5 == 0 ? 0 : (round % 2 ? 1 + rng() % 3 : 7);
+      ListBox::Item item;
+      item.SetText(text);
+      item.data = i;
+      item.rank = rank;
+      list.AddItem(std::move(item), key);
+      expected.push_back({rank, key, text, i});
+    }
+    list.EndUpdate();
+    std::stable_sort(expected.begin(), expected.end(), [](const Expected& x, const Expected& y) {
+      if (x.rank != y.rank) return x.rank < y.rank;
+      if (x.key != y.key) return x.key < y.key;  // bytes as unsigned, a prefix first
+      return CompareNoCase(x.text, y.text) < 0;
+    });
+    ASSERT_EQ(list.GetCount(), n);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(list.GetItem(i)->data, expected[i].arrival) << "round " << round << " item " << i;
+    }
+  }
+}
 
 TEST_F(PlatformTest, PageControlsExistFromFirstActivationAndInitRunsOnce) {
   PropertySheet sheet("测试");
