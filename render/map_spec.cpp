@@ -657,8 +657,9 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
       if (shown >= map.maxUnmatched) break;
       list += (shown++ ? ", " : "") + v;
     }
-    r.notes.push_back(std::to_string(b.unmatched.size()) + " value" +
-                      (b.unmatched.size() == 1 ? "" : "s") + " of " + b.var + " match no " +
+    const bool one = b.unmatched.size() == 1;
+    r.notes.push_back(std::to_string(b.unmatched.size()) + (one ? " value" : " values") + " of " +
+                      b.var + (one ? " matches no " : " match no ") +
                       (byFeature ? "feature" : "point") + (shown > 0 ? ": " + list : "") +
                       (static_cast<std::size_t>(shown) < b.unmatched.size()
                            ? " (and " + std::to_string(b.unmatched.size() - shown) + " more)"

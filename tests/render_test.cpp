@@ -128,7 +128,7 @@ TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
       {"pie", {"3 values of state match no feature (and 3 more)"}},
       {"multi", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
       {"xy", {}},
-      {"lookup", {"1 value of city match no point: Venus"}},
+      {"lookup", {"1 value of city matches no point: Venus"}},
       {"lookup-missing",
        {"the point table nosuch.csv cannot be read: no such file; no point is placed",
         "4 values of city match no point: Austin, Columbus, Houston, Venus"}},
