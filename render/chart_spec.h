@@ -16,6 +16,9 @@ struct RenderOptions {
   // A scatter of more points than this is drawn as binned density.
   std::size_t pointLimit = 20000;
   double pixelsPerInch = 96;
+  // Maps: the layer's shapes stand inline as the "geography" dataset; a page that keeps them
+  // supplies that dataset itself (GeographyData).
+  bool inlineGeography = true;
 };
 
 struct Rendered {

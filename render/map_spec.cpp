@@ -58,12 +58,25 @@ json Features(const MapGeography& g) {
   return kept;
 }
 
+// The layer's TopoJSON with its object holding these features only.
+json GeographyWith(const MapGeography& g, json features) {
+  json topology = g.topology;
+  topology["objects"] = json::object();
+  topology["objects"][g.layer.object] = {{"type", "GeometryCollection"},
+                                         {"geometries", std::move(features)}};
+  return topology;
+}
+
 // The field Vega finds a feature's first key in.
 std::string KeyField(const std::string& key) {
   return key == "id" ? "id" : "properties." + key;
 }
 
 }  // namespace
+
+json GeographyData(const MapGeography& g) {
+  return GeographyWith(g, Features(g));
+}
 
 std::string MatchKey(std::string_view value) {
   std::size_t a = 0, b = value.size();
@@ -671,11 +684,7 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
                {"height", 380},
                {"config", {{"view", {{"stroke", nullptr}}}}}};
   if (geo != nullptr) {
-    json topology = geo->topology;
-    topology["objects"] = json::object();
-    topology["objects"][geo->layer.object] = {{"type", "GeometryCollection"},
-                                              {"geometries", features}};
-    spec["datasets"] = {{"geography", std::move(topology)}};
+    if (options.inlineGeography) spec["datasets"] = {{"geography", GeographyWith(*geo, features)}};
     if (!geo->projection.empty()) spec["projection"] = {{"type", geo->projection}};
   }
   const bool fitted = geo != nullptr && geo->extent.size() == 4;

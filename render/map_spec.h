@@ -37,6 +37,9 @@ std::string MatchKey(std::string_view value);
 // False with the reason when the file holds no such object or its features lack the key.
 bool CheckGeography(const MapGeography& geography, std::string* error);
 
+// The "geography" dataset a map over this geography draws: the TopoJSON with the layer's
+// object holding the features shown.
+nlohmann::json GeographyData(const MapGeography& geography);
 // `geography` may be null: the map's points are then drawn on a bare projection. `points` is
 // the table of a map bound by key.
 Rendered RenderMap(const model::Map& map, const data::CaseStore& cases,

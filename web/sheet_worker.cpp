@@ -139,27 +139,10 @@ void SheetWorker::Run(cli::DialogInfo dialog) {
 
 namespace {
 
-// The chart the previewed command draws, from its text alone: its Vega-Lite JSON and its notes,
-// or why there is none.
-// The geography of a geoset's layer, read once for all sheets (a file is a few hundred KB).
-const cli::GeographyResult& CachedGeography(const std::string& geoset, const std::string& layer) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, std::string>, cli::GeographyResult> cache;
-  std::lock_guard lock(mutex);
-  const auto key = std::make_pair(geoset, layer);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    it = cache.emplace(key, cli::LoadGeography(HostServices::Current().geosets(), geoset, layer))
-             .first;
-  }
-  return it->second;
-}
-
-// The geography texts handed out, by number; the same text keeps its number.
+// The geography texts handed out, by number.
 struct GeographyTexts {
   std::mutex mutex;
   std::vector<std::shared_ptr<const std::string>> texts;
-  std::map<std::string, std::size_t> numbers;  // by text
 };
 
 GeographyTexts& Geographies() {
@@ -167,37 +150,56 @@ GeographyTexts& Geographies() {
   return g;
 }
 
-std::size_t GeographyNumber(std::string text) {
+std::size_t AddGeographyText(std::string text) {
   GeographyTexts& g = Geographies();
   std::lock_guard lock(g.mutex);
-  auto it = g.numbers.find(text);
-  if (it != g.numbers.end()) return it->second;
-  g.texts.push_back(std::make_shared<const std::string>(text));
-  g.numbers.emplace(std::move(text), g.texts.size() - 1);
+  g.texts.push_back(std::make_shared<const std::string>(std::move(text)));
   return g.texts.size() - 1;
+}
+
+// The geography of a geoset's layer, read once for all sheets (a file is a few hundred KB), and
+// the number of its shapes' text, which the page fetches once.
+struct CachedLayer {
+  cli::GeographyResult geography;
+  std::size_t number = 0;
+};
+
+const CachedLayer& CachedGeography(const std::string& geoset, const std::string& layer) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::string>, CachedLayer> cache;
+  std::lock_guard lock(mutex);
+  const auto key = std::make_pair(geoset, layer);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    CachedLayer cached{cli::LoadGeography(HostServices::Current().geosets(), geoset, layer)};
+    if (cached.geography.ok) {
+      cached.number = AddGeographyText(render::GeographyData(cached.geography.geography).dump());
+    }
+    it = cache.emplace(key, std::move(cached)).first;
+  }
+  return it->second;
 }
 
 json MapJson(const Command& command, const data::CaseStore& cases) {
   const model::MapRead map = model::ReadMap(command);
   if (!map.ok) return {{"error", map.error}};
-  const cli::GeographyResult& geography = CachedGeography(map.map.geoset, map.map.layer);
-  if (!geography.ok) return {{"error", geography.error}};
+  const CachedLayer& layer = CachedGeography(map.map.geoset, map.map.layer);
+  if (!layer.geography.ok) return {{"error", layer.geography.error}};
   render::PointTable points;
   if (!map.map.lookupTable.empty()) points = cli::LoadPoints(map.map.lookupTable);
-  render::Rendered r = render::RenderMap(map.map, cases, &geography.geography, &points);
+  // The shapes go by address: the page fetches them once and supplies the dataset.
+  render::RenderOptions options;
+  options.inlineGeography = false;
+  const render::Rendered r =
+      render::RenderMap(map.map, cases, &layer.geography.geography, &points, options);
   if (!r.ok) return {{"error", r.error}};
-  json out = {{"notes", r.notes}};
-  // The shapes go by address: the page fetches them once.
-  json& datasets = r.spec["datasets"];
-  if (datasets.contains("geography")) {
-    out["geography"] =
-        "/api/geography/" + std::to_string(GeographyNumber(datasets["geography"].dump()));
-    datasets.erase("geography");
-  }
-  out["spec"] = std::move(r.spec);
-  return out;
+  return {{"spec", r.spec},
+          {"notes", r.notes},
+          {"geography", "/api/geography/" + std::to_string(layer.number)}};
 }
 
+// The chart the previewed command draws, from its text alone: its Vega-Lite JSON and its notes,
+// or why there is none.
 json ChartJson(const CtCreateDialog::SyntaxPreview& preview, const data::CaseStore* cases) {
   if (!preview.ok) return {{"error", "no command yet"}};
   const Command command = ReadCommand(preview.text);
