@@ -327,6 +327,22 @@ int ByteAt(const SortEntry& e, std::size_t depth, const char* keys) {
   return depth < e.length ? static_cast<unsigned char>(keys[e.offset + depth]) : -1;
 }
 
+// The length of the prefix that the keys of all `n` entries share from `depth` on.
+std::size_t SharedPrefix(const SortEntry* a, std::size_t n, std::size_t depth, const char* keys) {
+  if (a[0].length <= depth) return 0;
+  const char* first = keys + a[0].offset + depth;
+  std::size_t shared = a[0].length - depth;
+  for (std::size_t i = 1; i < n && shared > 0; ++i) {
+    if (a[i].length <= depth) return 0;
+    const char* key = keys + a[i].offset + depth;
+    const std::size_t limit = std::min<std::size_t>(shared, a[i].length - depth);
+    std::size_t k = 0;
+    while (k < limit && key[k] == first[k]) ++k;
+    shared = k;
+  }
+  return shared;
+}
+
 // Multikey quicksort (three-way radix quicksort) of entries whose keys agree on their first
 // `depth` bytes: keys that share long prefixes, as the labels of wide survey files do, are
 // compared byte by byte only once. Entries with equal keys go to `ties`.
@@ -344,6 +360,12 @@ void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, const char* ke
       } else {
         ++i;
       }
+    }
+    if (lt == 0 && gt == n && pivot >= 0) {
+      // Every key has this byte: step over the rest of the prefix they all share in one pass,
+      // not a pass per byte (the labels of wide survey files share long prefixes).
+      depth += 1 + SharedPrefix(a, n, depth + 1, keys);
+      continue;
     }
     MultikeySort(a, lt, depth, keys, ties);
     MultikeySort(a + gt, n - gt, depth, keys, ties);
@@ -376,10 +398,26 @@ void ListBox::ReSort() {
     keys_.swap(kept);
   }
   const std::string& keys = keys_;
-  std::vector<SortEntry> entries;
-  entries.reserve(items_.size());
+  // Ranks first; most lists have two (built-ins and the rest), which the entries are placed
+  // in as they are made: no buffer, as a stable partition would take.
+  const std::uint64_t lastRank = items_.empty() ? 0 : items_.back().rank;
+  const bool twoRanks = std::all_of(items_.begin(), items_.end(), [&](const Item& item) {
+    return item.rank == 0 || item.rank == lastRank;
+  });
+  std::vector<SortEntry> entries(items_.size());
+  std::size_t low = 0;
+  std::size_t high =
+      twoRanks ? static_cast<std::size_t>(std::count_if(
+                     items_.begin(), items_.end(), [](const Item& item) { return item.rank == 0; }))
+               : 0;
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
-    entries.push_back(SortEntry{items_[i].rank, items_[i].keyOffset, items_[i].keyLength, i});
+    const Item& item = items_[i];
+    entries[twoRanks && item.rank != 0 ? high++ : low++] =
+        SortEntry{item.rank, item.keyOffset, item.keyLength, i};
+  }
+  if (!twoRanks) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SortEntry& x, const SortEntry& y) { return x.rank < y.rank; });
   }
   // Equal keys: the texts ignoring case, then the order of arrival.
   auto ties = [this](SortEntry* a, std::size_t n) {
@@ -388,17 +426,6 @@ void ListBox::ReSort() {
       return byText != 0 ? byText < 0 : x.index < y.index;
     });
   };
-  // Ranks first; most lists have two (built-ins and the rest), which one pass puts in order.
-  const bool twoRanks = std::all_of(entries.begin(), entries.end(), [&](const SortEntry& e) {
-    return e.rank == 0 || e.rank == entries.back().rank;
-  });
-  if (twoRanks) {
-    std::stable_partition(entries.begin(), entries.end(),
-                          [](const SortEntry& e) { return e.rank == 0; });
-  } else {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SortEntry& x, const SortEntry& y) { return x.rank < y.rank; });
-  }
   for (std::size_t first = 0; first < entries.size();) {
     std::size_t last = first + 1;
     while (last < entries.size() && entries[last].rank == entries[first].rank) ++last;
@@ -406,16 +433,14 @@ void ListBox::ReSort() {
     first = last;
   }
   // Each item moves once, along the cycles of the permutation, in place: no second list.
-  std::vector<std::uint32_t> from(entries.size());
-  for (std::size_t k = 0; k < entries.size(); ++k) from[k] = entries[k].index;
-  entries = {};
-  for (std::uint32_t start = 0; start < from.size(); ++start) {
-    if (from[start] == start) continue;
+  // entries[k].index names the item that goes to k; it is set to k once k holds it.
+  for (std::uint32_t start = 0; start < entries.size(); ++start) {
+    if (entries[start].index == start) continue;
     Item held = std::move(items_[start]);
     std::uint32_t k = start;
     while (true) {
-      const std::uint32_t j = from[k];
-      from[k] = k;
+      const std::uint32_t j = entries[k].index;
+      entries[k].index = k;
       if (j == start) {
         items_[k] = std::move(held);
         break;
