@@ -12,9 +12,6 @@ namespace {
 bool IsContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 }  // namespace
 
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {

@@ -18,6 +18,9 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxChars);
 // to the text so that a truncated sequence is never read past its end.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 
+inline char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -225,22 +225,15 @@ std::string ListBox::TextOf(const SortFields& f) {
 
 bool ListBox::FieldsLess(const SortFields& a, const SortFields& b) {
   if (a.rank != b.rank) return a.rank < b.rank;
-  if (a.key != b.key) return a.key < b.key;
+  if (const int byKey = CompareNoCase(a.key, b.key)) return byKey < 0;
+  if (const int byThen = CompareNoCase(a.then, b.then)) return byThen < 0;
   return CompareNoCase(TextOf(a), TextOf(b)) < 0;
 }
 
 ListBox::SortFields ListBox::FieldsOf(const Item& item) const {
-  return {item.rank, std::string_view(keys_).substr(item.keyOffset, item.keyLength), {}, &item};
-}
-
-void ListBox::StoreKey(Item& item, std::string_view sortKey) {
-  item.keyOffset = static_cast<std::uint32_t>(keys_.size());
-  item.keyLength = static_cast<std::uint32_t>(sortKey.size());
-  keys_.append(sortKey);
-}
-
-void ListBox::SetSortKey(int index, std::string_view sortKey) {
-  if (Item* item = GetItem(index)) StoreKey(*item, sortKey);
+  const ListItemData::SortKeys keys =
+      item.payload != nullptr ? item.payload->GetSortKeys() : ListItemData::SortKeys{};
+  return {item.rank, keys.key, keys.then, {}, &item};
 }
 
 int ListBox::SortedPosition(const SortFields& fields) const {
@@ -251,9 +244,8 @@ int ListBox::SortedPosition(const SortFields& fields) const {
   return static_cast<int>(it - items_.begin());
 }
 
-int ListBox::AddItem(Item item, std::string_view sortKey) {
+int ListBox::AddItem(Item item) {
   item.selected = false;
-  StoreKey(item, sortKey);
   if (!sorted_ || updating_ > 0) {
     items_.push_back(std::move(item));
     return GetCount() - 1;
@@ -308,7 +300,6 @@ bool ListBox::DeleteItem(int index) {
 void ListBox::ResetContent() {
   items_.clear();
   selected_.clear();
-  keys_.clear();
 }
 
 void ListBox::EndUpdate() {
@@ -317,27 +308,28 @@ void ListBox::EndUpdate() {
 
 namespace {
 
-// Sort fields of one item, copied into contiguous memory (the keys into one buffer).
+// Sort fields of one item, copied into contiguous memory; the key is a view of the payload's.
 struct SortEntry {
   std::uint64_t rank;
-  std::uint32_t offset, length, index;
+  const char* key;
+  std::uint32_t length, index;
 };
 
-int ByteAt(const SortEntry& e, std::size_t depth, const char* keys) {
-  return depth < e.length ? static_cast<unsigned char>(keys[e.offset + depth]) : -1;
+int ByteAt(const SortEntry& e, std::size_t depth) {
+  return depth < e.length ? static_cast<unsigned char>(LowerAscii(e.key[depth])) : -1;
 }
 
 // The length of the prefix that the keys of all `n` entries share from `depth` on.
-std::size_t SharedPrefix(const SortEntry* a, std::size_t n, std::size_t depth, const char* keys) {
+std::size_t SharedPrefix(const SortEntry* a, std::size_t n, std::size_t depth) {
   if (a[0].length <= depth) return 0;
-  const char* first = keys + a[0].offset + depth;
+  const char* first = a[0].key + depth;
   std::size_t shared = a[0].length - depth;
   for (std::size_t i = 1; i < n && shared > 0; ++i) {
     if (a[i].length <= depth) return 0;
-    const char* key = keys + a[i].offset + depth;
+    const char* key = a[i].key + depth;
     const std::size_t limit = std::min<std::size_t>(shared, a[i].length - depth);
     std::size_t k = 0;
-    while (k < limit && key[k] == first[k]) ++k;
+    while (k < limit && LowerAscii(key[k]) == LowerAscii(first[k])) ++k;
     shared = k;
   }
   return shared;
@@ -347,12 +339,12 @@ std::size_t SharedPrefix(const SortEntry* a, std::size_t n, std::size_t depth, c
 // `depth` bytes: keys that share long prefixes, as the labels of wide survey files do, are
 // compared byte by byte only once. Entries with equal keys go to `ties`.
 template <class Ties>
-void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, const char* keys, Ties& ties) {
+void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, Ties& ties) {
   while (n > 1) {
-    const int pivot = ByteAt(a[n / 2], depth, keys);
+    const int pivot = ByteAt(a[n / 2], depth);
     std::size_t lt = 0, i = 0, gt = n;
     while (i < gt) {
-      const int c = ByteAt(a[i], depth, keys);
+      const int c = ByteAt(a[i], depth);
       if (c < pivot) {
         std::swap(a[lt++], a[i++]);
       } else if (c > pivot) {
@@ -364,11 +356,11 @@ void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, const char* ke
     if (lt == 0 && gt == n && pivot >= 0) {
       // Every key has this byte: step over the rest of the prefix they all share in one pass,
       // not a pass per byte (the labels of wide survey files share long prefixes).
-      depth += 1 + SharedPrefix(a, n, depth + 1, keys);
+      depth += 1 + SharedPrefix(a, n, depth + 1);
       continue;
     }
-    MultikeySort(a, lt, depth, keys, ties);
-    MultikeySort(a + gt, n - gt, depth, keys, ties);
+    MultikeySort(a, lt, depth, ties);
+    MultikeySort(a + gt, n - gt, depth, ties);
     if (pivot < 0) {
       ties(a + lt, gt - lt);  // these keys are equal
       return;
@@ -382,22 +374,8 @@ void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, const char* ke
 }  // namespace
 
 void ListBox::ReSort() {
-  // Wide lists: the sort fields are copied into one contiguous array, sorted there over the
-  // list's buffer of keys, and each item is moved once.
-  std::size_t live = 0;
-  for (const Item& item : items_) live += item.keyLength;
-  if (keys_.size() > 2 * live + 4096) {
-    // Keys replaced or removed since: the buffer keeps only the living ones.
-    std::string kept;
-    kept.reserve(live);
-    for (Item& item : items_) {
-      const std::string_view key = std::string_view(keys_).substr(item.keyOffset, item.keyLength);
-      item.keyOffset = static_cast<std::uint32_t>(kept.size());
-      kept.append(key);
-    }
-    keys_.swap(kept);
-  }
-  const std::string& keys = keys_;
+  // Wide lists: the sort fields are copied into one contiguous array, sorted there over views
+  // of the payloads' keys, and each item is moved once.
   // Ranks first; most lists have two (built-ins and the rest), which the entries are placed
   // in as they are made: no buffer, as a stable partition would take.
   const std::uint64_t lastRank = items_.empty() ? 0 : items_.back().rank;
@@ -412,24 +390,37 @@ void ListBox::ReSort() {
                : 0;
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
+    const std::string_view key =
+        item.payload != nullptr ? item.payload->GetSortKeys().key : std::string_view();
     entries[twoRanks && item.rank != 0 ? high++ : low++] =
-        SortEntry{item.rank, item.keyOffset, item.keyLength, i};
+        SortEntry{item.rank, key.data(), static_cast<std::uint32_t>(key.size()), i};
   }
   if (!twoRanks) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SortEntry& x, const SortEntry& y) { return x.rank < y.rank; });
   }
-  // Equal keys: the texts ignoring case, then the order of arrival.
-  auto ties = [this](SortEntry* a, std::size_t n) {
+  // Equal second keys: the texts ignoring case, then the order of arrival.
+  auto byText = [this](SortEntry* a, std::size_t n) {
     std::sort(a, a + n, [this](const SortEntry& x, const SortEntry& y) {
-      const int byText = CompareNoCase(ItemText(items_[x.index]), ItemText(items_[y.index]));
-      return byText != 0 ? byText < 0 : x.index < y.index;
+      const int order = CompareNoCase(ItemText(items_[x.index]), ItemText(items_[y.index]));
+      return order != 0 ? order < 0 : x.index < y.index;
     });
+  };
+  // Equal keys: sorted again by their second keys (the entries are not needed after).
+  auto byThen = [this, &byText](SortEntry* a, std::size_t n) {
+    for (SortEntry* e = a; e != a + n; ++e) {
+      const Item& item = items_[e->index];
+      const std::string_view then =
+          item.payload != nullptr ? item.payload->GetSortKeys().then : std::string_view();
+      e->key = then.data();
+      e->length = static_cast<std::uint32_t>(then.size());
+    }
+    MultikeySort(a, n, 0, byText);
   };
   for (std::size_t first = 0; first < entries.size();) {
     std::size_t last = first + 1;
     while (last < entries.size() && entries[last].rank == entries[first].rank) ++last;
-    MultikeySort(entries.data() + first, last - first, 0, keys.data(), ties);
+    MultikeySort(entries.data() + first, last - first, 0, byThen);
     first = last;
   }
   // Each item moves once, along the cycles of the permutation, in place: no second list.

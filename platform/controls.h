@@ -134,6 +134,13 @@ class ListItemData {
   virtual bool TellsText() const { return false; }
   virtual std::string Text() const { return {}; }
   virtual std::string_view Key() const { return {}; }
+  // What a sorted list orders the item by after its rank, ASCII case ignored: the key, then a
+  // second key for items whose keys are equal. Views of the payload's own data, so that a wide
+  // list keeps no copies of its keys.
+  struct SortKeys {
+    std::string_view key, then;
+  };
+  virtual SortKeys GetSortKeys() const { return {}; }
 };
 
 // List box: single or extended selection, sorted or not, items carrying data; check lists too.
@@ -150,11 +157,8 @@ class ListBox : public Window {
       std::string key;
     };
     std::unique_ptr<Words> words;
-    // Sort fields a sorted list orders by before its texts: rank first, then the sort key. The
-    // keys of all items stand in one buffer of the list (no allocation per item, and sorting
-    // reads contiguous memory); the item knows where its key is.
+    // What a sorted list orders by first; the payload's sort keys (GetSortKeys) come next.
     std::uint64_t rank = 0;
-    std::uint32_t keyOffset = 0, keyLength = 0;
     bool selected = false;
     bool checked = false;
 
@@ -169,6 +173,7 @@ class ListBox : public Window {
   struct SortFields {
     std::uint64_t rank = 0;
     std::string_view key;
+    std::string_view then;
     std::string_view text;
     const Item* item = nullptr;  // whose text stands for `text`, told only when keys tie
   };
@@ -181,11 +186,8 @@ class ListBox : public Window {
 
   // Adds an item (at its sorted place in a sorted list, else at the end); returns its index.
   int AddItem(std::string text, long data = 0, std::unique_ptr<ListItemData> payload = {});
-  // Adds a whole item (with its key and rank) and its sort key, at its sorted place in a sorted
-  // list.
-  int AddItem(Item item, std::string_view sortKey = {});
-  // Gives an item a new sort key (the list is sorted again by ReSort).
-  void SetSortKey(int index, std::string_view sortKey);
+  // Adds a whole item (with its rank and payload), at its sorted place in a sorted list.
+  int AddItem(Item item);
   int InsertItem(int index, std::string_view text, long data = 0,
                  std::unique_ptr<ListItemData> payload = {});
   bool DeleteItem(int index);
@@ -198,13 +200,10 @@ class ListBox : public Window {
   void ResetContent();
   // While an update is open, adds append and the sort runs once when it closes.
   void BeginUpdate() { ++updating_; }
-  // Room for that many items, and for their sort keys at a typical length.
-  void Reserve(std::size_t count) {
-    items_.reserve(count);
-    keys_.reserve(count * 40);
-  }
+  // Room for that many items.
+  void Reserve(std::size_t count) { items_.reserve(count); }
   void EndUpdate();
-  // Sorts again (after the order or the display mode changed).
+  // Sorts again (after a rank or what the payloads' sort keys tell changed).
   void ReSort();
 
   int GetCount() const { return static_cast<int>(items_.size()); }
@@ -238,18 +237,16 @@ class ListBox : public Window {
   bool UserSet(std::string_view value, std::string* error) override;
 
  protected:
-  // Order of a sorted list: rank, then sort key, then the texts ignoring ASCII case.
+  // Order of a sorted list: rank, then the sort keys and the texts, ASCII case ignored.
   static bool FieldsLess(const SortFields& a, const SortFields& b);
   static std::string TextOf(const SortFields& f);
   SortFields FieldsOf(const Item& item) const;
 
  private:
   int SortedPosition(const SortFields& fields) const;
-  void StoreKey(Item& item, std::string_view sortKey);
   void RebuildSelection();
 
   std::vector<Item> items_;
-  std::string keys_;  // the items' sort keys; replaced keys stay until the next ReSort
   // Indexes of the selected items, ascending, so that wide lists never scan for them.
   std::vector<int> selected_;
   bool sorted_;

@@ -57,49 +57,74 @@ class PlatformTest : public HostTest {};
 // A sorted list orders by rank, then the sort key's bytes (a prefix first), then the text
 // ignoring case, then arrival; checked against a plain sort on keys built to share long
 // prefixes, end inside a chunk of eight, hold high bytes and tie.
+// An item's data that tells the keys its list sorts it by.
+class KeyedData : public ListItemData {
+ public:
+  KeyedData(std::string key, std::string then) : key_(std::move(key)), then_(std::move(then)) {}
+  SortKeys GetSortKeys() const override { return {key_, then_}; }
+
+ private:
+  std::string key_, then_;
+};
+
 TEST_F(PlatformTest, ASortedListOrdersLikeAPlainSortOfItsFields) {
   std::mt19937 rng(11);
   // A zero byte inside a key ("a" and "a\0" differ) is ordered by the key's length.
   const std::string stems[] = {std::string("a\0", 2),
                                "how satisfied are you with item ",
-                               "how satisfied",
+                               "How Satisfied",
                                "\xe5\xb9\xb4",
                                "a",
                                "ab\x01",
                                "total spending on ",
+                               "TOTAL spending ON ",
                                ""};
+  auto randomKey = [&] {
+    std::string key = stems[rng() % std::size(stems)];
+    for (int k = static_cast<int>(rng() % 12); k > 0; --k)
+      key += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 3);
+    return key;
+  };
   struct Expected {
     std::uint64_t rank;
-    std::string key, text;
+    std::string key, then, text;
     int arrival;
   };
   for (int round = 0; round < 20; ++round) {
     ListBox list(ControlKind::kListBox, nullptr, 1, true, true);
     std::vector<Expected> expected;
-    list.BeginUpdate();
+    // Half the rounds fill the list in one update (one sort), half item by item (each at its
+    // sorted place): both must give the same order.
+    const bool bulk = round % 4 < 2;
+    if (bulk) list.BeginUpdate();
     const int n = 1 + static_cast<int>(rng() % 400);
     for (int i = 0; i < n; ++i) {
-      std::string key = stems[rng() % std::size(stems)];
-      for (int k = static_cast<int>(rng() % 12); k > 0; --k)
-        key += static_cast<char>('a' + rng() % 3);
+      const std::string key = randomKey();
+      const std::string then = rng() % 3 == 0 ? randomKey() : std::string();
       const std::string text = std::string(rng() % 2 ? "B" : "a") + std::to_string(rng() % 3);
       const std::uint64_t rank = rng() % 5 == 0 ? 0 : (round % 2 ? 1 + rng() % 3 : 7);
       ListBox::Item item;
       item.SetText(text);
       item.data = i;
       item.rank = rank;
-      list.AddItem(std::move(item), key);
-      expected.push_back({rank, key, text, i});
+      item.payload = std::make_unique<KeyedData>(key, then);
+      list.AddItem(std::move(item));
+      expected.push_back({rank, key, then, text, i});
     }
-    list.EndUpdate();
+    if (bulk) list.EndUpdate();
     std::stable_sort(expected.begin(), expected.end(), [](const Expected& x, const Expected& y) {
       if (x.rank != y.rank) return x.rank < y.rank;
-      if (x.key != y.key) return x.key < y.key;  // bytes as unsigned, a prefix first
+      // ASCII letters folded, other bytes as unsigned, a prefix first.
+      const std::string xk = ToLowerAscii(x.key), yk = ToLowerAscii(y.key);
+      if (xk != yk) return xk < yk;
+      const std::string xt = ToLowerAscii(x.then), yt = ToLowerAscii(y.then);
+      if (xt != yt) return xt < yt;
       return CompareNoCase(x.text, y.text) < 0;
     });
     ASSERT_EQ(list.GetCount(), n);
     for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(list.GetItem(i)->data, expected[i].arrival) << "round " << round << " item " << i;
+      ASSERT_EQ(list.GetItem(i)->data, expected[i].arrival)
+          << "round " << round << (bulk ? " (one sort)" : " (item by item)") << " item " << i;
     }
   }
 }

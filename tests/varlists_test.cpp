@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/create_data.h"
 #include "fixture.h"
 #include "host/strings.h"
@@ -388,6 +390,23 @@ TEST_F(VarListsTest, TheDisplayModeItemsSetTheirModeFromEitherState) {
               std::to_string(c.after));
     EXPECT_EQ(sheet.page->source->GetListBox()->GetText(3), c.after ? "Age [age]" : "age");
   }
+}
+
+TEST_F(VarListsTest, EachThreadKeepsItsOwnDisplayMode) {
+  // The web host runs sheets on threads of their own, each with its own settings: a person who
+  // shows names in one sheet changes no other sheet's lists.
+  sheet.page->source->GetListBox()->SetShowLabels(1);
+  std::thread other([] {
+    ui::ScopedDesktop desktop;
+    ScopedHostServices services;
+    CtVariableDragDropListBox list(nullptr, nullptr, 1, nullptr, 0, kAttrNone, true);
+    list.SetShowLabels(0);
+    EXPECT_EQ(CtVariableDragDropListBox::ShowLabels(), 0);
+  });
+  other.join();
+  EXPECT_EQ(CtVariableDragDropListBox::ShowLabels(), 1);
+  EXPECT_EQ(sheet.page->source->GetListBox()->GetText(3), "Age [age]");
+  ASSERT_TRUE(driver.Drag({"age"}, "y")) << "the list's order still finds its items";
 }
 
 TEST_F(VarListsTest, AxisLayoutsMoveCreateAndEmptyTargets) {

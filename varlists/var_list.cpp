@@ -19,8 +19,9 @@ namespace kestgagv {
 
 namespace {
 
-// The display mode is one for the whole process: every list shows labels or names alike.
-int g_showLabels = 1;
+// The display mode is one for every list of a thread: a host runs each sheet, with its own
+// settings, on one thread (the web host several at once, which must not share a mode).
+thread_local int g_showLabels = 1;
 
 KestRegRef Root() {
   return KestRegRef("kestwin");
@@ -44,6 +45,12 @@ const CVariableDragDropListItemData* DataOf(const ui::ListBox::Item& item) {
 }
 
 }  // namespace
+
+ui::ListItemData::SortKeys CVariableDragDropListItemData::GetSortKeys() const {
+  if (CtVariableDragDropListBox::ShowLabels() && !var_.Label().IsEmpty())
+    return {var_.Label().str(), var_.Name().str()};
+  return {var_.Name().str(), {}};
+}
 
 std::string CVariableDragDropListItemData::GetText() const {
   if (!CtVariableDragDropListBox::ShowLabels()) return var_.Name().str();
@@ -117,27 +124,12 @@ std::uint64_t CtVariableDragDropListBox::SortRank(const VarSpec& var) const {
   return rank;
 }
 
-std::string_view CtVariableDragDropListBox::SortKey(const VarSpec& var, std::string& out) const {
-  // The key, then the name after a byte below every printable one: equal keys order by name
-  // without a second look at the items, and a key that is a prefix of another still sorts
-  // first. Lower-cased once here, so that sorting compares bytes.
-  const bool label = g_showLabels && !var.Label().IsEmpty();
-  const std::string& key = label ? var.Label().str() : var.Name().str();
-  out.assign(key);
-  if (label) out.append(1, '\x01').append(var.Name().str());
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 int CtVariableDragDropListBox::AddVariable(const VarSpec& var) {
   Item item;
   auto data = std::make_unique<CVariableDragDropListItemData>(var);
   item.rank = SortRank(var);
   item.payload = std::move(data);
-  thread_local std::string key;  // one buffer for every item: the list keeps its own copy
-  return AddItem(std::move(item), SortKey(var, key));
+  return AddItem(std::move(item));
 }
 
 int CtVariableDragDropListBox::FindVariable(const VarSpec& var) const {
@@ -147,9 +139,10 @@ int CtVariableDragDropListBox::FindVariable(const VarSpec& var) const {
     }
     return -1;
   }
-  const std::string text = CVariableDragDropListItemData(var).GetText();
-  std::string key;
-  return FindSorted(SortFields{SortRank(var), SortKey(var, key), text}, var.Name().str());
+  const CVariableDragDropListItemData probe(var);
+  const std::string text = probe.GetText();
+  const ui::ListItemData::SortKeys keys = probe.GetSortKeys();
+  return FindSorted(SortFields{SortRank(var), keys.key, keys.then, text}, var.Name().str());
 }
 
 const CVariableDragDropListItemData* CtVariableDragDropListBox::ItemData(int index) const {
@@ -212,8 +205,6 @@ void CtVariableDragDropListBox::RefreshTexts() {
     if (Item* item = GetItem(i)) {
       const auto* data = static_cast<const CVariableDragDropListItemData*>(item->payload.get());
       item->rank = SortRank(data->var());
-      std::string key;
-      SetSortKey(i, SortKey(data->var(), key));
     }
   }
   if (sorted()) ReSort();

@@ -36,6 +36,9 @@ class CVariableDragDropListItemData : public KestUIDragDropListItemData {
   bool TellsText() const override { return true; }
   std::string Text() const override { return GetText(); }
   std::string_view Key() const override { return var_.Name().str(); }
+  // The label while labels are shown and there is one, then the name; else the name. Read when
+  // sorting, so that the order follows the display mode after a ReSort.
+  SortKeys GetSortKeys() const override;
   const std::string& name() const { return var_.Name().str(); }
   // "label [name]" while labels are shown (the name alone when that is empty), else the name.
   std::string GetText() const override;
@@ -88,11 +91,9 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
   // Every item with its type mark: "S" scale, "C" categorical, "B" built-in.
   std::string StateText() const override;
   std::string ItemMark(int index) const override;
-  // Sort fields of an item: built-ins first, then type or file order, then the key ignoring
-  // case (the label while labels are shown and there is one, else the name).
+  // What an item sorts by first: built-ins first, then type or file order; the item's data
+  // tells the keys that come next.
   std::uint64_t SortRank(const VarSpec& var) const;
-  // The lower-cased key the list sorts the variable by, built in `out`.
-  std::string_view SortKey(const VarSpec& var, std::string& out) const;
   bool CanDrop(const ui::DragObject& object, const ui::DragInfo& info) override;
   bool CanDropMultiObjects(const std::vector<ui::DragObject>& objects,
                            const ui::DragInfo& info) override;
