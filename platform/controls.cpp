@@ -315,6 +315,11 @@ struct SortEntry {
   std::uint32_t length, index;
 };
 
+constexpr std::size_t kAhead = 16;
+void Prefetch(const SortEntry& e, std::size_t depth) {
+  if (depth < e.length) __builtin_prefetch(e.key + depth);
+}
+
 int ByteAt(const SortEntry& e, std::size_t depth) {
   return depth < e.length ? static_cast<unsigned char>(LowerAscii(e.key[depth])) : -1;
 }
@@ -344,6 +349,9 @@ void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, Ties& ties) {
     const int pivot = ByteAt(a[n / 2], depth);
     std::size_t lt = 0, i = 0, gt = n;
     while (i < gt) {
+      // The keys stand apart in memory: ask for them ahead of the comparisons.
+      if (i + kAhead < gt) Prefetch(a[i + kAhead], depth);
+      if (gt > kAhead + i) Prefetch(a[gt - 1 - kAhead], depth);
       const int c = ByteAt(a[i], depth);
       if (c < pivot) {
         std::swap(a[lt++], a[i++]);
