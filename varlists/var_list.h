@@ -40,7 +40,7 @@ class CVariableDragDropListItemData : public KestUIDragDropListItemData {
   // sorting, so that the order follows the display mode after a ReSort.
   SortKeys GetSortKeys() const override;
   const std::string& name() const { return var_.Name().str(); }
-  // "label [name]" while labels are shown (the name alone when that is empty), else the name.
+  // "label [name]" while labels are shown (never empty, so never the bare name), else the name.
   std::string GetText() const override;
   VarType GetType() const { return var_.GetType(); }
   VarSpec& var() { return var_; }
