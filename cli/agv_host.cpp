@@ -10,6 +10,7 @@
 #include "host/file_io.h"
 #include "host/syntax.h"
 #include "platform/desktop.h"
+#include "render/json_text.h"
 
 namespace kestgagv::cli {
 
@@ -186,7 +187,7 @@ std::string LiveChart::ToJson() const {
   }
   doc["source"] = source;
   doc["types"] = types;
-  return doc.dump();
+  return render::JsonText(doc);
 }
 
 int RunAgv(const SessionOptions& options, const std::string& chartPath,

@@ -30,6 +30,7 @@
 #include "render/map_spec.h"
 #include "syntaxcheck/command_reader.h"
 #ifdef KESTGAGV_HAVE_SERVE
+#include "render/json_text.h"
 #include "web/server.h"
 #endif
 
@@ -445,7 +446,7 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
       return kExitBadInput;
     }
     for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
-    return write(r.spec.dump() + "\n");
+    return write(render::JsonText(r.spec) + "\n");
   }
   // With --sql or --summary no case is read: the dictionary names the weight and filter.
   const bool fromCases = !how.sql && how.summary.empty();
@@ -487,7 +488,7 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     return kExitBadInput;
   }
   for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
-  return write(r.spec.dump() + "\n");
+  return write(render::JsonText(r.spec) + "\n");
 }
 
 }  // namespace

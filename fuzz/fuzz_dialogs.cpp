@@ -20,6 +20,7 @@
 #include "model/map.h"
 #include "platform/controls.h"
 #include "render/chart_spec.h"
+#include "render/json_text.h"
 #include "render/map_spec.h"
 #include "resources/menus.h"
 #include "syntaxcheck/command_check.h"
@@ -136,7 +137,7 @@ class Player {
       const render::Rendered r = command.kind == Command::Kind::kMap
                                      ? DrawMap(command)
                                      : render::RenderChart(command, *session_.cases());
-      if (r.ok) r.spec.dump();
+      if (r.ok) render::JsonText(r.spec);
     } catch (const std::exception& e) {
       Die(std::string("drawing: exception: ") + e.what() + "\n" + text);
     }

@@ -13,6 +13,7 @@
 #include "model/chart.h"
 #include "model/table.h"
 #include "model/view.h"
+#include "render/json_text.h"
 #include "stats/elements.h"
 
 // [SECTION] Index
@@ -416,7 +417,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       json key = row;
       key.erase("value");
       key.erase(x->field);
-      auto& s = series[key.dump()];
+      auto& s = series[JsonText(key)];
       s.first = key;
       s.second.insert(row[x->field].get<std::string>());
     }
@@ -888,7 +889,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       const int by = std::min(kBins - 1, static_cast<int>((ys.Values()[i] - ymin) / wy));
       json row = json::object();
       keyFields(i, row);
-      auto& bin = bins[{row.dump(), {bx, by}}];
+      auto& bin = bins[{JsonText(row), {bx, by}}];
       if (bin.first.is_null()) {
         row["part"] = "density";
         row["x"] = xmin + bx * wx;
@@ -963,7 +964,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
           for (const Key& k : f.keys) {
             if (k.role->role != "COLOR" && k.role->role != "STYLE") row.erase(k.field);
           }
-          return row.dump();
+          return JsonText(row);
         };
         std::map<std::string, std::array<double, 3>> sums;
         for (std::size_t i : rows) {
@@ -1112,8 +1113,8 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
         json kept = json::object();
         for (const Key* k : sub) kept[k->field] = base[k->field];
         kept["fit"] = "subgroup";
-        members[kept.dump()].push_back(i);
-        bases[kept.dump()] = kept;
+        members[JsonText(kept)].push_back(i);
+        bases[JsonText(kept)] = kept;
       }
       for (auto& [k, m] : members) fitOf(m, bases[k]);
     }

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "cli/dataset.h"
 #include "model/map.h"
 #include "render/chart_spec.h"
+#include "render/json_text.h"
 #include "render/map_spec.h"
 #include "syntaxcheck/command_reader.h"
 
@@ -97,6 +99,30 @@ TEST(Render, ACommandThatCannotBeDrawnSaysWhy) {
     EXPECT_FALSE(r.ok) << command;
     EXPECT_FALSE(r.error.empty()) << command;
   }
+}
+
+TEST(Render, TextThatIsNotUtf8IsDrawnWithReplacementCharacters) {
+  // A Latin-1 data file and a title cut inside a character once ended the program at a throw.
+  const fs::path csv = fs::temp_directory_path() / "kestgagv-latin1.csv";
+  std::ofstream(csv, std::ios::binary) << "city,kind,amount\ncaf\xe9,a,1\nbar,b,2\ncaf\xe9,b,4\n";
+  const cli::DatasetResult d = cli::LoadDataset(csv.string());
+  ASSERT_TRUE(d.ok) << d.error;
+  const Rendered r = RenderChart(
+      ReadCommand(
+          "IGRAPH /X1 = VAR(kind) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = SCALE "
+          "/COLOR = VAR(city) TYPE = CATEGORICAL /TITLE='\x84\x84' /LINE(MEAN) STYLE = LINE "
+          "BREAK = MISSING."),
+      *d.dataset.cases);
+  fs::remove(csv);
+  ASSERT_TRUE(r.ok) << r.error;
+  const json drawn = json::parse(JsonText(r.spec));
+  EXPECT_EQ(drawn["title"]["text"], "\xef\xbf\xbd\xef\xbf\xbd");
+  std::multiset<std::string> rows;
+  for (const json& row : drawn["data"]["values"])
+    rows.insert(row["x1"].get<std::string>() + "/" + row["color"].get<std::string>());
+  // One line per city, broken where a kind has no case of it.
+  EXPECT_EQ(rows, (std::multiset<std::string>{"a/bar", "a/caf\xef\xbf\xbd", "b/bar",
+                                              "b/caf\xef\xbf\xbd"}));
 }
 
 // Maps: golden charts for tests/render/maps/NAME.sps over a three-state topology and a few cases

@@ -23,6 +23,7 @@
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "host/text.h"
+#include "render/json_text.h"
 #include "web/sheet_worker.h"
 
 namespace kestgagv::web {
@@ -65,7 +66,7 @@ bool IsJson(std::string_view type) {
 void Send(httplib::Response& res, int status, const json& body) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), "application/json; charset=utf-8");
+  res.set_content(render::JsonText(body), "application/json; charset=utf-8");
 }
 
 void SendError(httplib::Response& res, int status, const std::string& message) {

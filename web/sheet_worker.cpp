@@ -10,6 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/driver.h"
 #include "render/chart_spec.h"
+#include "render/json_text.h"
 #include "render/map_spec.h"
 #include "sheet/create_dialog.h"
 #include "syntaxcheck/command_reader.h"
@@ -173,7 +174,8 @@ const CachedLayer& CachedGeography(const std::string& geoset, const std::string&
   if (it == cache.end()) {
     CachedLayer cached{cli::LoadGeography(HostServices::Current().geosets(), geoset, layer)};
     if (cached.geography.ok) {
-      cached.number = AddGeographyText(render::GeographyData(cached.geography.geography).dump());
+      cached.number =
+          AddGeographyText(render::JsonText(render::GeographyData(cached.geography.geography)));
     }
     it = cache.emplace(key, std::move(cached)).first;
   }
