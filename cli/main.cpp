@@ -27,10 +27,10 @@
 #include "model/sql.h"
 #include "model/table.h"
 #include "render/chart_spec.h"
+#include "render/json_text.h"
 #include "render/map_spec.h"
 #include "syntaxcheck/command_reader.h"
 #ifdef KESTGAGV_HAVE_SERVE
-#include "render/json_text.h"
 #include "web/server.h"
 #endif
 

@@ -230,9 +230,12 @@ bool ListBox::FieldsLess(const SortFields& a, const SortFields& b) {
   return CompareNoCase(TextOf(a), TextOf(b)) < 0;
 }
 
+ListItemData::SortKeys ListBox::SortKeysOf(const Item& item) {
+  return item.payload != nullptr ? item.payload->GetSortKeys() : ListItemData::SortKeys{};
+}
+
 ListBox::SortFields ListBox::FieldsOf(const Item& item) const {
-  const ListItemData::SortKeys keys =
-      item.payload != nullptr ? item.payload->GetSortKeys() : ListItemData::SortKeys{};
+  const ListItemData::SortKeys keys = SortKeysOf(item);
   return {item.rank, keys.key, keys.then, {}, &item};
 }
 
@@ -384,6 +387,7 @@ void MultikeySort(SortEntry* a, std::size_t n, std::size_t depth, Ties& ties) {
 void ListBox::ReSort() {
   // Wide lists: the sort fields are copied into one contiguous array, sorted there over views
   // of the payloads' keys, and each item is moved once.
+  //
   // Ranks first; most lists have two (built-ins and the rest), which the entries are placed
   // in as they are made: no buffer, as a stable partition would take.
   const std::uint64_t lastRank = items_.empty() ? 0 : items_.back().rank;
@@ -398,8 +402,7 @@ void ListBox::ReSort() {
                : 0;
   for (std::uint32_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
-    const std::string_view key =
-        item.payload != nullptr ? item.payload->GetSortKeys().key : std::string_view();
+    const std::string_view key = SortKeysOf(item).key;
     entries[twoRanks && item.rank != 0 ? high++ : low++] =
         SortEntry{item.rank, key.data(), static_cast<std::uint32_t>(key.size()), i};
   }
@@ -417,9 +420,7 @@ void ListBox::ReSort() {
   // Equal keys: sorted again by their second keys (the entries are not needed after).
   auto byThen = [this, &byText](SortEntry* a, std::size_t n) {
     for (SortEntry* e = a; e != a + n; ++e) {
-      const Item& item = items_[e->index];
-      const std::string_view then =
-          item.payload != nullptr ? item.payload->GetSortKeys().then : std::string_view();
+      const std::string_view then = SortKeysOf(items_[e->index]).then;
       e->key = then.data();
       e->length = static_cast<std::uint32_t>(then.size());
     }

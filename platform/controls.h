@@ -240,6 +240,8 @@ class ListBox : public Window {
   // Order of a sorted list: rank, then the sort keys and the texts, ASCII case ignored.
   static bool FieldsLess(const SortFields& a, const SortFields& b);
   static std::string TextOf(const SortFields& f);
+  // The keys the item's payload tells (none without a payload).
+  static ListItemData::SortKeys SortKeysOf(const Item& item);
   SortFields FieldsOf(const Item& item) const;
 
  private:
