@@ -521,8 +521,10 @@ void CompareRenderWithDuckdb(const std::filesystem::path& dir, const std::string
 
 // `kestgagv render` of a range-of-values map of the ~3 200 US counties over n cases (a county's
 // FIPS code and an amount) against DuckDB computing the same per-county mean from the same CSV;
-// the ratio of the medians and the size of the JSON written.
-void CompareMapWithDuckdb(std::size_t n, int repeats) {
+// the ratio of the medians and the size of the JSON written. `render-map` keys the cases by the
+// atlas's own codes ("01001", text); `render-county-map` by FIPS numbers without their leading
+// zero (1001), as county files are often written, which are matched as codes.
+void CompareMapWithDuckdb(std::size_t n, int repeats, const char* name, bool numeric) {
   const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");
   const std::string peer =
       std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/render_peer.mjs";
@@ -552,7 +554,9 @@ void CompareMapWithDuckdb(std::size_t n, int repeats) {
     for (std::size_t i = 0; i < n; ++i) {
       char line[64];
       const int len =
-          std::snprintf(line, sizeof line, "%s,%.2f\n", codes[rng() % codes.size()].c_str(),
+          std::snprintf(line, sizeof line, "%s,%.2f\n",
+                        numeric ? std::to_string(std::stol(codes[rng() % codes.size()])).c_str()
+                                : codes[rng() % codes.size()].c_str(),
                         static_cast<double>(rng() % 100000) / 100.0);
       buf.append(line, static_cast<std::size_t>(len));
     }
@@ -577,12 +581,12 @@ void CompareMapWithDuckdb(std::size_t n, int repeats) {
   }
   if (*std::min_element(ours.begin(), ours.end()) < 0 ||
       *std::min_element(theirs.begin(), theirs.end()) < 0) {
-    std::fprintf(stderr, "render or DuckDB failed: no render-map ratio\n");
+    std::fprintf(stderr, "render or DuckDB failed: no %s ratio\n", name);
   } else {
-    std::fprintf(stderr, "time render-map %zu %.6f\ntime duckdb-map %zu %.6f\n", n, Median(ours), n,
+    std::fprintf(stderr, "time %s %zu %.6f\ntime duckdb-map %zu %.6f\n", name, n, Median(ours), n,
                  Median(theirs));
-    std::printf("ratio render-map-vs-duckdb %zu %.2f\n", n, Median(ours) / Median(theirs));
-    std::printf("size render-map %zu %ju bytes\n", n,
+    std::printf("ratio %s-vs-duckdb %zu %.2f\n", name, n, Median(ours) / Median(theirs));
+    std::printf("size %s %zu %ju bytes\n", name, n,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(spec)));
   }
   std::filesystem::remove_all(dir);
@@ -669,7 +673,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (only != nullptr && std::string(only) == "map") {
-    CompareMapWithDuckdb(1000000, std::min(repeats, 5));
+    CompareMapWithDuckdb(1000000, std::min(repeats, 5), "render-map", false);
+    CompareMapWithDuckdb(1000000, std::min(repeats, 5), "render-county-map", true);
     return 0;
   }
   // Each size runs in a process of its own, so that no size inherits the heap of another.
@@ -723,7 +728,8 @@ int main(int argc, char** argv) {
   }
   if (only == nullptr) {
     CompareCasesWithDuckdb(std::min(repeats, 5));
-    CompareMapWithDuckdb(1000000, std::min(repeats, 5));
+    CompareMapWithDuckdb(1000000, std::min(repeats, 5), "render-map", false);
+    CompareMapWithDuckdb(1000000, std::min(repeats, 5), "render-county-map", true);
   }
   return 0;
 }

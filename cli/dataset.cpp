@@ -508,7 +508,8 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   // The header first: it names the variables, and so the columns a reader wants.
   std::vector<std::string> headers;
   std::string error;
-  if (!data::ReadCsvHeader(text, &headers, &error)) return Fail(name, error);
+  const char separator = options.separator;
+  if (!data::ReadCsvHeader(text, &headers, &error, separator)) return Fail(name, error);
   DatasetResult result;
   const std::size_t columns = headers.size();
   // Headers that are valid names keep them; the others are renamed after them, in order.
@@ -519,6 +520,7 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
     valid[c] = VariableNameProblem(header) == nullptr && taken.insert(ToLowerAscii(header)).second;
   }
   data::CsvOptions read;
+  read.separator = separator;
   for (std::size_t c = 0; c < columns; ++c) {
     const std::string& header = headers[c];
     DictionaryVariable v;
@@ -707,7 +709,12 @@ DatasetResult LoadDataset(const std::string& path, const LoadOptions& options) {
   };
   if (endsWith(".json")) return ParseJsonDataset(text, path, options);
   if (endsWith(".csv")) return ParseCsvDataset(text, path, options);
-  return Fail(path, "a dataset is a .json or a .csv file");
+  if (endsWith(".tsv")) {
+    LoadOptions tabs = options;
+    tabs.separator = '\t';
+    return ParseCsvDataset(text, path, tabs);
+  }
+  return Fail(path, "a dataset is a .json, .csv or tab-separated .tsv file");
 }
 
 GeosetsResult ParseGeosets(const std::string& text, const std::string& name) {
@@ -757,16 +764,21 @@ GeosetsResult ParseGeosets(const std::string& text, const std::string& name) {
           return spec[key].get<std::string>();
         };
         const auto file = text("file"), object = text("object"), key = text("key"),
-                   key2 = text("key2");
-        if (!file || !object || !key || !key2 || file->empty() || object->empty() || key->empty()) {
+                   key2 = text("key2"), keys = text("keys");
+        if (!file || !object || !key || !key2 || !keys || file->empty() || object->empty() ||
+            key->empty()) {
           return fail(where + "layer \"" + layer +
                       "\": geography needs \"file\", \"object\" and \"key\" as texts");
+        }
+        if (!keys->empty() && *keys != "countries" && *keys != "states" && *keys != "counties") {
+          return fail(where + "layer \"" + layer +
+                      "\": \"keys\" is \"countries\", \"states\" or \"counties\"");
         }
         const std::filesystem::path path(*file);
         const std::string resolved =
             path.is_absolute() ? *file
                                : (std::filesystem::path(name).parent_path() / path).string();
-        geoset.geography.push_back({layer, resolved, *object, *key, *key2});
+        geoset.geography.push_back({layer, resolved, *object, *key, *key2, *keys});
       }
     }
     if (g.contains("projection")) {
@@ -780,6 +792,13 @@ GeosetsResult ParseGeosets(const std::string& text, const std::string& name) {
         return fail(where + "\"extent\" is [west, south, east, north]");
       }
       for (const auto& v : e) geoset.extent.push_back(v.get<double>());
+    }
+    if (g.contains("outside")) {
+      if (!g["outside"].is_array()) return fail(where + "\"outside\" is a list of id prefixes");
+      for (const auto& o : g["outside"]) {
+        if (!o.is_string()) return fail(where + "\"outside\" is a list of id prefixes");
+        geoset.outside.push_back(o.get<std::string>());
+      }
     }
     if (g.contains("only")) {
       if (!g["only"].is_array()) return fail(where + "\"only\" is a list of names");
@@ -808,40 +827,47 @@ GeosetsResult LoadGeosets(const std::string& path) {
 
 GeosetCatalogue DefaultGeosets() {
   // The geography of npm's world-atlas and us-atlas, installed beside the program's charting
-  // libraries; Europe is the European countries of the world file.
-  const std::string countries = "world-atlas/countries-110m.json";
+  // libraries; Europe is the European countries of the world file. The world at 1:50 million
+  // holds the small states (Malta, Singapore, Andorra) that people's data name.
+  const std::string countries = "world-atlas/countries-50m.json";
   const std::string states = "us-atlas/states-10m.json";
   const std::string counties = "us-atlas/counties-10m.json";
   GeosetCatalogue catalogue = {
       {"World",
        {"Default", "Countries", "Capitals"},
-       {{"Default", countries, "countries", "name", "id"},
-        {"Countries", countries, "countries", "name", "id"}},
+       {{"Default", countries, "countries", "name", "id", "countries"},
+        {"Countries", countries, "countries", "name", "id", "countries"}},
        "equalEarth",
+       {},
        {},
        {}},
       {"Europe",
        {"Default", "Nations", "Rivers"},
-       {{"Default", countries, "countries", "name", "id"},
-        {"Nations", countries, "countries", "name", "id"}},
+       {{"Default", countries, "countries", "name", "id", "countries"},
+        {"Nations", countries, "countries", "name", "id", "countries"}},
        "conicConformal",
-       {"Albania",    "Austria",       "Belarus",   "Belgium",    "Bosnia and Herz.", "Bulgaria",
-        "Croatia",    "Czechia",       "Denmark",   "Estonia",    "Finland",          "France",
-        "Germany",    "Greece",        "Hungary",   "Iceland",    "Ireland",          "Italy",
-        "Kosovo",     "Latvia",        "Lithuania", "Luxembourg", "Macedonia",        "Moldova",
-        "Montenegro", "Netherlands",   "Norway",    "Poland",     "Portugal",         "Romania",
-        "Serbia",     "Slovakia",      "Slovenia",  "Spain",      "Sweden",           "Switzerland",
-        "Ukraine",    "United Kingdom"},
-       {-12, 35, 35, 71}},
+       {"Albania",    "Andorra",  "Austria",        "Belarus",     "Belgium",    "Bosnia and Herz.",
+        "Bulgaria",   "Croatia",  "Cyprus",         "Czechia",     "Denmark",    "Estonia",
+        "Faeroe Is.", "Finland",  "France",         "Germany",     "Greece",     "Guernsey",
+        "Hungary",    "Iceland",  "Ireland",        "Isle of Man", "Italy",      "Jersey",
+        "Kosovo",     "Latvia",   "Liechtenstein",  "Lithuania",   "Luxembourg", "Macedonia",
+        "Malta",      "Moldova",  "Monaco",         "Montenegro",  "N. Cyprus",  "Netherlands",
+        "Norway",     "Poland",   "Portugal",       "Romania",     "Russia",     "San Marino",
+        "Serbia",     "Slovakia", "Slovenia",       "Spain",       "Sweden",     "Switzerland",
+        "Turkey",     "Ukraine",  "United Kingdom", "Vatican",     "Aland"},
+       {},
+       {-25, 34, 45, 71}},
+      // Albers USA draws the states, Alaska and Hawaii; the other territories lie beyond it.
       {"United States",
        {"Default", "States", "Counties"},
-       {{"Default", states, "states", "name", "id"},
-        {"States", states, "states", "name", "id"},
-        {"Counties", counties, "counties", "name", "id"}},
+       {{"Default", states, "states", "name", "id", "states"},
+        {"States", states, "states", "name", "id", "states"},
+        {"Counties", counties, "counties", "name", "id", "counties"}},
        "albersUsa",
        {},
+       {"60", "66", "69", "72", "78"},
        {}},
-      {"China", {"Default", "Provinces", "Cities"}, {}, "", {}, {}},
+      {"China", {"Default", "Provinces", "Cities"}, {}, "", {}, {}, {}},
   };
   for (Geoset& g : catalogue) {
     for (LayerGeography& layer : g.geography) layer.file = AtlasDirectory() + "/" + layer.file;
@@ -887,6 +913,36 @@ render::PointTable LoadPoints(const std::string& path) {
   return table;
 }
 
+const render::KeyTables* BundledKeyTables(std::string* error) {
+  // Read once for every map of the process: a few hundred KB of codes and names.
+  static const std::pair<std::unique_ptr<render::KeyTables>, std::string> tables = [] {
+    auto read = [](const std::string& file, std::string* text) {
+      FileText f;
+      if (!f.Open(AtlasDirectory() + "/" + file)) return false;
+      *text = std::string(f.Text());
+      return true;
+    };
+    std::string codes, names, states, why;
+    const char* files[] = {"i18n-iso-countries/codes.json", "i18n-iso-countries/langs/en.json",
+                           "us-state-codes/states.json"};
+    std::string* into[] = {&codes, &names, &states};
+    for (int i = 0; i < 3; ++i) {
+      if (!read(files[i], into[i])) {
+        return std::pair(std::unique_ptr<render::KeyTables>(),
+                         AtlasDirectory() + "/" + files[i] + ": cannot be read");
+      }
+    }
+    static const char kAliases[] =
+#include "key_aliases.inc"
+        ;
+    auto t = std::make_unique<render::KeyTables>();
+    if (!render::ReadKeyTables(codes, names, states, kAliases, t.get(), &why)) t.reset();
+    return std::pair(std::move(t), why);
+  }();
+  if (tables.first == nullptr) *error = tables.second;
+  return tables.first.get();
+}
+
 GeographyResult LoadGeography(const GeosetCatalogue& catalogue, const std::string& geoset,
                               const std::string& layer) {
   GeographyResult r;
@@ -914,6 +970,11 @@ GeographyResult LoadGeography(const GeosetCatalogue& catalogue, const std::strin
   r.geography.layer = *found;
   r.geography.projection = g->projection;
   r.geography.only = g->only;
+  r.geography.outside = g->outside;
+  if (!found->keys.empty()) {
+    r.geography.tables = BundledKeyTables(&r.error);
+    if (r.geography.tables == nullptr) return r;
+  }
   r.geography.extent = g->extent;
   std::string why;
   if (r.geography.topology.is_discarded()) {

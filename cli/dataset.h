@@ -10,7 +10,7 @@
 #include "data/case_store.h"
 #include "host/dictionary.h"
 #include "host/geosets.h"
-#include "render/map_spec.h"
+#include "render/map_vegalite.h"
 
 namespace kestgagv::cli {
 
@@ -43,6 +43,8 @@ struct LoadOptions {
   // Read the cases of these variables only (and of the weight and filter); null: all. The
   // dictionary still lists every variable, but says nothing true of those not read.
   const std::vector<std::string>* columns = nullptr;
+  // What parts the cells of a CSV text: ',' or, for a .tsv file, a tab.
+  char separator = ',';
 };
 
 DatasetResult ParseJsonDataset(std::string_view text, const std::string& name,

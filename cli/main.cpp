@@ -26,9 +26,9 @@
 #include "model/map.h"
 #include "model/sql.h"
 #include "model/table.h"
-#include "render/chart_spec.h"
+#include "render/chart_vegalite.h"
 #include "render/json_text.h"
-#include "render/map_spec.h"
+#include "render/map_vegalite.h"
 #include "syntaxcheck/command_reader.h"
 #ifdef KESTGAGV_HAVE_SERVE
 #include "web/server.h"

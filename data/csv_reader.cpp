@@ -23,11 +23,13 @@ struct TextHash {
 // buffers for the few cells that must be rewritten (doubled quotes, a lone carriage return).
 class Records {
  public:
-  explicit Records(std::string_view text) : text_(text) {
+  explicit Records(std::string_view text, char separator = ',')
+      : text_(text), separator_(separator) {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
   }
   // A stretch of a text that begins at a record's start on line `line`.
-  Records(std::string_view text, std::size_t line) : text_(text), line_(line) {}
+  Records(std::string_view text, std::size_t line, char separator)
+      : text_(text), separator_(separator), line_(line) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
   std::size_t Position() const { return pos_; }
@@ -63,7 +65,7 @@ class Records {
     const std::size_t start = i;
     while (i < n) {
       const char c = data[i];
-      if (c == ',' || c == '\n' || c == '\r') break;
+      if (c == separator_ || c == '\n' || c == '\r') break;
       ++i;
     }
     if (i < n && data[i] == '\r' && !(i + 1 < n && data[i + 1] == '\n')) {
@@ -109,7 +111,7 @@ class Records {
     }
     pos_ = i;
     // Text after the closing quote belongs to the cell, as it is read elsewhere.
-    if (pos_ < n && data[pos_] != ',' && data[pos_] != '\n' &&
+    if (pos_ < n && data[pos_] != separator_ && data[pos_] != '\n' &&
         !(data[pos_] == '\r' && pos_ + 1 < n && data[pos_ + 1] == '\n')) {
       if (s == nullptr) {
         s = &Scratch();
@@ -128,7 +130,7 @@ class Records {
     const std::size_t n = text_.size();
     while (pos_ < n) {
       const char c = data[pos_];
-      if (c == ',' || c == '\n') break;
+      if (c == separator_ || c == '\n') break;
       if (c != '\r') s += c;
       ++pos_;
     }
@@ -143,7 +145,7 @@ class Records {
       *endOfRecord = true;
       return;
     }
-    if (text_[pos_] == ',') {
+    if (text_[pos_] == separator_) {
       ++pos_;
       *endOfRecord = false;
       return;
@@ -155,6 +157,7 @@ class Records {
   }
 
   std::string_view text_;
+  char separator_ = ',';
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
   // A deque: cells already given out look into its strings, which must not move.
@@ -200,6 +203,7 @@ std::string LineText(std::size_t line) {
 
 // The cases of one stretch of records, which begins at a record's start.
 struct Chunk {
+  char separator = ',';
   std::vector<bool> wanted;
   std::vector<Filling> fill;
   std::vector<CsvColumn> info;  // numeric, decimals, width as seen in this stretch
@@ -221,7 +225,7 @@ std::size_t RoomFor(std::string_view body) {
 void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, Chunk& chunk) {
   const std::size_t columns = chunk.fill.size();
   auto fail = [&](std::string what) { chunk.error = std::move(what); };
-  Records records(body, firstLine);
+  Records records(body, firstLine, chunk.separator);
   std::vector<std::string_view> cells;
   {
     // Room for every line at once: the columns take what they hold, not twice as much.
@@ -340,8 +344,9 @@ constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
 
 }  // namespace
 
-bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error) {
-  Records records(text);
+bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error,
+                   char separator) {
+  Records records(text, separator);
   std::vector<std::string_view> cells;
   if (records.AtEnd() || !records.Next(cells)) {
     *error = "line 1: no header row";
@@ -359,11 +364,12 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     result.store = CaseStore{};
     return std::move(result);
   };
-  Records records(text);
+  Records records(text, options.separator);
   std::vector<std::string_view> cells;
   if (records.AtEnd() || !records.Next(cells)) return fail("line 1: no header row");
   const std::size_t columns = cells.size();
   Chunk first;
+  first.separator = options.separator;
   first.fill.resize(columns);
   first.wanted = options.wanted;
   first.wanted.resize(columns, options.wanted.empty());
@@ -384,6 +390,7 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     const std::size_t split = body.find('\n', body.size() / 2);
     if (split != std::string_view::npos && split + 1 < body.size()) {
       Chunk second;
+      second.separator = options.separator;
       second.wanted = first.wanted;
       second.fill.resize(columns);
       second.info = first.info;

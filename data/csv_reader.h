@@ -32,11 +32,14 @@ struct CsvOptions {
   // The columns to read, by position; none: all. A column not read is neither kept nor judged
   // (its CsvColumn says nothing), which spares a chart's reading the columns it does not use.
   std::vector<bool> wanted;
+  // ',' for CSV, '\t' for tab-separated files (quotes read alike).
+  char separator = ',';
 };
 
 CsvRead ReadCsv(std::string_view text, const CsvOptions& options = {});
 
 // The header row alone; false with "line 1: ..." in `error` when there is none.
-bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error);
+bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error,
+                   char separator = ',');
 
 }  // namespace kestgagv::data

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/dataset.h"
-#include "render/map_spec.h"
+#include "render/map_vegalite.h"
 #include "syntaxcheck/command_reader.h"
 
 using namespace kestgagv;

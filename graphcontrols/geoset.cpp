@@ -1,5 +1,7 @@
 #include "graphcontrols/geoset.h"
 
+#include <algorithm>
+
 #include "host/services.h"
 #include "host/syntax.h"
 
@@ -66,6 +68,30 @@ void KestGRUILayerCombo::LoadLayerData(const KestGRUISumFuncEntry*, int geoset) 
     c->AddString(layer, index++);
   }
   c->SetCurSel(c->GetCount() > 0 ? 0 : -1);
+}
+
+std::string KestGRUILayerCombo::KnownLayer(int geoset, const std::string& layer) {
+  const GeosetCatalogue& catalogue = HostServices::Current().geosets();
+  if (geoset < 1 || static_cast<std::size_t>(geoset) > catalogue.size()) return layer;
+  const std::vector<std::string>& layers = catalogue[static_cast<std::size_t>(geoset) - 1].layers;
+  // "Default" names any geoset's default layer, listed or not.
+  return std::find(layers.begin(), layers.end(), layer) != layers.end() ? layer
+                                                                         : Geoset::kDefaultLayer;
+}
+
+void KestGRUILayerCombo::SelectLayer(const std::string& layer) {
+  ui::ComboBox* c = combo();
+  if (c == nullptr) return;
+  int fallback = -1;
+  for (int i = 0; i < c->GetCount(); ++i) {
+    const std::string text = c->GetLBText(i);
+    if (text == layer) {
+      c->SetCurSel(i);
+      return;
+    }
+    if (fallback < 0 && text == Geoset::kDefaultLayer) fallback = i;
+  }
+  c->SetCurSel(fallback >= 0 ? fallback : (c->GetCount() > 0 ? 0 : -1));
 }
 
 void KestGRUILayerCombo::Clear() {

@@ -38,6 +38,11 @@ class KestGRUILayerCombo {
   std::string GetText() const;
   // " = " and the quoted layer name; nothing when no layer is chosen.
   int GetSyntax(std::string& syntax) const;
+  // `layer` when geoset `geoset` has it, else "Default", the geoset's default layer; `layer`
+  // itself when there is no such geoset.
+  static std::string KnownLayer(int geoset, const std::string& layer);
+  // Selects the layer of that text, or the Default layer when the list lacks it.
+  void SelectLayer(const std::string& layer);
 
  private:
   ui::ComboBox* combo() const;

@@ -15,6 +15,9 @@ struct LayerGeography {
   std::string object;
   std::string key;
   std::string key2;  // a second key (a code beside a name), or ""
+  // What else people call the features: "countries", "states" or "counties" (their codes and
+  // other names), or "" for the keys alone.
+  std::string keys;
 };
 
 struct Geoset {
@@ -25,6 +28,9 @@ struct Geoset {
   std::vector<LayerGeography> geography;
   std::string projection;
   std::vector<std::string> only;
+  // Features the projection cannot place, by the start of their id ("72": Puerto Rico and its
+  // municipalities): named in a note and drawn nowhere.
+  std::vector<std::string> outside;
   // The part of the earth the map is fitted to (west, south, east, north), or empty for all
   // its features.
   std::vector<double> extent;

@@ -545,7 +545,9 @@ void CtMapAdvPage::Reset() {
   for (CtDropZone* z : {source_.get(), refine_.get()}) z->Populate(data_);
   ShowRemembered<CtMapAdvPage>(kRemembered);
   ReloadLayers();
-  layerPicker_.SetCurrentSelection(static_cast<int>(layer_));
+  // By its name: a layer remembered from another geoset ("Counties", third of its geoset) is
+  // not that position of this one's list; a geoset without it shows its Default layer.
+  layerPicker_.SelectLayer(layerString_);
 }
 
 bool CtMapAdvPage::OnSetActive() {
@@ -586,7 +588,10 @@ int CtMapAdvPage::AppendRefineSyntax(std::string& s) {
 int CtMapAdvPage::AppendLayerSyntax(std::string& s) {
   // Points placed by X/Y belong to no layer of the geoset: the clause would misplace them.
   if (sheet_->GetBindingType() != kBindGeographic) return 1;
-  const std::string layer = IsInitialised() ? layerPicker_.GetText() : layerString_;
+  // A layer remembered from another geoset that this one lacks would name no layer of it.
+  const std::string layer =
+      IsInitialised() ? layerPicker_.GetText()
+                      : KestGRUILayerCombo::KnownLayer(sheet_->sharedGeoset(), layerString_);
   if (layer.empty()) return 1;
   s += " LAYER=";
   s += KestSmartQuotedString(layer).str();

@@ -240,6 +240,36 @@ TEST_F(MapTest, TheAdvancedPageShownAndQuotedTexts) {
       << "the refine variable is written only once the advanced page is shown";
 }
 
+// A layer remembered from one geoset is written for another only when that geoset has it; else
+// its Default layer, in the command and in the picker alike.
+TEST_F(MapTest, ALayerRememberedFromAnotherGeosetIsNotWritten) {
+  services_->setGeosets({{"Europe", {"Default", "Nations", "Rivers"}},
+                         {"United States", {"Default", "States", "Counties"}},
+                         {"World", {"Default", "Countries", "Capitals"}}});
+  const std::string counties = Run<CtSymbolMapDialog>([](ui::Driver& d) {
+    d.Set("Geoset", "United States");
+    d.Drag({"state"}, "geo");
+    d.ActivatePage("高级");
+    d.Set("地图层", "Counties");
+  });
+  EXPECT_NE(counties.find(" LAYER='Counties' "), std::string::npos) << counties;
+  // On the geoset that has it, the remembered layer stands.
+  const std::string again =
+      Run<CtSymbolMapDialog>([](ui::Driver& d) { d.Set("Geoset", "United States"); });
+  EXPECT_NE(again.find(" LAYER='Counties' "), std::string::npos) << again;
+  for (const bool showAdvanced : {false, true}) {
+    const std::string world = Run<CtSymbolMapDialog>([&](ui::Driver& d) {
+      d.Set("Geoset", "World");
+      if (showAdvanced) {
+        d.ActivatePage("高级");
+        EXPECT_EQ(d.Read("地图层").value_or(""), "[Default v]");
+      }
+    });
+    EXPECT_NE(world.find("/GSET = 'World' LAYER='Default' "), std::string::npos)
+        << (showAdvanced ? "shown: " : "not shown: ") << world;
+  }
+}
+
 TEST_F(MapTest, RangeAndDotChecksAndReset) {
   Run<CtRangeMapDialog>([this](ui::Driver& d) {
     EuropeByState(d);

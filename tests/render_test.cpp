@@ -11,9 +11,9 @@
 
 #include "cli/dataset.h"
 #include "model/map.h"
-#include "render/chart_spec.h"
+#include "render/chart_vegalite.h"
 #include "render/json_text.h"
-#include "render/map_spec.h"
+#include "render/map_vegalite.h"
 #include "syntaxcheck/command_reader.h"
 
 namespace kestgagv::render {
@@ -140,24 +140,30 @@ TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
   geography.topology = json::parse(Read(geography.layer.file));
   std::string why;
   ASSERT_TRUE(CheckGeography(geography, &why)) << why;
+  const std::string kNoFeature =
+      "3 values of state match no feature of Three (Default): \"Atlantis\", \"Mars\", \"Venus\"";
+  const std::string kKnownBy = "its features are known by \"name\" (\"Texas\") or \"id\" (\"48\")";
   const struct {
     const char* name;
     std::vector<std::string> notes;
   } kMaps[] = {
-      {"range", {"3 values of state match no feature: Atlantis, Mars (and 1 more)"}},
-      {"values", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
-      {"symbol", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
-      {"dot", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
-      {"bars", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
-      {"bar-categories", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
-      {"bar-create", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
-      {"pie", {"3 values of state match no feature (and 3 more)"}},
-      {"multi", {"3 values of state match no feature: Atlantis, Mars, Venus"}},
+      {"range",
+       {"3 values of state match no feature of Three (Default): \"Atlantis\", \"Mars\" "
+        "(and 1 more)",
+        kKnownBy}},
+      {"values", {kNoFeature, kKnownBy}},
+      {"symbol", {kNoFeature, kKnownBy}},
+      {"dot", {kNoFeature, kKnownBy}},
+      {"bars", {kNoFeature, kKnownBy}},
+      {"bar-categories", {kNoFeature, kKnownBy}},
+      {"bar-create", {kNoFeature, kKnownBy}},
+      {"pie", {"3 values of state match no feature of Three (Default) (and 3 more)", kKnownBy}},
+      {"multi", {kNoFeature, kKnownBy}},
       {"xy", {}},
-      {"lookup", {"1 value of city matches no point: Venus"}},
+      {"lookup", {"1 value of city matches no point: \"Venus\""}},
       {"lookup-missing",
        {"the point table nosuch.csv cannot be read: no such file; no point is placed",
-        "4 values of city match no point: Austin, Columbus, Houston, Venus"}},
+        "4 values of city match no point: \"Austin\", \"Columbus\", \"Houston\", \"Venus\""}},
   };
   const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;
   for (const auto& m : kMaps) {
@@ -178,11 +184,26 @@ TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
   }
 }
 
-TEST(RenderMap, MatchingIgnoresCaseBlanksAndLeadingZerosOfCodes) {
-  EXPECT_EQ(MatchKey("  Texas "), "texas");
-  EXPECT_EQ(MatchKey("039"), "39");
-  EXPECT_EQ(MatchKey("000"), "0");
-  EXPECT_EQ(MatchKey("New York"), "new york");
+TEST(RenderMap, MatchingIgnoresCaseBlanksAccentsPunctuationAndLeadingZerosOfCodes) {
+  const std::pair<const char*, const char*> kKeys[] = {
+      {"  Texas ", "texas"},
+      {"New York", "newyork"},
+      {"039", "39"},
+      {"000", "0"},
+      {"Côte d\u2019Ivoire", "cotedivoire"},
+      {"Cote d'Ivoire", "cotedivoire"},
+      {"Bosnia & Herzegovina", "bosniaandherzegovina"},
+      {"Saint Lucia", "stlucia"},
+      {"St. Lucia", "stlucia"},
+      {"Gambia, The", "gambia"},
+      {"Doña Ana", "donaana"},
+      {"Åland", "aland"},
+      {"Straße", "strasse"},
+      {"Hong Kong, China", "hongkongchina"},
+      {"北京", "北京"},
+      {"72-001", "72001"},
+  };
+  for (const auto& [value, key] : kKeys) EXPECT_EQ(MatchKey(value), key) << value;
 }
 
 }  // namespace

@@ -105,8 +105,9 @@ test('under the policy the server sends, without eval, the chart draws through t
 });
 
 // Maps: the live map over the sample's United States geoset: every feature drawn empty below
-// (56: the states, DC and the territories), and above it the theme of each dialog over the 50
-// states with cases, as many marks as the chart has rows.
+// (51: the states and DC; the five territories lie beyond Albers USA and are drawn nowhere),
+// and above it the theme of each dialog over the 50 states with cases, as many marks as the
+// chart has rows.
 async function openMap(dialog) {
   const page = await openSheet(server.url, dialog);
   await page.getByLabel('Geoset').selectOption({ label: 'United States' });
@@ -137,7 +138,7 @@ for (const c of [
   test(`${c.dialog}: the live map draws every state and the theme over those with data`, async () => {
     const page = await openMap(c.dialog);
     await playChartSteps(page, chartDrops[c.dialog]);
-    assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 56);
+    assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 51);
     const { drawn, rows } = await layerMarks(page, 1);
     assert.equal(drawn, rows, 'a mark a row');
     if (c.fills) assert.equal(drawn, 50);
@@ -152,7 +153,7 @@ test('map-multi: the themes of several pages layered on one map, fills beneath',
   const page = await openMap('map-multi');
   await playChartSteps(page, chartDrops['map-multi']);
   assert.match(await page.locator('#preview').textContent(), /BARMAP=.*IVMAP=/);
-  assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 56);
+  assert.equal(await marks(page, '.mark-shape.layer_0_marks path'), 51);
   // The values fill the states (drawn second though named second), the bars stand on them.
   assert.equal(await page.locator('#chart svg .mark-shape.layer_1_marks path').count(), 50);
   const bars = await layerMarks(page, 2);

@@ -1,4 +1,4 @@
-#include "render/chart_spec.h"
+#include "render/chart_vegalite.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,13 @@
-#include "render/map_spec.h"
+#include "render/map_vegalite.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "stats/classify.h"
 #include "stats/summary.h"
@@ -17,17 +20,8 @@ using json = nlohmann::json;
 
 constexpr const char* kSchema = "https://vega.github.io/schema/vega-lite/v6.json";
 
-// A feature property as text ("id" is the feature's own id).
 std::string Property(const json& feature, const std::string& key) {
-  const json* v = nullptr;
-  if (key == "id" && feature.contains("id")) {
-    v = &feature["id"];
-  } else if (feature.contains("properties") && feature["properties"].is_object() &&
-             feature["properties"].contains(key)) {
-    v = &feature["properties"][key];
-  }
-  if (v == nullptr || v->is_null()) return {};
-  return v->is_string() ? v->get<std::string>() : v->dump();
+  return FeatureProperty(feature, key);
 }
 
 // Numbers as a person reads them in a legend: up to four significant decimals, no trailing zeros.
@@ -42,57 +36,54 @@ std::string Shown(double v) {
   return s;
 }
 
-// The features drawn: every geometry of the layer's object, or those the geoset keeps.
-json Features(const MapGeography& g) {
-  json kept = json::array();
-  const json& all = g.topology["objects"][g.layer.object]["geometries"];
-  std::vector<std::string> only;
-  for (const std::string& o : g.only) only.push_back(MatchKey(o));
-  for (const json& f : all) {
-    if (!only.empty() &&
-        std::find(only.begin(), only.end(), MatchKey(Property(f, g.layer.key))) == only.end()) {
-      continue;
-    }
-    kept.push_back(f);
+// The layer's features a map reads (every geometry of the layer's object, or those the geoset
+// keeps), which of them the projection can place, and what people call each.
+struct LayerFeatures {
+  json all = json::array();
+  std::vector<bool> drawn;
+  std::unique_ptr<FeatureKeys> keys;
+};
+
+LayerFeatures ReadFeatures(const MapGeography& g) {
+  LayerFeatures out;
+  const json& geometries = g.topology["objects"][g.layer.object]["geometries"];
+  std::unordered_set<std::string> only;
+  for (const std::string& o : g.only) only.insert(MatchKey(o));
+  for (const json& f : geometries) {
+    if (!only.empty() && only.count(MatchKey(Property(f, g.layer.key))) == 0) continue;
+    const std::string id = Property(f, "id");
+    out.drawn.push_back(std::none_of(g.outside.begin(), g.outside.end(), [&](const auto& prefix) {
+      return !id.empty() && id.compare(0, prefix.size(), prefix) == 0;
+    }));
+    out.all.push_back(f);
   }
-  return kept;
+  out.keys = std::make_unique<FeatureKeys>(out.all, g.topology, g.layer, g.tables);
+  return out;
 }
 
-// The layer's TopoJSON with its object holding these features only.
-json GeographyWith(const MapGeography& g, json features) {
+// The layer's TopoJSON with its object holding the features drawn, each stamped with its
+// place in the layer, the one identity the map's values are joined by, and its name.
+json GeographyWith(const MapGeography& g, const LayerFeatures& features) {
+  json drawn = json::array();
+  for (std::size_t i = 0; i < features.all.size(); ++i) {
+    if (!features.drawn[i]) continue;
+    json f = features.all[i];
+    if (!f.contains("properties") || !f["properties"].is_object()) f["properties"] = json::object();
+    f["properties"]["_feature"] = i;
+    f["properties"]["_name"] = features.keys->Name(i);
+    drawn.push_back(std::move(f));
+  }
   json topology = g.topology;
   topology["objects"] = json::object();
   topology["objects"][g.layer.object] = {{"type", "GeometryCollection"},
-                                         {"geometries", std::move(features)}};
+                                         {"geometries", std::move(drawn)}};
   return topology;
-}
-
-// The field Vega finds a feature's first key in.
-std::string KeyField(const std::string& key) {
-  return key == "id" ? "id" : "properties." + key;
 }
 
 }  // namespace
 
 json GeographyData(const MapGeography& g) {
-  return GeographyWith(g, Features(g));
-}
-
-std::string MatchKey(std::string_view value) {
-  std::size_t a = 0, b = value.size();
-  while (a < b && (value[a] == ' ' || value[a] == '\t')) ++a;
-  while (b > a && (value[b - 1] == ' ' || value[b - 1] == '\t')) --b;
-  std::string out(value.substr(a, b - a));
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  // Codes match without their leading zeros: "06" and "6" are one FIPS code.
-  if (!out.empty() &&
-      std::all_of(out.begin(), out.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    const std::size_t first = out.find_first_not_of('0');
-    out = first == std::string::npos ? "0" : out.substr(first);
-  }
-  return out;
+  return GeographyWith(g, ReadFeatures(g));
 }
 
 bool CheckGeography(const MapGeography& g, std::string* error) {
@@ -132,12 +123,14 @@ struct Place {
 };
 
 // The places of a map and the place of each case (-1: none); the values of the binding's
-// variable that found no place, by their matching key, as first spelt.
+// variable that found no place, and those that could mean several, by their matching key, as
+// first spelt.
 struct Binding {
   std::string var;
   std::vector<Place> places;
   std::vector<std::int64_t> placeOf;
   std::map<std::string, std::string> unmatched;
+  std::map<std::string, std::pair<std::string, std::size_t>> ambiguous;  // with how many places
 };
 
 std::string LevelText(const data::Categories& cats, std::size_t l) {
@@ -145,9 +138,10 @@ std::string LevelText(const data::Categories& cats, std::size_t l) {
 }
 
 // Each case to the place its key names: a feature of the layer, or a row of the point table.
-// Returns false with the reason when the dataset lacks the variable.
+// A value that could name several places is bound to none. Returns false with the reason when
+// the dataset lacks the variable.
 bool BindByKey(const data::CaseStore& cases, const std::string& var,
-               const std::unordered_map<std::string, std::size_t>& byKey,
+               const std::function<FeatureMatch(std::string_view)>& find,
                const std::vector<double>& weights, Binding* b, std::string* error) {
   b->var = var;
   const data::Column* column = cases.Find(var);
@@ -156,21 +150,25 @@ bool BindByKey(const data::CaseStore& cases, const std::string& var,
     return false;
   }
   const data::Categories cats = data::AsCategories(*column);
-  std::vector<std::int64_t> levelPlace(cats.levels.size(), -1);
+  std::vector<FeatureMatch> levelPlace(cats.levels.size());
   for (std::size_t l = 0; l < cats.levels.size(); ++l) {
     // A labelled value is what its label says ("Colorado", not code 8, which is also a
     // country's number); a value without a label is matched as it is.
-    if (auto it = byKey.find(MatchKey(LevelText(cats, l))); it != byKey.end()) {
-      levelPlace[l] = static_cast<std::int64_t>(it->second);
-    }
+    levelPlace[l] = find(LevelText(cats, l));
   }
   const auto& codes = cats.Codes();
   for (std::size_t i = 0; i < cases.Rows(); ++i) {
     const std::uint32_t c = codes[i];
     if (c == data::kMissingCode || weights[i] <= 0) continue;
-    b->placeOf[i] = levelPlace[c];
-    if (levelPlace[c] < 0)
-      b->unmatched.try_emplace(MatchKey(LevelText(cats, c)), LevelText(cats, c));
+    const FeatureMatch& m = levelPlace[c];
+    b->placeOf[i] = m.feature;
+    if (m.feature >= 0) continue;
+    const std::string text = LevelText(cats, c);
+    if (m.candidates.empty()) {
+      b->unmatched.try_emplace(MatchKey(text), text);
+    } else {
+      b->ambiguous.try_emplace(MatchKey(text), text, m.candidates.size());
+    }
   }
   return true;
 }
@@ -336,12 +334,94 @@ json PlaceEncoding(const json& extra) {
   return e;
 }
 
+// Quoted one by one: a comma inside a value ("Hong Kong, China") stays inside its quotes.
+std::string Quote(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+// What a person needs to mend the data: the values that match nothing, with the names they may
+// have meant and what the layer's features are known by; the values that could mean several
+// features; the features the projection cannot place. Each cut at the command's MAX.
+void MatchReport(const model::Map& map, const MapGeography* geo, const LayerFeatures& layer,
+                 const Binding& b, std::vector<std::string>* notes) {
+  const bool byFeature = !map.geoVar.empty() && geo != nullptr;
+  const auto most = static_cast<std::size_t>(std::max(0, map.maxUnmatched));
+  auto more = [](std::size_t shown, std::size_t all) {
+    return shown < all ? " (and " + std::to_string(all - shown) + " more)" : std::string();
+  };
+  if (!b.unmatched.empty()) {
+    std::string list;
+    std::size_t shown = 0;
+    for (const auto& [key, v] : b.unmatched) {
+      if (shown >= most) break;
+      list += (shown++ ? ", " : "") + Quote(v);
+      if (byFeature) {
+        const std::vector<std::string> close = layer.keys->Closest(v, 3);
+        for (std::size_t k = 0; k < close.size(); ++k) {
+          list += (k == 0 ? " (did you mean " : " or ") + Quote(close[k]);
+        }
+        if (!close.empty()) list += "?)";
+      }
+    }
+    const bool one = b.unmatched.size() == 1;
+    notes->push_back(std::to_string(b.unmatched.size()) + (one ? " value" : " values") + " of " +
+                     b.var + (one ? " matches no " : " match no ") +
+                     (byFeature ? "feature of " + map.geoset + " (" + geo->layer.layer + ")"
+                                : std::string("point")) +
+                     (shown > 0 ? ": " + list : "") + more(shown, b.unmatched.size()));
+    if (byFeature && !layer.keys->Accepted().empty()) {
+      notes->push_back("its features are known by " + layer.keys->Accepted());
+    }
+  }
+  if (!b.ambiguous.empty()) {
+    std::string list;
+    std::size_t shown = 0;
+    for (const auto& [key, v] : b.ambiguous) {
+      if (shown >= most) break;
+      list +=
+          (shown++ ? ", " : "") + Quote(v.first) + " (" + std::to_string(v.second) + " features)";
+    }
+    const bool one = b.ambiguous.size() == 1;
+    notes->push_back(std::to_string(b.ambiguous.size()) + (one ? " value" : " values") + " of " +
+                     b.var + (one ? " names" : " name") + " several features and " +
+                     (one ? "is" : "are") + " left out" + (shown > 0 ? ": " + list : "") +
+                     more(shown, b.ambiguous.size()) + "; name each feature by " +
+                     layer.keys->Unambiguous());
+  }
+  if (geo != nullptr && !map.geoVar.empty()) {
+    std::vector<std::string> beyond;
+    std::size_t withValues = 0;
+    std::vector<bool> bound(layer.all.size(), false);
+    for (std::int64_t p : b.placeOf) {
+      if (p >= 0) bound[static_cast<std::size_t>(p)] = true;
+    }
+    for (std::size_t f = 0; f < layer.all.size(); ++f) {
+      if (layer.drawn[f]) continue;
+      beyond.push_back(layer.keys->Name(f));
+      withValues += bound[f];
+    }
+    if (!beyond.empty()) {
+      std::string list;
+      const std::size_t shown = std::min(most, beyond.size());
+      for (std::size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + Quote(beyond[k]);
+      const bool one = beyond.size() == 1;
+      notes->push_back(std::to_string(beyond.size()) + (one ? " feature lies" : " features lie") +
+                       " beyond the " + geo->projection + " projection and " +
+                       (one ? "is" : "are") + " not drawn (" + std::to_string(withValues) +
+                       " with values)" + (shown > 0 ? ": " + list : "") +
+                       more(shown, beyond.size()));
+    }
+  }
+}
+
 }  // namespace
 
 Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const MapGeography* geo,
                    const PointTable* pointTable, const RenderOptions& options) {
   Rendered r;
-  const json features = geo != nullptr ? Features(*geo) : json::array();
+  LayerFeatures layer;
+  if (geo != nullptr) layer = ReadFeatures(*geo);
+  const json& features = layer.all;
   const bool byFeature = !map.geoVar.empty();
   const std::vector<double> weights = data::CaseWeights(cases);
   Binding b;
@@ -358,35 +438,47 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
     for (const json& f : features) shapes.push_back(arcs.ShapeOf(f));
   }
   if (byFeature || !map.lookupTable.empty()) {
-    // Places by their keys, made comparable.
+    std::function<FeatureMatch(std::string_view)> find = [](std::string_view) {
+      return FeatureMatch{};
+    };
+    // Points by their keys, made comparable.
     std::unordered_map<std::string, std::size_t> byKey;
     if (byFeature && geo != nullptr) {
+      // A feature's place is its position in the layer: its one identity.
       for (std::size_t i = 0; i < features.size(); ++i) {
-        Place place{Property(features[i], geo->layer.key), static_cast<std::int64_t>(i), {}};
+        Place place{layer.keys->Name(i), static_cast<std::int64_t>(i), {}};
         if (!shapes.empty()) place.at = shapes[i].Anchor();
         b.places.push_back(std::move(place));
-        for (const std::string* key : {&geo->layer.key2, &geo->layer.key}) {
-          if (key->empty()) continue;
-          const std::string k = MatchKey(Property(features[i], *key));
-          if (!k.empty()) byKey[k] = i;
-        }
       }
+      find = [&](std::string_view v) { return layer.keys->Find(v); };
     } else if (pointTable != nullptr && pointTable->why.empty()) {
       for (const auto& [name, at] : pointTable->points) {
         byKey.try_emplace(MatchKey(name), b.places.size());
         b.places.push_back({name, -1, at});
       }
-    } else {
+      find = [&](std::string_view v) {
+        FeatureMatch m;
+        if (auto it = byKey.find(MatchKey(v)); it != byKey.end()) {
+          m.feature = static_cast<std::int64_t>(it->second);
+        }
+        return m;
+      };
+    } else if (!byFeature) {
       r.notes.push_back("the point table " + map.lookupTable + " cannot be read" +
                         (pointTable != nullptr ? ": " + pointTable->why : std::string()) +
                         "; no point is placed");
     }
     const std::string& var = byFeature ? map.geoVar : map.key;
-    if (!BindByKey(cases, var, byKey, weights, &b, &r.error)) return r;
+    if (!BindByKey(cases, var, find, weights, &b, &r.error)) return r;
   } else if (!BindByPosition(cases, map, weights, &b, &r.error)) {
     return r;
   }
   const bool onFeatures = byFeature && geo != nullptr;
+  // Features beyond the projection are drawn nowhere: no fill, symbol or label at a corner.
+  auto drawn = [&](std::size_t p) {
+    const std::int64_t f = b.places[p].feature;
+    return f < 0 || layer.drawn[static_cast<std::size_t>(f)];
+  };
 
   json layers = json::array();
   json data;
@@ -398,8 +490,7 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
         {{"data", data},
          {"mark",
           {{"type", "geoshape"}, {"fill", "#f0f0f0"}, {"stroke", "#9aa4b1"}, {"strokeWidth", 0.5}}},
-         {"encoding",
-          {{"tooltip", {{{"field", KeyField(geo->layer.key)}, {"title", "feature"}}}}}}});
+         {"encoding", {{"tooltip", {{{"field", "properties._name"}, {"title", "feature"}}}}}}});
   }
   auto point = [&](std::size_t p) {
     return json{
@@ -416,7 +507,11 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
     }
   }
   std::optional<std::string> firstLegend;
+  std::unordered_set<std::size_t> filled;  // the features some fill gives a value
+  bool fills = false;
   for (const model::MapTheme* theme : order) {
+    using Kind = model::MapTheme::Kind;
+    fills = fills || theme->kind == Kind::kValues || theme->kind == Kind::kRange;
     ThemeValues values;
     if (!Summarise(*theme, cases, b, weights, &values, &r.error)) return r;
     const std::string var = theme->vars.empty() ? std::string() : theme->vars.front();
@@ -429,10 +524,10 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
     std::vector<std::optional<double>> one(b.places.size());  // the first series
     std::vector<double> present;
     for (std::size_t p = 0; p < b.places.size(); ++p) {
+      if (!drawn(p)) continue;
       one[p] = values.value[p].front();
       if (one[p]) present.push_back(*one[p]);
     }
-    using Kind = model::MapTheme::Kind;
     json rows = json::array();
     switch (theme->kind) {
       case Kind::kValues:
@@ -442,14 +537,15 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
         if (theme->kind == Kind::kRange) {
           const std::vector<double> breaks =
               stats::ClassBreaks(present, theme->ranges, theme->distribution);
-          // The ranges in order, each named by its bounds; empty ones only when allowed.
+          // The ranges in order, each named by its bounds and saying which holds a bound: a
+          // value on a bound belongs to the range below it. Empty ones only when allowed.
           const double lo = present.empty() ? 0 : *std::min_element(present.begin(), present.end());
           const double hi = present.empty() ? 0 : *std::max_element(present.begin(), present.end());
           std::vector<std::string> rangeNames;
           for (std::size_t c = 0; c <= breaks.size(); ++c) {
             const double a = c == 0 ? lo : breaks[c - 1];
             const double z = c == breaks.size() ? hi : breaks[c];
-            rangeNames.push_back(Shown(a) + " – " + Shown(z));
+            rangeNames.push_back((c == 0 ? "" : "over ") + Shown(a) + " to " + Shown(z));
           }
           std::vector<std::size_t> counts(rangeNames.size(), 0);
           for (std::size_t p = 0; p < b.places.size(); ++p) {
@@ -461,6 +557,25 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
           json domain = json::array();
           for (std::size_t c = 0; c < rangeNames.size(); ++c) {
             if (counts[c] > 0 || theme->allowEmpty) domain.push_back(rangeNames[c]);
+          }
+          // Fewer ranges than asked: say why, not leave a person to count.
+          if (!present.empty() && domain.size() < static_cast<std::size_t>(theme->ranges)) {
+            std::vector<double> distinct = present;
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            std::string why;
+            if (distinct.size() < static_cast<std::size_t>(theme->ranges)) {
+              why = "the features' values take only " + std::to_string(distinct.size()) +
+                    (distinct.size() == 1 ? " value" : " distinct values");
+            } else if (rangeNames.size() < static_cast<std::size_t>(theme->ranges)) {
+              why = "bounds fall on the same value where many features share it";
+            } else {
+              why = std::to_string(rangeNames.size() - domain.size()) +
+                    (rangeNames.size() - domain.size() == 1 ? " range holds" : " ranges hold") +
+                    " no feature (empty ranges are not shown)";
+            }
+            r.notes.push_back(std::to_string(domain.size()) + " of the " +
+                              std::to_string(theme->ranges) + " ranges asked are drawn: " + why);
           }
           color = {{"field", "range"},
                    {"type", "ordinal"},
@@ -479,23 +594,35 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
         }
         for (std::size_t p = 0; p < b.places.size(); ++p) {
           if (!one[p]) continue;
-          json row = onFeatures ? json{{"key", b.places[p].name}} : point(p);
+          json row = onFeatures ? json{{"feature", p}} : point(p);
           row["value"] = *one[p];
           row["range"] = names[p];
           rows.push_back(std::move(row));
+          if (onFeatures) filled.insert(p);
         }
         // A theme with nothing to show draws nothing, not an empty legend.
         if (rows.empty()) break;
-        const json tooltip = {{{"field", onFeatures ? KeyField(geo->layer.key) : "key"},
-                               {"title", onFeatures ? "feature" : b.var}},
-                              {{"field", "value"}, {"title", legend}}};
+        // Individual values by what they are (a category's label); ranges by value and range.
+        json tooltip = {{{"field", onFeatures ? "properties._name" : "key"},
+                         {"title", onFeatures ? "feature" : b.var}}};
+        if (theme->kind == Kind::kValues && values.categories) {
+          tooltip.push_back({{"field", "range"}, {"title", legend}});
+        } else {
+          tooltip.push_back({{"field", "value"}, {"title", legend}});
+          if (theme->kind == Kind::kRange)
+            tooltip.push_back({{"field", "range"}, {"title", "range"}});
+        }
         if (onFeatures) {
+          // Joined by the feature's place in the layer: names that several features share (31
+          // counties called Washington) never carry one feature's value to another.
           layers.push_back(
               {{"data", data},
                {"transform",
-                {{{"lookup", KeyField(geo->layer.key)},
+                {{{"lookup", "properties._feature"},
                   {"from",
-                   {{"data", {{"values", rows}}}, {"key", "key"}, {"fields", {"value", "range"}}}}},
+                   {{"data", {{"values", rows}}},
+                    {"key", "feature"},
+                    {"fields", {"value", "range"}}}}},
                  {{"filter", "isValid(datum.range)"}}}},
                {"mark", {{"type", "geoshape"}, {"stroke", "#ffffff"}, {"strokeWidth", 0.5}}},
                {"encoding", {{"color", color}, {"tooltip", tooltip}}}});
@@ -581,6 +708,7 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
         std::vector<double> largest(ns, 0);
         double largestSum = 0;
         for (std::size_t p = 0; p < b.places.size(); ++p) {
+          if (!drawn(p)) continue;
           double sum = 0;
           for (std::size_t s = 0; s < ns; ++s) {
             const double v = values.value[p][s].value_or(0);
@@ -592,7 +720,8 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
         }
         for (std::size_t p = 0; p < b.places.size(); ++p) {
           const auto& v = values.value[p];
-          if (std::none_of(v.begin(), v.end(), [](const auto& x) { return x.has_value(); })) {
+          if (!drawn(p) ||
+              std::none_of(v.begin(), v.end(), [](const auto& x) { return x.has_value(); })) {
             continue;
           }
           double sum = 0;
@@ -652,7 +781,7 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
   if (map.labels) {
     json rows = json::array();
     for (std::size_t p = 0; p < b.places.size(); ++p) {
-      if (!b.places[p].name.empty()) rows.push_back(point(p));
+      if (!b.places[p].name.empty() && drawn(p)) rows.push_back(point(p));
     }
     layers.push_back(
         {{"data", {{"values", rows}}},
@@ -662,29 +791,30 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
          {"encoding", PlaceEncoding({{"text", {{"field", "key"}}}})}});
   }
 
-  // Values of the binding's variable that match no place: up to the command's number.
-  if (!b.unmatched.empty()) {
-    std::string list;
-    int shown = 0;
-    for (const auto& [key, v] : b.unmatched) {
-      if (shown >= map.maxUnmatched) break;
-      list += (shown++ ? ", " : "") + v;
-    }
-    const bool one = b.unmatched.size() == 1;
-    r.notes.push_back(std::to_string(b.unmatched.size()) + (one ? " value" : " values") + " of " +
-                      b.var + (one ? " matches no " : " match no ") +
-                      (byFeature ? "feature" : "point") + (shown > 0 ? ": " + list : "") +
-                      (static_cast<std::size_t>(shown) < b.unmatched.size()
-                           ? " (and " + std::to_string(b.unmatched.size() - shown) + " more)"
-                           : ""));
+  // A legend entry for the features without data, drawn apart from every class.
+  const bool noData =
+      onFeatures && fills && std::any_of(b.places.begin(), b.places.end(), [&](const Place& place) {
+        const auto f = static_cast<std::size_t>(place.feature);
+        return layer.drawn[f] && filled.count(f) == 0;
+      });
+  if (noData) {
+    json& base = layers[0];
+    base["mark"].erase("fill");
+    base["encoding"]["color"] = {
+        {"datum", "no data"},
+        {"type", "nominal"},
+        {"scale", {{"range", {"#f0f0f0"}}}},
+        {"legend",
+         {{"title", nullptr}, {"symbolType", "square"}, {"symbolStrokeColor", "#9aa4b1"}}}};
   }
+  MatchReport(map, geo, layer, b, &r.notes);
 
   json spec = {{"$schema", kSchema},
                {"width", 600},
                {"height", 380},
                {"config", {{"view", {{"stroke", nullptr}}}}}};
   if (geo != nullptr) {
-    if (options.inlineGeography) spec["datasets"] = {{"geography", GeographyWith(*geo, features)}};
+    if (options.inlineGeography) spec["datasets"] = {{"geography", GeographyWith(*geo, layer)}};
     if (!geo->projection.empty()) spec["projection"] = {{"type", geo->projection}};
   }
   const bool fitted = geo != nullptr && geo->extent.size() == 4;
@@ -704,8 +834,8 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
     for (json& layer : layers) layer["mark"]["clip"] = true;
   }
   spec["layer"] = layers;
-  // Each theme keeps its own legend.
-  if (order.size() > 1) {
+  // Each theme keeps its own legend, and so do the features without data.
+  if (order.size() > 1 || noData) {
     spec["resolve"] = {{"scale", {{"color", "independent"}, {"size", "independent"}}}};
   }
   r.spec = std::move(spec);

@@ -10,7 +10,8 @@
 #include "data/case_store.h"
 #include "host/geosets.h"
 #include "model/map.h"
-#include "render/chart_spec.h"
+#include "render/chart_vegalite.h"
+#include "render/feature_keys.h"
 #include "render/geometry.h"
 
 namespace kestgagv::render {
@@ -22,7 +23,9 @@ struct MapGeography {
   LayerGeography layer;
   std::string projection;
   std::vector<std::string> only;
-  std::vector<double> extent;  // west, south, east, north; empty: fitted to the features
+  std::vector<std::string> outside;   // features the projection cannot place, by id prefix
+  std::vector<double> extent;         // west, south, east, north; empty: fitted to the features
+  const KeyTables* tables = nullptr;  // the codes and names of the layer's kind of key
 };
 
 // The point reference table of a map bound by key: each key's place, or why there is none.
@@ -31,14 +34,12 @@ struct PointTable {
   std::string why;  // not empty: the table could not be read
 };
 
-// Matching ignores case and surrounding blanks: "texas" and " Texas" are one feature.
-std::string MatchKey(std::string_view value);
-
 // False with the reason when the file holds no such object or its features lack the key.
 bool CheckGeography(const MapGeography& geography, std::string* error);
 
 // The "geography" dataset a map over this geography draws: the TopoJSON with the layer's
-// object holding the features shown.
+// object holding the features shown, each with its place in the layer ("_feature", which the
+// map's values are joined by) and its name as a person reads it ("_name").
 nlohmann::json GeographyData(const MapGeography& geography);
 // `geography` may be null: the map's points are then drawn on a bare projection. `points` is
 // the table of a map bound by key.

@@ -1,0 +1,238 @@
+// Maps read back from what Vega draws: kestgagv renders a map of real or generated data, Vega
+// runs it headless, and every filled feature is checked for the value of its own rows, in its
+// fill and its tooltip. The expected values come from the data files, not from kestgagv.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+import * as vl from 'vega-lite';
+import * as vega from 'vega';
+import { geoAlbersUsa, geoCentroid } from 'd3-geo';
+import { feature } from 'topojson-client';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(import.meta.url);
+const modules = join(here, 'node_modules');
+const kestgagv = process.env.KESTGAGV;
+const out = mkdtempSync(join(tmpdir(), 'kestgagv-maps-'));
+process.on('exit', () => rmSync(out, { recursive: true, force: true }));
+
+// Renders a range map of `value` by `key` over `data`; returns the chart and the notes.
+function render(data, { key = 'key', value = 'value', geoset, layer, theme = 'ROVMAP', max = 100, sum = 'MEAN' }) {
+  const command = `MAPS  /GVAR = VAR(${key}) /GSET = '${geoset}' LAYER='${layer}' /SHOWLABEL = NO ` +
+    `/TITLE = (Default) MAX = ${max} /${theme}=VAR(${value}) SUM=(${sum})` +
+    (theme === 'ROVMAP' ? ' NUMRANGES = 5 DISTRIBUTION = EQCOUNT ALLOWEMPTY = NO' : '') +
+    ' LEGENDTITLE = (Default).';
+  const sps = join(out, 'map.sps');
+  const spec = join(out, 'map.vl.json');
+  writeFileSync(sps, command);
+  const r = spawnSync(kestgagv, ['render', sps, '--data', data, '-o', spec], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  const notes = r.stderr.split('\n').filter((l) => l.startsWith('note: ')).map((l) => l.slice(6));
+  return { spec: JSON.parse(readFileSync(spec, 'utf8')), notes };
+}
+
+// The items of the scene Vega draws of a chart that are of `marktype` and whose datum passes.
+async function drawn(spec, marktype, keep) {
+  const view = new vega.View(vega.parse(vl.compile(spec).spec), { renderer: 'none' });
+  await view.runAsync();
+  const items = [];
+  (function walk(node) {
+    for (const item of node.items || []) {
+      if (node.marktype === marktype && item.datum && keep(item.datum)) items.push(item);
+      if (item.items) for (const child of item.items) walk(child);
+    }
+  })(view.scenegraph().root);
+  view.finalize();
+  return items;
+}
+
+// Every filled feature as Vega draws it: its datum, fill and tooltip.
+const filled = (spec) => drawn(spec, 'shape', (d) => d.value !== undefined);
+
+// Each drawn range's fill is one colour, and no two ranges share one.
+function coloursFollowRanges(items) {
+  const fillOf = new Map();
+  for (const item of items) {
+    const seen = fillOf.get(item.datum.range);
+    if (seen === undefined) fillOf.set(item.datum.range, item.fill);
+    else assert.equal(item.fill, seen, `${item.datum.range} drawn in two colours`);
+  }
+  assert.equal(new Set(fillOf.values()).size, fillOf.size, 'two ranges share a colour');
+}
+
+// The range a value lies in, by its label: "a to b" holds both bounds, "over a to b" its upper.
+function inRange(range, v) {
+  const m = /^(over )?(\S+) to (\S+)$/.exec(range);
+  assert.ok(m, range);
+  const lo = Number(m[2]), hi = Number(m[3]);
+  const eps = 5e-4 * Math.max(Math.abs(lo), Math.abs(hi), 1);
+  return (m[1] ? v > lo - eps : v >= lo - eps) && v <= hi + eps;
+}
+
+test('every county of a real county file is filled with its own rate', async () => {
+  const tsv = join(modules, 'vega-datasets', 'data', 'unemployment.tsv');
+  const rate = new Map();
+  for (const line of readFileSync(tsv, 'utf8').trim().split('\n').slice(1)) {
+    const [id, r] = line.split('\t');
+    rate.set(Number(id), Number(r));
+  }
+  const { spec, notes } = render(tsv, { key: 'id', value: 'rate', geoset: 'United States', layer: 'Counties' });
+  const items = await filled(spec);
+  const counties = require('us-atlas/counties-10m.json');
+  const named = new Map(counties.objects.counties.geometries.map((g) => [g.id, g.properties.name]));
+  const states = new Map(counties.objects.states.geometries.map((g) => [g.id, g.properties.name]));
+  const postal = Object.fromEntries(Object.entries(require('us-state-codes/states.json')).map(([k, v]) => [v, k]));
+  let checked = 0;
+  for (const item of items) {
+    const id = item.datum.id;
+    assert.ok(rate.has(Number(id)), `${id} is filled but has no row`);
+    assert.equal(item.datum.value, rate.get(Number(id)), `county ${id}`);
+    assert.ok(inRange(item.datum.range, item.datum.value), `${id}: ${item.datum.value} in ${item.datum.range}`);
+    assert.equal(item.tooltip['MEAN(rate)'], rate.get(Number(id)), `tooltip of ${id}`);
+    assert.equal(item.tooltip.feature, `${named.get(id)}, ${postal[states.get(id.slice(0, 2))]}`);
+    checked++;
+  }
+  // Every county of the file that the atlas has and Albers USA places (not Puerto Rico's), and
+  // no other.
+  const drawable = [...rate.keys()].map((id) => String(id).padStart(5, '0'))
+    .filter((id) => named.has(id) && !id.startsWith('72'));
+  assert.equal(checked, drawable.length);
+  assert.ok(checked > 3100, `${checked} counties`);
+  coloursFollowRanges(items);
+  // The six rows under codes the atlas no longer has are named, and nothing is merged.
+  assert.match(notes[0], /^6 values of id match no feature of United States \(Counties\): "2201", /);
+  assert.match(notes[1], /FIPS codes \("\d{5}" or "\d{4}"\), "County, ST"/);
+});
+
+test('counties by "County, ST" and "County, State"; shared bare names are reported, not merged', async () => {
+  const csv = join(out, 'names.csv');
+  writeFileSync(csv, [
+    'key,value',
+    '"Washington County, MS",1', '"washington, mississippi",1', '"Los Angeles County, CA",2',
+    '"Doña Ana, NM",3', '"Dona Ana County, New Mexico",3', '"St. Louis city, MO",4',
+    'Washington,99', 'Franklin,98', 'Los Angeles,2', '"Springfeld, ZZ",5',
+  ].join('\n'));
+  const { spec, notes } = render(csv, { geoset: 'United States', layer: 'Counties' });
+  const items = await filled(spec);
+  const got = Object.fromEntries(items.map((i) => [i.datum.id, i.datum.value]));
+  assert.deepEqual(got, { 28151: 1, '06037': 2, 35013: 3 });
+  // The atlas calls St. Louis city and St. Louis County both "St. Louis": that name is shared too.
+  assert.ok(notes.some((n) => /^3 values of key name several features and are left out: "Franklin" \(26 features\), "St\. Louis city, MO" \(2 features\), "Washington" \(31 features\); name each feature by "County, ST"/.test(n)), notes.join('\n'));
+  assert.ok(notes.some((n) => /^1 value of key matches no feature of United States \(Counties\): "Springfeld, ZZ"$/.test(n)), notes.join('\n'));
+  // Five ranges asked of three distinct values: three drawn, and the note says why.
+  assert.ok(notes.includes("3 of the 5 ranges asked are drawn: the features' values take only 3 distinct values"), notes.join('\n'));
+});
+
+test('states by name, postal code and FIPS code, each with its own value', async () => {
+  const postal = require('us-state-codes/states.json');
+  const states = require('us-atlas/states-10m.json').objects.states.geometries;
+  const byName = new Map(states.map((g) => [g.properties.name, g.id]));
+  const rows = ['key,value'];
+  const want = {};
+  Object.entries(postal).forEach(([code, name], i) => {
+    const id = byName.get(name);
+    // A third of the states by code, a third by FIPS without its zero, a third by name.
+    const key = i % 3 === 0 ? code : i % 3 === 1 ? String(Number(id)) : name.toUpperCase();
+    rows.push(`"${key}",${i + 1}`);
+    if (id !== '72') want[id] = i + 1;
+  });
+  const csv = join(out, 'states.csv');
+  writeFileSync(csv, rows.join('\n'));
+  const { spec, notes } = render(csv, { geoset: 'United States', layer: 'States' });
+  const items = await filled(spec);
+  assert.deepEqual(Object.fromEntries(items.map((i) => [i.datum.id, i.datum.value])), want);
+  assert.deepEqual(notes.filter((n) => /match no/.test(n)), []);
+  coloursFollowRanges(items);
+});
+
+test('countries by ISO alpha-2, alpha-3 and numeric codes and by the names datasets use', async () => {
+  const world = require('world-atlas/countries-50m.json').objects.countries.geometries;
+  const ids = new Set(world.map((g) => g.id).filter(Boolean));
+  const codes = require('i18n-iso-countries/codes.json').filter(([, , num]) => ids.has(num));
+  for (const [kind, pick] of [['alpha-2', (c) => c[0]], ['alpha-3', (c) => c[1].toLowerCase()], ['numeric', (c) => String(Number(c[2]))]]) {
+    const csv = join(out, `codes-${kind}.csv`);
+    writeFileSync(csv, ['key,value', ...codes.map((c, i) => `${pick(c)},${i + 1}`)].join('\n'));
+    const { spec, notes } = render(csv, { geoset: 'World', layer: 'Countries', theme: 'IVMAP' });
+    const items = await filled(spec);
+    const want = Object.fromEntries(codes.map((c, i) => [c[2], i + 1]));
+    // Australia's code names Australia, not the islands that share its number.
+    const got = Object.fromEntries(items.map((i) => [i.datum.id, i.datum.value]));
+    assert.deepEqual(got, want, kind);
+    assert.deepEqual(notes.filter((n) => /match no/.test(n)), [], kind);
+  }
+  // Names as agencies and international datasets write them, with the feature each means.
+  const names = {
+    'United States': '840', 'Czech Republic': '203', 'Slovak Republic': '703', 'Bosnia and Herzegovina': '070',
+    'Dominican Republic': '214', 'Congo, Dem. Rep.': '180', 'Congo, Rep.': '178', "Cote d'Ivoire": '384',
+    "Côte d'Ivoire": '384', 'Kyrgyz Republic': '417', 'Lao': '418', 'Macedonia, FYR': '807', 'Korea, Rep.': '410',
+    "Korea, Dem. People's Rep.": '408', 'Egypt, Arab Rep.': '818', 'Iran, Islamic Rep.': '364', 'Russian Federation': '643',
+    'Hong Kong, China': '344', 'Gambia, The': '270', 'Venezuela, RB': '862', 'Yemen, Rep.': '887', 'Viet Nam': '704',
+    'Micronesia, Fed. Sts.': '583', 'St. Lucia': '662', 'Saint Lucia': '662', 'Turkiye': '792', 'Türkiye': '792',
+    'Syrian Arab Republic': '760', 'Brunei Darussalam': '096', 'Cabo Verde': '132', 'Timor-Leste': '626',
+    'Eswatini': '748', 'Myanmar': '104', 'Central African Republic': '140', 'Equatorial Guinea': '226',
+    'South Sudan': '728', 'Solomon Islands': '090', 'Malta': '470', 'Singapore': '702',
+  };
+  const rows = ['key,value'];
+  const want = {};
+  Object.entries(names).forEach(([name, id], i) => {
+    rows.push(`"${name.replace(/"/g, '""')}",${i + 1}`);
+    want[id] = want[id] ?? i + 1;
+  });
+  const csv = join(out, 'names.csv');
+  writeFileSync(csv, rows.join('\n'));
+  const { spec, notes } = render(csv, { geoset: 'World', layer: 'Countries', theme: 'ROVMAP' });
+  assert.deepEqual(notes.filter((n) => /match no|several/.test(n)), []);
+  const items = await filled(spec);
+  const got = Object.fromEntries(items.map((i) => [i.datum.id, i.datum.value]));
+  // Two spellings of one country average to one value on it.
+  for (const [id, first] of Object.entries(want)) {
+    const spellings = Object.entries(names).map(([, v], i) => [v, i + 1]).filter(([v]) => v === id).map(([, n]) => n);
+    assert.equal(got[id], spellings.reduce((a, b) => a + b, 0) / spellings.length, `${id} (${first})`);
+  }
+  assert.equal(Object.keys(got).length, Object.keys(want).length);
+  // Kosovo has no code in the atlas and is reached by its name and XK.
+  const kosovo = join(out, 'kosovo.csv');
+  writeFileSync(kosovo, 'key,value\nXK,7\nHong Kong SAR,3\nAtlantis,1\nGremany,2\n"Germany, Fed. Rep.",2\n');
+  const k = render(kosovo, { geoset: 'Europe', layer: 'Default', theme: 'IVMAP' });
+  const kItems = await filled(k.spec);
+  assert.deepEqual(kItems.map((i) => [i.datum.properties.name, i.datum.value]), [['Kosovo', 7]]);
+  assert.match(k.notes[0], /^4 values of key match no feature of Europe \(Default\): "Atlantis", "Germany, Fed\. Rep\." \(did you mean "Germany"\?\), "Gremany" \(did you mean "Germany"\?\), "Hong Kong SAR"$/);
+  assert.match(k.notes[1], /ISO 3166-1 alpha-2/);
+});
+
+test('Europe holds Russia, Turkey, Cyprus and Malta; individual values show what they are', async () => {
+  const csv = join(out, 'europe.csv');
+  writeFileSync(csv, 'key,value\nRussia,East\nTurkey,South\nCyprus,South\nMalta,South\nFrance,West\n');
+  const { spec, notes } = render(csv, { geoset: 'Europe', layer: 'Default', theme: 'IVMAP', sum: 'MODE' });
+  assert.deepEqual(notes, []);
+  const items = await filled(spec);
+  const shown = Object.fromEntries(items.map((i) => [i.datum.properties.name, i.tooltip['MODE(value)']]));
+  assert.deepEqual(shown, { Cyprus: 'South', France: 'West', Malta: 'South', Russia: 'East', Turkey: 'South' });
+});
+
+// The catalogue names the features Albers USA cannot place by their ids' start; d3's own
+// projection, which Vega uses, says the same of every state and county.
+test('the features left out of the United States are those its projection cannot place', async () => {
+  const outside = ['60', '66', '69', '72', '78'];
+  const projection = geoAlbersUsa();
+  for (const [file, object] of [['states-10m.json', 'states'], ['counties-10m.json', 'counties']]) {
+    const topology = require(`us-atlas/${file}`);
+    for (const f of feature(topology, topology.objects[object]).features) {
+      const placed = projection(geoCentroid(f)) !== null;
+      assert.equal(placed, !outside.some((p) => f.id.startsWith(p)), `${object} ${f.id} ${f.properties.name}`);
+    }
+  }
+  // Drawn: nothing of them, and the note names them.
+  const csv = join(out, 'pr.csv');
+  writeFileSync(csv, 'key,value\nPR,1\nTexas,2\nGuam,3\n');
+  const { spec, notes } = render(csv, { geoset: 'United States', layer: 'States', theme: 'SYMBOLMAP' });
+  const symbols = await drawn(spec, 'symbol', (d) => d.lon !== undefined);
+  assert.deepEqual(symbols.map((s) => s.datum.key), ['Texas']);
+  assert.ok(symbols[0].x > 100 && symbols[0].y > 100, 'Texas stands at its place');
+  assert.ok(notes.some((n) => /^5 features lie beyond the albersUsa projection and are not drawn \(2 with values\): .*"Puerto Rico"/.test(n)), notes.join('\n'));
+});
