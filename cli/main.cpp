@@ -503,7 +503,7 @@ int main(int argc, char** argv) {
   // The common options, on every subcommand so that they may stand after its own words.
   auto common = [&](CLI::App* sub) {
     sub->add_option("--data", options.session.dataPath,
-                    "the dataset: a .json or .csv file (default: the bundled sample)");
+                    "the dataset: a .json, .csv or .tsv file (default: the bundled sample)");
     sub->add_option("--settings", options.session.settingsPath, "the settings file")
         ->default_str(DefaultSettingsPath());
     sub->add_option("--scratch", options.session.scratchDir,

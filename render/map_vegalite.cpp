@@ -388,27 +388,26 @@ void MatchReport(const model::Map& map, const MapGeography* geo, const LayerFeat
                      more(shown, b.ambiguous.size()) + "; name each feature by " +
                      layer.keys->Unambiguous());
   }
+  // Features beyond the projection: named where something of them is not drawn (their values,
+  // or their labels), so that a person with only the states' data is not told of Guam.
   if (geo != nullptr && !map.geoVar.empty()) {
-    std::vector<std::string> beyond;
-    std::size_t withValues = 0;
     std::vector<bool> bound(layer.all.size(), false);
     for (std::int64_t p : b.placeOf) {
       if (p >= 0) bound[static_cast<std::size_t>(p)] = true;
     }
+    std::vector<std::string> beyond;
     for (std::size_t f = 0; f < layer.all.size(); ++f) {
-      if (layer.drawn[f]) continue;
-      beyond.push_back(layer.keys->Name(f));
-      withValues += bound[f];
+      if (!layer.drawn[f] && (bound[f] || map.labels)) beyond.push_back(layer.keys->Name(f));
     }
     if (!beyond.empty()) {
       std::string list;
       const std::size_t shown = std::min(most, beyond.size());
       for (std::size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + Quote(beyond[k]);
       const bool one = beyond.size() == 1;
-      notes->push_back(std::to_string(beyond.size()) + (one ? " feature lies" : " features lie") +
+      notes->push_back(std::to_string(beyond.size()) + (one ? " feature" : " features") +
+                       (map.labels ? "" : " with values") + (one ? " lies" : " lie") +
                        " beyond the " + geo->projection + " projection and " +
-                       (one ? "is" : "are") + " not drawn (" + std::to_string(withValues) +
-                       " with values)" + (shown > 0 ? ": " + list : "") +
+                       (one ? "is" : "are") + " not drawn" + (shown > 0 ? ": " + list : "") +
                        more(shown, beyond.size()));
     }
   }

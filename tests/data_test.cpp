@@ -38,6 +38,18 @@ TEST(CsvReader, QuotesLineBreaksBomAndCrlf) {
             (std::vector<std::string>{"said \"hi\"", "two\nlines", "plain"}));
 }
 
+// Tab-separated: a comma is text, a quoted tab stays in its cell, and codes stay numbers.
+TEST(CsvReader, TabSeparatedCellsAreReadLikeCommaSeparatedOnes) {
+  CsvOptions tabs;
+  tabs.separator = '\t';
+  const CsvRead r = ReadCsv("id\trate\tname\n1001\t.097\tAutauga, AL\n06037\t.1\t\"a\tb\"\n", tabs);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.columns.size(), 3u);
+  EXPECT_EQ(r.store.Find("id")->values, (std::vector<double>{1001, 6037}));
+  EXPECT_EQ(r.store.Find("rate")->values, (std::vector<double>{0.097, 0.1}));
+  EXPECT_EQ(Texts(*r.store.Find("name")), (std::vector<std::string>{"Autauga, AL", "a\tb"}));
+}
+
 TEST(CsvReader, ManyRewrittenCellsInOneRecordKeepTheirText) {
   // Each cell with a doubled quote or a lone carriage return is rewritten aside; the earlier
   // ones must survive the later ones (found by fuzzing).

@@ -234,5 +234,5 @@ test('the features left out of the United States are those its projection cannot
   const symbols = await drawn(spec, 'symbol', (d) => d.lon !== undefined);
   assert.deepEqual(symbols.map((s) => s.datum.key), ['Texas']);
   assert.ok(symbols[0].x > 100 && symbols[0].y > 100, 'Texas stands at its place');
-  assert.ok(notes.some((n) => /^5 features lie beyond the albersUsa projection and are not drawn \(2 with values\): .*"Puerto Rico"/.test(n)), notes.join('\n'));
+  assert.ok(notes.some((n) => /^2 features with values lie beyond the albersUsa projection and are not drawn: "Guam", "Puerto Rico"$/.test(n)), notes.join('\n'));
 });
