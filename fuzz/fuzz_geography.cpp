@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   render::MapGeography geography;
   geography.topology = nlohmann::json::parse(text, nullptr, false);
-  geography.layer = {"Default", "fuzz.json", "states", "name", "id"};
+  geography.layer = {"Default", "fuzz.json", "states", "name", "id", ""};
   std::string why;
   if (geography.topology.is_discarded() || !render::CheckGeography(geography, &why)) return 0;
   static const model::MapRead map = model::ReadMap(ReadCommand(
