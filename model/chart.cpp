@@ -284,13 +284,23 @@ const RoleVar* Chart::Measure() const {
   return m;
 }
 
+bool Chart::Groups(const RoleVar& r) const {
+  if (r.builtin || &r == Measure()) return false;
+  if (r.role == "POINTLABEL" || r.role == "CASELABEL") return false;
+  if (r.categorical) return true;
+  // A scale variable in a grouping role groups by its distinct values (a bar per cylinder
+  // count); a scatter's X1 is its axis and a scale colour its gradient.
+  constexpr std::string_view kGrouping[] = {"X1", "X2", "COLOR", "STYLE", "PANEL", "CLUSTER"};
+  if (std::find(std::begin(kGrouping), std::end(kGrouping), r.role) == std::end(kGrouping)) {
+    return false;
+  }
+  return element != Element::kScatter || (r.role != "X1" && r.role != "COLOR");
+}
+
 std::vector<const RoleVar*> Chart::GroupingRoles() const {
-  const RoleVar* measure = Measure();
   std::vector<const RoleVar*> out;
   for (const RoleVar& r : roles) {
-    if (&r == measure || !r.categorical || r.builtin) continue;
-    if (r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
-    out.push_back(&r);
+    if (Groups(r)) out.push_back(&r);
   }
   return out;
 }

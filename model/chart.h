@@ -76,8 +76,10 @@ struct Chart {
 
   const RoleVar* Role(std::string_view role) const;
   std::vector<const RoleVar*> Roles(std::string_view role) const;
-  // The categorical roles the chart groups its cases by, in command order.
+  // The roles the chart groups its cases by, in command order: its categorical roles, and
+  // its scale variables in grouping roles, by their distinct values.
   std::vector<const RoleVar*> GroupingRoles() const;
+  bool Groups(const RoleVar& role) const;
   // The statistic one group gets: the element's, else the Y or summary variable's built-in.
   stats::Summary Statistic() const;
   // The variable that statistic summarises (Y or SUMMARYVAR), or null for a built-in.

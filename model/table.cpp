@@ -343,13 +343,30 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
         t.rows.push_back(std::move(row));
       }
       break;
-    case Element::kHistogram:
+    case Element::kHistogram: {
       for (const char* h : {"BIN_LOW", "BIN_HIGH", "COUNT"}) t.header.push_back(h);
       if (chart.cumulative) t.header.push_back("CUMULATIVE");
       if (chart.normalCurve) t.header.push_back("NORMAL");
+      // Groups (colours, styles, panels) share one grid of bins, made over all their cases,
+      // so that their bars stand on the same edges and stack.
+      stats::BinRule rule = chart.bins;
+      if (g.rowOrder.size() > 1) {
+        std::vector<double> ax, aw;
+        for (std::size_t grp : g.rowOrder) {
+          const stats::Group gg = g.WeightedAt(grp);
+          ax.insert(ax.end(), gg.x.begin(), gg.x.end());
+          aw.insert(aw.end(), gg.w.begin(), gg.w.end());
+        }
+        const stats::Bins all = stats::Histogram(ax, aw, chart.bins);
+        if (all.edges.size() >= 2) {
+          rule.mode = stats::BinRule::Mode::kWidth;
+          rule.width = all.edges[1] - all.edges[0];
+          rule.start = all.edges[0];
+        }
+      }
       for (std::size_t grp : g.rowOrder) {
         const stats::Group gg = g.WeightedAt(grp);
-        const stats::Bins b = stats::Histogram(gg.x, gg.w, chart.bins);
+        const stats::Bins b = stats::Histogram(gg.x, gg.w, rule);
         for (std::size_t i = 0; i < b.counts.size(); ++i) {
           std::vector<std::string> row = g.KeyCells(grp);
           row.push_back(Num(b.edges[i]));
@@ -361,6 +378,7 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
         }
       }
       break;
+    }
     default: {
       // A scatter without a fit line draws its points: their count in each group.
       const stats::Summary s = chart.element == Element::kScatter

@@ -178,7 +178,12 @@ struct Frame {
 };
 
 json Nominal(const Key& key, bool legend = true) {
-  json e = {{"field", key.field}, {"type", "nominal"}, {"sort", key.sort}, {"title", key.variable}};
+  // A scale variable's values are ordered: their colours run in sequence.
+  const bool ordered = key.role != nullptr && !key.role->categorical;
+  json e = {{"field", key.field},
+            {"type", ordered ? "ordinal" : "nominal"},
+            {"sort", key.sort},
+            {"title", key.variable}};
   if (!legend) e["legend"] = nullptr;
   return e;
 }
@@ -781,6 +786,8 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
   json layers = json::array();
   if (polygon) {
     json enc = {{"x", Quantitative("mid", measure)}, {"y", Quantitative(height, ytitle)}};
+    // A polygon a colour or style; bars of several colours stack in each bin.
+    Groups(f, enc);
     layers.push_back(
         Layer(f, {{"type", "line"}, {"point", true}}, enc,
               json::array({{{"calculate", "(datum.lo + datum.hi) / 2"}, {"as", "mid"}}})));
@@ -789,6 +796,7 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
                 {"x2", {{"field", "hi"}}},
                 {"y", Quantitative(height, ytitle)}};
     enc["x"]["bin"] = {{"binned", true}};
+    Groups(f, enc);
     layers.push_back(Layer(f, {{"type", "bar"}, {"binSpacing", 1}}, enc));
   }
   if (chart.normalCurve) {

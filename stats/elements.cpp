@@ -129,7 +129,9 @@ Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRu
       width = hi > lo ? NiceWidth((hi - lo) / k) : 1;
     }
     first = rule.start + std::floor((lo - rule.start) / width) * width;
-    count = std::max(1, static_cast<int>(std::floor((hi - first) / width)) + 1);
+    // A bin holds its lower edge and the last also its upper: a largest value on an edge
+    // closes the last bin, it opens no other.
+    count = std::max(1, static_cast<int>(std::ceil((hi - first) / width - 1e-9)));
     if (count > 100000) count = 100000;  // a width far too small for the range
   }
   for (int i = 0; i <= count; ++i) b.edges.push_back(first + i * width);

@@ -56,6 +56,61 @@ TEST(RenderGolden, EveryCommandDrawsItsGoldenSpecification) {
   EXPECT_GE(compared, 20);
 }
 
+// Every role of every chart, its variable scale or categorical, is drawn (some encoding is
+// titled by it) or named in a note: none is dropped without a word.
+TEST(Render, EveryRoleOfEveryChartIsDrawnOrNamedInANote) {
+  // Each element with the roles it needs; "%s" stands where the role under test is added.
+  const std::pair<const char*, const char*> kCharts[] = {
+      {"bar",
+       "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE%s /BAR(MEAN)."},
+      {"line",
+       "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE%s /LINE(MEAN)."},
+      {"area",
+       "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE%s /AREA(MEAN)."},
+      {"stack",
+       "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE%s "
+       "/STACKBAR(SUM)."},
+      {"box",
+       "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(salary) TYPE = SCALE%s /BOX OUTLIERS "
+       "= ON EXTREME = ON MEDIAN = ON."},
+      {"errorbar",
+       "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE%s /ERRORBAR "
+       "CI(95.0)."},
+      {"pie", "IGRAPH /SUMMARYVAR = VAR(income)%s /PIE KEY = ON(SUM)."},
+      {"histogram",
+       "IGRAPH /X1 = VAR(income) TYPE = SCALE /Y = $count%s /HISTOGRAM SHAPE = HISTOGRAM."},
+      {"scatter",
+       "IGRAPH /X1 = VAR(age) TYPE = SCALE /Y = VAR(salary) TYPE = SCALE%s /SCATTER COINCIDENT = "
+       "NONE."},
+  };
+  const char* kRoles[] = {"COLOR", "STYLE", "PANEL"};
+  for (const auto& [chart, form] : kCharts) {
+    for (const char* role : kRoles) {
+      for (const char* level : {"SCALE", "CATEGORICAL"}) {
+        std::string command = form;
+        command.replace(command.find("%s"), 2,
+                        std::string(" /") + role + " = VAR(year) TYPE = " + level);
+        const Rendered r = RenderChart(ReadCommand(command), Cases());
+        const std::string what = std::string(chart) + " " + role + " " + level;
+        ASSERT_TRUE(r.ok) << what << ": " << r.error;
+        const bool drawn = r.spec.dump().find("\"title\":\"year\"") != std::string::npos;
+        const bool noted = std::any_of(r.notes.begin(), r.notes.end(), [](const std::string& n) {
+          return n.find("year") != std::string::npos;
+        });
+        EXPECT_TRUE(drawn || noted) << what << ": " << r.spec.dump();
+      }
+    }
+  }
+  // A scale variable on X1 groups by its values: a bar per year, not one bar.
+  const Rendered bars = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(year) TYPE = SCALE /Y = VAR(income) TYPE = SCALE /BAR(MEAN)."),
+      Cases());
+  ASSERT_TRUE(bars.ok) << bars.error;
+  EXPECT_EQ(bars.spec["encoding"]["x"]["type"], "ordinal");
+  EXPECT_EQ(bars.spec["encoding"]["x"]["title"], "year");
+  EXPECT_GT(bars.spec["data"]["values"].size(), 1u);
+}
+
 json Spec(const std::string& command, const RenderOptions& options = {}) {
   const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
   EXPECT_TRUE(r.ok) << r.error;

@@ -156,6 +156,18 @@ TEST(Elements, BoxWithOutliersAndExtremes) {
   EXPECT_EQ(b->extremes, std::vector<double>{40});
 }
 
+// A largest value on an edge closes the last bin: 0,1,2,5,7,10 in bins of 5 are 3 and 3; and
+// Sturges' ceil(log2 6 + 1) = 4 bins of 2.5 over 0..10, not five.
+TEST(Elements, AMaximumOnABinEdgeOpensNoFurtherBin) {
+  const std::vector<double> x = {0, 1, 2, 5, 7, 10}, w(6, 1.0);
+  const Bins five = Histogram(x, w, BinRule{BinRule::Mode::kWidth, 0, 5, 0});
+  EXPECT_EQ(five.edges, (std::vector<double>{0, 5, 10}));
+  EXPECT_EQ(five.counts, (std::vector<double>{3, 3}));
+  const Bins sturges = Histogram(x, w, BinRule{});
+  EXPECT_EQ(sturges.edges, (std::vector<double>{0, 2.5, 5, 7.5, 10}));
+  EXPECT_EQ(sturges.counts, (std::vector<double>{3, 0, 2, 1}));
+}
+
 TEST(Elements, HistogramBinsByWidthCountAndAutomatic) {
   const std::vector<double> x = {0.5, 1.5, 1.7, 3.2}, w(4, 1.0);
   BinRule byWidth{BinRule::Mode::kWidth, 0, 1, 0};
