@@ -521,6 +521,7 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   }
   data::CsvOptions read;
   read.separator = separator;
+  read.kinds = options.kinds;
   for (std::size_t c = 0; c < columns; ++c) {
     const std::string& header = headers[c];
     DictionaryVariable v;
@@ -543,7 +544,9 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   for (std::size_t c = 0; c < columns; ++c) {
     const data::CsvColumn& col = cases.columns[c];
     DictionaryVariable& v = result.dataset.variables[c];
-    if (col.numeric) {
+    const bool declaredText =
+        c < read.kinds.size() && read.kinds[c] == data::Column::Kind::kCategorical;
+    if (col.numeric && !declaredText) {
       v.type = kVarScale;
       v.format = VarFormat{8, VarFormat::kNumeric, static_cast<std::uint8_t>(col.decimals)};
     } else {
@@ -556,6 +559,112 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   if (options.stamp) result.dataset.stamp = Stamp(text);
   result.dataset.cases = std::make_unique<data::CaseStore>(std::move(cases.store));
   result.ok = true;
+  return result;
+}
+
+namespace {
+
+// A cell of CSV, quoted where it must be.
+void AppendCsvCell(std::string& out, std::string_view cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += cell;
+    return;
+  }
+  out += '"';
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, bool lines,
+                               const LoadOptions& options) {
+  using Json = nlohmann::ordered_json;  // keys in the order the records give them
+  std::vector<Json> records;
+  std::vector<std::size_t> lineOf;  // each record's line, for messages
+  if (lines) {
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      ++line;
+      const std::string_view one = text.substr(at, end - at);
+      at = end + 1;
+      if (one.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+      Json record = Json::parse(one, nullptr, false);
+      if (record.is_discarded())
+        return Fail(name, "line " + std::to_string(line) + ": not valid JSON");
+      records.push_back(std::move(record));
+      lineOf.push_back(line);
+    }
+  } else {
+    try {
+      Json doc = Json::parse(text);
+      if (!doc.is_array()) return Fail(name, "expected a list of records");
+      for (Json& r : doc) records.push_back(std::move(r));
+    } catch (const nlohmann::json::parse_error& e) {
+      return Fail(name, "line " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON");
+    } catch (const nlohmann::json::exception& e) {
+      return Fail(name, std::string("not a dataset (") + e.what() + ")");
+    }
+  }
+  auto where = [&](std::size_t i) {
+    return lines ? "line " + std::to_string(lineOf[i]) : "record " + std::to_string(i + 1);
+  };
+  std::vector<std::string> keys;
+  std::unordered_map<std::string, std::size_t> column;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i].is_object()) return Fail(name, where(i) + ": a record is an object");
+    for (const auto& [key, value] : records[i].items()) {
+      if (value.is_object() || value.is_array()) {
+        return Fail(name, where(i) + ": \"" + key +
+                              "\" holds a list or an object; a record's values are numbers, "
+                              "texts, true, false or null");
+      }
+      if (column.try_emplace(key, keys.size()).second) keys.push_back(key);
+    }
+  }
+  if (keys.empty()) return Fail(name, "no record has a value");
+  // The records as CSV: one reader then names, types and stores them as it does a file's.
+  std::string csv;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (k > 0) csv += ',';
+    AppendCsvCell(csv, keys[k]);
+  }
+  csv += '\n';
+  std::vector<bool> texts(keys.size(), false);
+  std::vector<std::string> cells(keys.size());
+  for (const Json& record : records) {
+    for (std::string& c : cells) c.clear();
+    for (const auto& [key, value] : record.items()) {
+      const std::size_t k = column[key];
+      if (value.is_number()) {
+        cells[k] = value.dump();
+      } else if (value.is_string()) {
+        cells[k] = value.get<std::string>();
+        texts[k] = true;
+      } else if (value.is_boolean()) {
+        cells[k] = value.get<bool>() ? "true" : "false";
+        texts[k] = true;
+      }
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (k > 0) csv += ',';
+      AppendCsvCell(csv, cells[k]);
+    }
+    csv += '\n';
+  }
+  LoadOptions asCsv = options;
+  asCsv.separator = ',';
+  asCsv.kinds.clear();
+  for (bool t : texts) {
+    asCsv.kinds.push_back(t ? std::optional(data::Column::Kind::kCategorical) : std::nullopt);
+  }
+  DatasetResult result = ParseCsvDataset(csv, name, asCsv);
+  if (result.ok && options.stamp) result.dataset.stamp = Stamp(text);
   return result;
 }
 
@@ -699,6 +808,13 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& opt
 
 }  // namespace
 
+// Records a line: the first line is a whole object without a dictionary's "variables".
+bool IsRecordLines(std::string_view text) {
+  const std::size_t end = text.find('\n');
+  const auto first = nlohmann::json::parse(text.substr(0, end), nullptr, false);
+  return !first.is_discarded() && first.is_object() && !first.contains("variables");
+}
+
 DatasetResult LoadDataset(const std::string& path, const LoadOptions& options) {
   FileText file;
   if (!file.Open(path)) return Fail(path, "cannot be read");
@@ -707,7 +823,19 @@ DatasetResult LoadDataset(const std::string& path, const LoadOptions& options) {
     const std::string e(ext);
     return path.size() >= e.size() && EqualsNoCase(path.substr(path.size() - e.size()), e);
   };
-  if (endsWith(".json")) return ParseJsonDataset(text, path, options);
+  if (endsWith(".ndjson") || endsWith(".jsonl")) return ParseJsonRecords(text, path, true, options);
+  if (endsWith(".json")) {
+    // A list of records, or records a line, rather than a dictionary.
+    const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (first != std::string_view::npos && text[first] == '[') {
+      return ParseJsonRecords(text, path, false, options);
+    }
+    if (first != std::string_view::npos && text[first] == '{' &&
+        IsRecordLines(text.substr(first))) {
+      return ParseJsonRecords(text, path, true, options);
+    }
+    return ParseJsonDataset(text, path, options);
+  }
   if (endsWith(".csv")) return ParseCsvDataset(text, path, options);
   if (endsWith(".tsv")) {
     LoadOptions tabs = options;

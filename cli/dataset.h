@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,12 +46,20 @@ struct LoadOptions {
   const std::vector<std::string>* columns = nullptr;
   // What parts the cells of a CSV text: ',' or, for a .tsv file, a tab.
   char separator = ',';
+  // The kind each CSV column must have, by position (JSON records' texts stay texts); none:
+  // scale when every cell is a number.
+  std::vector<std::optional<data::Column::Kind>> kinds;
 };
 
 DatasetResult ParseJsonDataset(std::string_view text, const std::string& name,
                                const LoadOptions& options = {});
 DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
                               const LoadOptions& options = {});
+// Records: a JSON array of objects, or one object a line (NDJSON, `lines`). Their keys are the
+// columns, in order of first appearance, named and labelled as CSV headers are; numbers are
+// scale, texts and true or false categorical, null missing; a nested value is refused.
+DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, bool lines,
+                               const LoadOptions& options = {});
 // By extension: ".json" or ".csv".
 DatasetResult LoadDataset(const std::string& path, const LoadOptions& options = {});
 DatasetResult SampleDataset();

@@ -503,6 +503,45 @@ TEST(DatasetReaders, CsvLevelsAndFormats) {
   EXPECT_FALSE(ParseCsvDataset("a,b\n\"open\n", "t.csv").ok);
 }
 
+// Records, as public JSON data come: keys in order of first appearance, named and labelled as
+// CSV headers are; numbers scale, texts (digits too) and booleans categorical, null missing.
+TEST(DatasetReaders, JsonRecordsAndRecordsALine) {
+  const char* kList =
+      R"j([{"Beak Length (mm)": 39.1, "zip": "02134", "ok": true},
+          {"Beak Length (mm)": null, "zip": "10001", "ok": false, "extra": "late, key"}])j";
+  const char* kLines =
+      "{\"Beak Length (mm)\": 39.1, \"zip\": \"02134\", \"ok\": true}\n\n"
+      "{\"Beak Length (mm)\": null, \"zip\": \"10001\", \"ok\": false, \"extra\": \"late, key\"}\n";
+  for (const auto& [text, lines] : {std::pair{kList, false}, std::pair{kLines, true}}) {
+    const DatasetResult r = ParseJsonRecords(text, "t.json", lines);
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto& v = r.dataset.variables;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].name, "Beak_Length__mm_");
+    EXPECT_EQ(v[0].label, "Beak Length (mm)");
+    EXPECT_EQ(v[0].type, kVarScale);
+    EXPECT_EQ(v[1].type, kVarCategorical) << "a text of digits stays a text";
+    EXPECT_EQ(v[2].type, kVarCategorical);
+    EXPECT_EQ(v[3].name, "extra");
+    const data::Column& beak = *r.dataset.cases->Find("Beak_Length__mm_");
+    ASSERT_EQ(beak.values.size(), 2u);
+    EXPECT_EQ(beak.values[0], 39.1);
+    EXPECT_TRUE(std::isnan(beak.values[1]));
+    const data::Column& zip = *r.dataset.cases->Find("zip");
+    EXPECT_EQ(zip.levels[zip.codes[0]], "02134");
+    const data::Column& extra = *r.dataset.cases->Find("extra");
+    EXPECT_EQ(extra.codes[0], data::kMissingCode);
+    EXPECT_EQ(extra.levels[extra.codes[1]], "late, key");
+  }
+  EXPECT_EQ(ParseJsonRecords(R"([{"a": 1}, {"a": [1, 2]}])", "t.json", false).error,
+            "t.json: record 2: \"a\" holds a list or an object; a record's values are numbers, "
+            "texts, true, false or null");
+  EXPECT_EQ(ParseJsonRecords("{\"a\": 1}\n{\"a\": 2\n", "t.ndjson", true).error,
+            "t.ndjson: line 2: not valid JSON");
+  EXPECT_EQ(ParseJsonRecords("[1]", "t.json", false).error,
+            "t.json: record 1: a record is an object");
+}
+
 TEST(DatasetReaders, JsonDefaultsAndReservedNames) {
   const DatasetResult r = ParseJsonDataset(
       R"({"variables": [{"name": "region", "level": "categorical"},

@@ -164,3 +164,23 @@ test('built-in counts and percentages, and a key of its own', async () => {
     });
   }
 });
+
+// Real data as it comes: npm vega-datasets' cars, a JSON list of records. A scale variable on X1
+// groups by its values: one bar per cylinder count, each with DuckDB's mean.
+test('mean MPG by cylinders over the cars records: a bar per cylinder count', async () => {
+  const cars = join(import.meta.dirname, '..', '..', 'render', 'vega', 'node_modules', 'vega-datasets', 'data', 'cars.json');
+  const command = 'IGRAPH /X1 = VAR(Cylinders) TYPE = SCALE /Y = VAR(Miles_per_Gallon) TYPE = SCALE /BAR(MEAN) KEY=ON.';
+  const ours = execFileSync(KESTGAGV, ['summary', '-', '--data', cars], { input: command, encoding: 'utf8' })
+    .trim().split('\n').map((l) => l.split(','));
+  assert.deepEqual(ours[0], ['Cylinders', 'MEAN']);
+  const db = await DuckDBInstance.create(':memory:');
+  const con = await db.connect();
+  const theirs = (await con.runAndReadAll(`select Cylinders, avg(Miles_per_Gallon) from read_json_auto('${cars.replaceAll("'", "''")}')
+    where Miles_per_Gallon is not null and Cylinders is not null group by 1 order by 1`)).getRows();
+  assert.equal(ours.length - 1, theirs.length);
+  assert.ok(theirs.length >= 5);
+  theirs.forEach((r, i) => {
+    assert.equal(Number(ours[i + 1][0]), Number(r[0]));
+    assert.ok(close(Number(ours[i + 1][1]), r[1]), `${r[0]}: ${ours[i + 1][1]}, DuckDB ${r[1]}`);
+  });
+});
