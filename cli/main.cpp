@@ -335,6 +335,10 @@ int LoadChartData(const std::string& dataPath, const std::vector<std::string>& c
     return kExitBadInput;
   }
   for (const std::string& note : dataset->notes) std::cerr << "note: " << note << "\n";
+  // A forgotten --data must not pass the sample's numbers off as the person's own.
+  if (dataPath.empty() && needCases) {
+    std::cerr << "note: no --data given: the cases are the bundled sample's\n";
+  }
   if (needCases && dataset->dataset.cases == nullptr) {
     std::cerr << "error: " << dataPath
               << ": a dictionary without cases (name them with \"cases\")\n";

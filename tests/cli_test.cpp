@@ -200,9 +200,11 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
                  "/CHARTLOOK='look.clo' /BAR(MEAN) KEY=ON SHAPE = OBELISK.");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.empty());
-  EXPECT_EQ(r.err,
-            "note: /BAR SHAPE=OBELISK is not drawn\nnote: the chart look 'look.clo' is not "
-            "applied\n");
+  // Without --data, the sample's numbers are never passed off as the person's own.
+  const std::string sample = "note: no --data given: the cases are the bundled sample's\n";
+  EXPECT_EQ(r.err, sample +
+                       "note: /BAR SHAPE=OBELISK is not drawn\nnote: the chart look 'look.clo' is "
+                       "not applied\n");
   EXPECT_NE(Read(dir / "bar.vl.json").find("\"mark\":\"bar\""), std::string::npos);
   const struct {
     const char* command;
@@ -212,8 +214,10 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
       {"IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /BAR(MEAN KEY=ON.", 1,
        "error: <stdin>:1:49: \"(\" is never closed\n"},
       {"IGRAPH /X1 = VAR(nosuch) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON.", 2,
+       "note: no --data given: the cases are the bundled sample's\n"
        "error: <stdin>:1: VAR(nosuch): no variable of the data\n"},
       {"IGRAPH /X1 = VAR(id) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON.", 2,
+       "note: no --data given: the cases are the bundled sample's\n"
        "error: <stdin>:1: id has 2000 categories; a chart draws at most 500\n"},
       {"MAPS  /GVAR = VAR(state) /GSET = 'China' LAYER='Default' /IVMAP= VAR(party).", 2,
        "error: geoset \"China\" has no geography to draw\n"},
