@@ -355,14 +355,15 @@ TEST_F(VarListsTest, LabelsSortingAndTheSharedDisplayMode) {
   auto* list = sheet.page->source->GetListBox();
   std::vector<std::string> texts;
   for (int i = 0; i < list->GetCount(); ++i) texts.push_back(list->GetText(i));
+  // A variable without a label shows its bare name, sorted by it among the labels.
   EXPECT_EQ(texts, (std::vector<std::string>{"个案 [$case]", "百分比 [$pct]", "计数 [$count]",
-                                             "Age [age]", "Annual salary [salary]", " [dept]",
-                                             " [income]", "Sales region [region]", " [zeta]"}));
+                                             "Age [age]", "Annual salary [salary]", "dept",
+                                             "income", "Sales region [region]", "zeta"}));
   ASSERT_TRUE(driver.ContextMenu("source", {}, "按文件顺序排序"));
   EXPECT_EQ(list->GetText(3), "Sales region [region]");
   ASSERT_TRUE(driver.ContextMenu("source", {}, "按类型排序"));
   EXPECT_EQ(list->GetText(3), "Age [age]");
-  EXPECT_EQ(list->GetText(7), " [dept]") << "scale before categorical";
+  EXPECT_EQ(list->GetText(7), "dept") << "scale before categorical";
   ASSERT_TRUE(driver.ContextMenu("source", {}, "显示变量名"));
   EXPECT_EQ(RegString(KestRegRef("kestwin"), "IGraphVarlistMode", "").Get(), "0");
   EXPECT_EQ(RegString(KestRegRef("kestwin"), "IGraphListOrder", "").Get(), "2");

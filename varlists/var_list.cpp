@@ -53,7 +53,8 @@ ui::ListItemData::SortKeys CVariableDragDropListItemData::GetSortKeys() const {
 }
 
 std::string CVariableDragDropListItemData::GetText() const {
-  if (!CtVariableDragDropListBox::ShowLabels()) return var_.Name().str();
+  // A variable without a label is shown by its bare name, not as " [name]".
+  if (!CtVariableDragDropListBox::ShowLabels() || var_.Label().IsEmpty()) return var_.Name().str();
   const std::string& label = var_.Label().str();
   const std::string& name = var_.Name().str();
   std::string text;
