@@ -440,6 +440,19 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& opt
                  std::string* error);
 }  // namespace
 
+void LabelColumns(Dataset& d) {
+  if (d.cases == nullptr) return;
+  // By name, once: a wide dataset has a hundred thousand variables.
+  std::unordered_map<std::string, data::Column*> byName;
+  for (data::Column& c : d.cases->MutableColumns()) byName.emplace(ToLowerAscii(c.name), &c);
+  for (const DictionaryVariable& v : d.variables) {
+    if (v.label.empty()) continue;
+    if (const auto it = byName.find(ToLowerAscii(v.name)); it != byName.end()) {
+      it->second->label = v.label;
+    }
+  }
+}
+
 DatasetResult ParseJsonDataset(std::string_view text, const std::string& name,
                                const LoadOptions& options) {
   DatasetResult result;
@@ -462,6 +475,7 @@ DatasetResult ParseJsonDataset(std::string_view text, const std::string& name,
     result.error = error;
     return result;
   }
+  LabelColumns(d);
   result.ok = true;
   return result;
 }
@@ -558,6 +572,7 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   }
   if (options.stamp) result.dataset.stamp = Stamp(text);
   result.dataset.cases = std::make_unique<data::CaseStore>(std::move(cases.store));
+  LabelColumns(result.dataset);
   result.ok = true;
   return result;
 }

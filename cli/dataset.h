@@ -29,6 +29,9 @@ struct Dataset {
   std::unique_ptr<data::CaseStore> cases;
 };
 
+// Puts the dictionary's variable labels on the columns of the cases, for the charts' titles.
+void LabelColumns(Dataset& dataset);
+
 struct DatasetResult {
   bool ok = false;
   std::string error;               // names the file and, where there is one, the line

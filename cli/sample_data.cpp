@@ -220,7 +220,10 @@ std::unique_ptr<data::CaseStore> SampleCases() {
 
 DatasetResult SampleDataset() {
   DatasetResult result = ParseJsonDataset(kSample, "<sample>");
-  if (result.ok) result.dataset.cases = SampleCases();
+  if (result.ok) {
+    result.dataset.cases = SampleCases();
+    LabelColumns(result.dataset);
+  }
   return result;
 }
 

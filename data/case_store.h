@@ -16,6 +16,7 @@ inline constexpr std::uint32_t kMissingCode = std::numeric_limits<std::uint32_t>
 struct Column {
   enum class Kind { kScale, kCategorical };
   std::string name;
+  std::string label;  // the variable's label, for titles; "" when it has none
   Kind kind = Kind::kScale;
   std::vector<double> values;        // kScale: one a case, NaN where missing
   std::vector<std::uint32_t> codes;  // kCategorical: one a case, kMissingCode where missing

@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 
+#include "core/attributes.h"
+#include "host/strings.h"
 #include "host/text.h"
 #include "model/chart.h"
 #include "model/table.h"
@@ -133,6 +135,7 @@ json NumberOrNull(const std::string& text) {
 struct Key {
   std::string field;
   std::string variable;
+  std::string title;  // the variable's label, else its name
   const model::RoleVar* role = nullptr;
   std::map<std::string, std::string> shown;  // level -> text drawn
   json sort = json::array();
@@ -149,6 +152,18 @@ struct Frame {
   std::vector<Key> keys;
   // Axis ranges the command fixes (/SCALERANGE), by variable.
   std::map<std::string, std::pair<double, double>> ranges;
+  const data::CaseStore* store = nullptr;  // the cases, whose columns carry their labels
+
+  // A variable as a person reads it in a title: its label where it has one, else its name; a
+  // built-in as the dialogs name it ("计数" for $count).
+  std::string Title(const std::string& name) const {
+    if (const BuiltinVariable* b = FindBuiltin(name)) return LoadStrById(b->labelId);
+    const data::Column* c = store != nullptr ? store->Find(name) : nullptr;
+    return c != nullptr && !c->label.empty() ? c->label : name;
+  }
+  void TitleKeys() {
+    for (Key& k : keys) k.title = Title(k.variable);
+  }
 
   // Fixes the scale of an encoding of the variable where the command gives its range.
   void Range(const std::string& variable, json& encoding) const {
@@ -183,7 +198,7 @@ json Nominal(const Key& key, bool legend = true) {
   json e = {{"field", key.field},
             {"type", ordered ? "ordinal" : "nominal"},
             {"sort", key.sort},
-            {"title", key.variable}};
+            {"title", key.title.empty() ? key.variable : key.title}};
   if (!legend) e["legend"] = nullptr;
   return e;
 }
@@ -392,11 +407,15 @@ void Groups(const Frame& f, json& enc, bool dodge = false) {
   }
 }
 
-std::string StatisticTitle(const model::Chart& chart) {
+std::string StatisticTitle(const Frame& f) {
+  const model::Chart& chart = *f.chart;
   const stats::Summary s = chart.Statistic();
   const model::RoleVar* m = chart.Measure();
+  if (m != nullptr && m->builtin) return f.Title(m->name);
+  if (s.function == stats::Function::kBuiltinCount) return f.Title("$count");
+  if (s.function == stats::Function::kBuiltinPct) return f.Title("$pct");
   std::string title = stats::Header(s);
-  if (m != nullptr && !m->builtin) title += " " + m->name;
+  if (m != nullptr) title += " " + f.Title(m->name);
   return title;
 }
 
@@ -438,7 +457,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   }
   json enc = json::object();
   if (x != nullptr) enc["x"] = Nominal(*x);
-  enc["y"] = Quantitative("value", StatisticTitle(chart));
+  enc["y"] = Quantitative("value", StatisticTitle(f));
   if (chart.Measure() != nullptr) f.Range(chart.Measure()->name, enc["y"]);
   Groups(f, enc);
   if (chart.normalize) enc["y"]["stack"] = "normalize";
@@ -509,7 +528,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         rule["y"] = {{"aggregate", "min"},
                      {"field", "value"},
                      {"type", "quantitative"},
-                     {"title", StatisticTitle(chart)}};
+                     {"title", StatisticTitle(f)}};
         rule["y2"] = {{"aggregate", "max"}, {"field", "value"}};
         layers.push_back(Layer(f, {{"type", "rule"}, {"color", "#888"}}, rule));
       }
@@ -547,7 +566,6 @@ std::vector<Key> KeysOf(const model::Chart& chart, const model::Table& table) {
 }
 
 json PieChart(const Frame& f, const model::Table& table, json* data) {
-  const model::Chart& chart = *f.chart;
   const Command& c = *f.command;
   *data = Rows(table, f.keys, {"value"});
   const Key* slice = f.KeyOf("COLOR");
@@ -568,7 +586,7 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
                 {"type", "quantitative"},
                 {"stack", true},
                 {"scale", {{"range", {a0, a1}}}},
-                {"title", StatisticTitle(chart)}}}};
+                {"title", StatisticTitle(f)}}}};
   if (slice != nullptr) {
     enc["color"] = Nominal(*slice, f.legend);
     enc["order"] = {{"field", "order"}, {"type", "quantitative"}};
@@ -645,7 +663,8 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
     }
   }
   *data = rows;
-  const std::string title = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  const std::string name = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  const std::string title = f.Title(name);
   json enc = json::object();
   if (const Key* x = f.KeyOf("X1")) enc["x"] = Nominal(*x);
   Groups(f, enc, true);  // boxes of a colour or style stand side by side
@@ -656,7 +675,7 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
   json whisker = enc;
   whisker.erase("opacity");
   whisker["y"] = Quantitative("low", title);
-  f.Range(title, whisker["y"]);
+  f.Range(name, whisker["y"]);
   whisker["y2"] = {{"field", "high"}};
   whisker.erase("color");
   layers.push_back(Layer(f, {{"type", "rule"}}, whisker, only("box")));
@@ -719,7 +738,8 @@ json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
   const model::Chart& chart = *f.chart;
   const Command& c = *f.command;
   *data = Rows(table, f.keys, {"mean", "low", "high"});
-  const std::string title = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  const std::string name = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  const std::string title = f.Title(name);
   json enc = json::object();
   if (const Key* x = f.KeyOf("X1")) enc["x"] = Nominal(*x);
   Groups(f, enc, true);
@@ -730,7 +750,7 @@ json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
   json bar = enc;
   bar.erase("opacity");
   bar["y"] = Quantitative(low, title);
-  f.Range(title, bar["y"]);
+  f.Range(name, bar["y"]);
   bar["y2"] = {{"field", high}};
   const CommandItem* caps = ElementOption(c, chart, "CAPSTYLE");
   const bool ticks = caps == nullptr || !caps->IsWord("NONE");
@@ -777,10 +797,10 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
       }
     }
   }
-  const std::string measure = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  const std::string measure = f.Title(chart.Measure() != nullptr ? chart.Measure()->name : "");
   const std::string height = chart.cumulative ? "cumulative" : "count";
   const std::string ytitle =
-      std::string(chart.cumulative ? "cumulative " : "") + (pct ? "$pct" : "$count");
+      std::string(chart.cumulative ? "cumulative " : "") + f.Title(pct ? "$pct" : "$count");
   const CommandItem* shape = ElementOption(c, chart, "SHAPE");
   const bool polygon = shape != nullptr && shape->IsWord("POLYGON");
   json layers = json::array();
@@ -836,6 +856,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
     return nullptr;
   }
   f.keys = KeysOf(chart, groups.table);
+  f.TitleKeys();
   std::vector<data::Categories> cats;
   for (const Key& k : f.keys) cats.push_back(data::AsCategories(*s.Find(k.role->name)));
   const model::RoleVar* size = chart.Role("SIZE");
@@ -867,7 +888,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
   };
   json values = json::array();
   json layers = json::array();
-  const std::string xt = xr->name, yt = yr->name;
+  const std::string xt = f.Title(xr->name), yt = f.Title(yr->name);
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
   for (std::size_t i : rows) {
     xmin = std::min(xmin, xs.Values()[i]);
@@ -876,8 +897,8 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
     ymax = std::max(ymax, ys.Values()[i]);
   }
   json point = {{"x", Quantitative("x", xt)}, {"y", Quantitative("y", yt)}};
-  f.Range(xt, point["x"]);
-  f.Range(yt, point["y"]);
+  f.Range(xr->name, point["x"]);
+  f.Range(yr->name, point["y"]);
   if (const Key* color = f.KeyOf("COLOR")) point["color"] = Nominal(*color, f.legend);
   if (colorScale != nullptr) point["color"] = Quantitative("colorValue", colorScale->name);
   if (const Key* style = f.KeyOf("STYLE")) point["shape"] = Nominal(*style, f.legend);
@@ -1175,6 +1196,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
   }
   const model::Chart& chart = read.chart;
   Frame f;
+  f.store = cases;
   f.command = &command;
   f.chart = &chart;
   f.options = options;
@@ -1245,6 +1267,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
     return out;
   }
   f.keys = KeysOf(chart, table.table);
+  f.TitleKeys();
   f.pie = chart.element == model::Element::kPie;
   if (std::string fault = PanelFault(f); !fault.empty()) {
     out.error = fault;

@@ -111,6 +111,33 @@ TEST(Render, EveryRoleOfEveryChartIsDrawnOrNamedInANote) {
   EXPECT_GT(bars.spec["data"]["values"].size(), 1u);
 }
 
+// Titles read as a person wrote the data: a CSV header kept as the derived name's label, and a
+// built-in in words, not `Beak_Length__mm_` and `$count`.
+TEST(Render, TitlesAreTheVariablesLabels) {
+  const cli::DatasetResult d = cli::ParseCsvDataset(
+      "Species,Beak Length (mm),Body Mass (g)\nAdelie,39.1,3750\nGentoo,46.1,4500\n", "p.csv");
+  ASSERT_TRUE(d.ok) << d.error;
+  const Rendered scatter = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(Beak_Length__mm_) TYPE = SCALE /Y = VAR(Body_Mass__g_) TYPE "
+                  "= SCALE /COLOR = VAR(Species) TYPE = CATEGORICAL /SCATTER."),
+      *d.dataset.cases);
+  ASSERT_TRUE(scatter.ok) << scatter.error;
+  const json& enc = scatter.spec["layer"][0]["encoding"];
+  EXPECT_EQ(enc["x"]["title"], "Beak Length (mm)");
+  EXPECT_EQ(enc["y"]["title"], "Body Mass (g)");
+  EXPECT_EQ(enc["color"]["title"], "Species");
+  const Rendered bars = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(Species) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON."),
+      *d.dataset.cases);
+  ASSERT_TRUE(bars.ok) << bars.error;
+  EXPECT_EQ(bars.spec["encoding"]["y"]["title"], "计数");
+  const Rendered means = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(Species) TYPE = CATEGORICAL /Y = VAR(Body_Mass__g_) TYPE = "
+                  "SCALE /BAR(MEAN) KEY=ON."),
+      *d.dataset.cases);
+  EXPECT_EQ(means.spec["encoding"]["y"]["title"], "MEAN Body Mass (g)");
+}
+
 json Spec(const std::string& command, const RenderOptions& options = {}) {
   const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
   EXPECT_TRUE(r.ok) << r.error;
