@@ -217,46 +217,83 @@ double Fit::IndividualHalfWidth(double x, double level) const {
   return t * s * std::sqrt(1 + x * x / sumXX);
 }
 
+namespace {
+
+// A sum with Neumaier's compensation: over millions of cases the rounding of each addition
+// would otherwise reach R-squared's eighth digit.
+class Sum {
+ public:
+  void Add(double v) {
+    const double t = sum_ + v;
+    carry_ += std::fabs(sum_) >= std::fabs(v) ? (sum_ - t) + v : (v - t) + sum_;
+    sum_ = t;
+  }
+  double Value() const { return sum_ + carry_; }
+
+ private:
+  double sum_ = 0, carry_ = 0;
+};
+
+}  // namespace
+
 std::optional<Fit> Regression(std::span<const double> x, std::span<const double> y,
                               std::span<const double> w, bool constant) {
   Fit f;
   f.constant = constant;
-  double sw = 0, sx = 0, sy = 0;
+  Sum sw, sx, sy;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    sw += w[i];
-    sx += w[i] * x[i];
-    sy += w[i] * y[i];
+    sw.Add(w[i]);
+    sx.Add(w[i] * x[i]);
+    sy.Add(w[i] * y[i]);
   }
-  f.n = sw;
-  f.df = sw - (constant ? 2 : 1);
+  f.n = sw.Value();
+  f.df = f.n - (constant ? 2 : 1);
   if (f.df <= 0) return std::nullopt;
-  f.meanX = sx / sw;
-  const double meanY = sy / sw;
-  double sxy = 0, syy = 0;
+  // The means, then a second pass that takes out what their rounding left.
+  f.meanX = sx.Value() / f.n;
+  double meanY = sy.Value() / f.n;
+  Sum rx, ry;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    rx.Add(w[i] * (x[i] - f.meanX));
+    ry.Add(w[i] * (y[i] - meanY));
+  }
+  f.meanX += rx.Value() / f.n;
+  meanY += ry.Value() / f.n;
+  Sum sxx, sxy, syy, sumXX, sxyRaw;
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double dx = x[i] - f.meanX, dy = y[i] - meanY;
-    f.sxx += w[i] * dx * dx;
-    sxy += w[i] * dx * dy;
-    syy += w[i] * dy * dy;
-    f.sumXX += w[i] * x[i] * x[i];
+    sxx.Add(w[i] * dx * dx);
+    sxy.Add(w[i] * dx * dy);
+    syy.Add(w[i] * dy * dy);
+    sumXX.Add(w[i] * x[i] * x[i]);
+    sxyRaw.Add(w[i] * x[i] * y[i]);
   }
+  f.sxx = sxx.Value();
+  f.sumXX = sumXX.Value();
   if (constant) {
     if (f.sxx <= 0) return std::nullopt;
-    f.slope = sxy / f.sxx;
+    f.slope = sxy.Value() / f.sxx;
     f.intercept = meanY - f.slope * f.meanX;
   } else {
     if (f.sumXX <= 0) return std::nullopt;
-    double sxyRaw = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) sxyRaw += w[i] * x[i] * y[i];
-    f.slope = sxyRaw / f.sumXX;
+    f.slope = sxyRaw.Value() / f.sumXX;
   }
-  double sse = 0;
+  // Residuals about the means: y - (a + b x) would cancel two large numbers per case.
+  Sum sse;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const double r = y[i] - f.Predict(x[i]);
-    sse += w[i] * r * r;
+    const double r = constant ? (y[i] - meanY) - f.slope * (x[i] - f.meanX) : y[i] - f.slope * x[i];
+    sse.Add(w[i] * r * r);
   }
-  f.s = std::sqrt(sse / f.df);
-  f.rSquared = syy > 0 ? 1 - sse / syy : 0;
+  f.s = std::sqrt(sse.Value() / f.df);
+  // With a constant, R-squared is sxy^2 / (sxx syy): the same as 1 - sse / syy, without its
+  // cancellation when the fit explains little.
+  if (syy.Value() <= 0) {
+    f.rSquared = 0;
+  } else if (constant) {
+    f.rSquared = sxy.Value() / f.sxx * (sxy.Value() / syy.Value());
+  } else {
+    f.rSquared = 1 - sse.Value() / syy.Value();
+  }
   return f;
 }
 

@@ -142,6 +142,34 @@ TEST(Elements, ErrorBarsAroundTheMean) {
   EXPECT_FALSE(ErrorBarOf(std::vector<double>{3}, std::vector<double>{1}, ErrorKind::kStdDev, 2));
 }
 
+// Three million cases far from zero and a fit that explains little: R-squared within 1e-12 of
+// the same sums in long double (summed naively it was 1.6e-8 off).
+TEST(Elements, RSquaredOfMillionsOfCasesStaysExact) {
+  const std::size_t n = 3000000;
+  std::vector<double> x(n), y(n), w(n, 1.0);
+  std::uint64_t state = 88172645463325252ull;
+  for (std::size_t i = 0; i < n; ++i) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    const double noise = static_cast<double>(state % 100000) / 1000.0 - 50;
+    x[i] = 1e6 + static_cast<double>(i % 1000) * 0.37;
+    y[i] = 5e7 + 0.001 * x[i] + noise;
+  }
+  const auto fit = Regression(x, y, w, true);
+  ASSERT_TRUE(fit);
+  long double sx = 0, sy = 0;
+  for (std::size_t i = 0; i < n; ++i) sx += x[i], sy += y[i];
+  const long double mx = sx / n, my = sy / n;
+  long double sxx = 0, sxy = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sxx += (x[i] - mx) * (x[i] - mx);
+    sxy += (x[i] - mx) * (y[i] - my);
+    syy += (y[i] - my) * (y[i] - my);
+  }
+  const long double exact = sxy * sxy / (sxx * syy);
+  EXPECT_LT(std::fabs(static_cast<double>((fit->rSquared - exact) / exact)), 1e-12);
+  EXPECT_LT(std::fabs(static_cast<double>((fit->slope - sxy / sxx) / (sxy / sxx))), 1e-12);
+}
+
 TEST(Elements, BoxWithOutliersAndExtremes) {
   const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 25, 40}, w(12, 1.0);
   const auto b = BoxOf(x, w);
