@@ -153,6 +153,9 @@ struct Frame {
   // Axis ranges the command fixes (/SCALERANGE), by variable.
   std::map<std::string, std::pair<double, double>> ranges;
   const data::CaseStore* store = nullptr;  // the cases, whose columns carry their labels
+  // What the chart's marks mean where a person cannot see it (error bars), written under it
+  // when the command gives no caption of its own.
+  std::string caption;
 
   // A variable as a person reads it in a title: its label where it has one, else its name; a
   // built-in as the dialogs name it ("计数" for $count).
@@ -347,7 +350,8 @@ json Assemble(const Frame& f, json data, json marks) {
   } else {
     for (auto& [k, v] : marks.items()) spec[k] = v;
   }
-  const std::string caption = TextOf(c.Find("CAPTION"));
+  std::string caption = TextOf(c.Find("CAPTION"));
+  if (caption.empty()) caption = f.caption;
   if (!caption.empty()) {
     // A footnote under the chart: Vega-Lite has no caption, so a row of text below it.
     json chart = spec;
@@ -732,6 +736,20 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
     layers.push_back(Layer(f, {{"type", "text"}, {"dy", -8}}, text, only("box")));
   }
   return {{"layer", layers}};
+}
+
+// An interval of 95% and two standard deviations look alike: the caption tells them apart.
+std::string ErrorBarCaption(const model::Chart& chart) {
+  const std::string level = FormatShortest(chart.errorLevel);
+  switch (chart.errorKind) {
+    case stats::ErrorKind::kConfidence:
+      return "Error bars: " + level + "% CI of the mean";
+    case stats::ErrorKind::kStdDev:
+      return "Error bars: ± " + level + " SD";
+    case stats::ErrorKind::kStdError:
+      return "Error bars: ± " + level + " SE of the mean";
+  }
+  return {};
 }
 
 json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
@@ -1283,6 +1301,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
       marks = BoxChart(f, table.table, &data);
       break;
     case model::Element::kErrorBar:
+      f.caption = ErrorBarCaption(chart);
       marks = ErrorBarChart(f, table.table, &data);
       break;
     case model::Element::kHistogram:
