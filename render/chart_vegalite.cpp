@@ -635,11 +635,22 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
   return {{"layer", layers}};
 }
 
+// The outliers and extremes a box plot draws at most, in all.
+constexpr std::size_t kMaxBoxPoints = 2000;
+
 json BoxChart(const Frame& f, const model::Table& table, json* data) {
   const model::Chart& chart = *f.chart;
   const Command& c = *f.command;
   const std::size_t nk = f.keys.size();
   json rows = json::array();
+  // Each box's outliers and extremes, the farthest from its median first.
+  struct Point {
+    double value, distance;
+    bool extreme;
+  };
+  std::vector<json> bases;
+  std::vector<std::vector<Point>> points;
+  std::size_t all = 0;
   for (const auto& row : table.rows) {
     json base = json::object();
     for (std::size_t k = 0; k < nk; ++k) {
@@ -652,19 +663,41 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
     for (int i = 0; i < 5; ++i) box[names[i]] = Number(row[nk + i]);
     box["n"] = Number(row[nk + 7]);
     rows.push_back(box);
+    const double median = Number(row[nk + 1]);
+    std::vector<Point> mine;
     for (int kind = 0; kind < 2; ++kind) {
-      std::string list = row[nk + 5 + kind];
-      std::size_t p = 0;
-      while (p < list.size()) {
+      const std::string& list = row[nk + 5 + kind];
+      for (std::size_t p = 0; p < list.size();) {
         std::size_t q = list.find(' ', p);
         if (q == std::string::npos) q = list.size();
-        json point = base;
-        point["part"] = kind == 0 ? "outlier" : "extreme";
-        point["value"] = Number(list.substr(p, q - p));
-        rows.push_back(point);
+        const double v = Number(list.substr(p, q - p));
+        mine.push_back({v, std::fabs(v - median), kind == 1});
         p = q + 1;
       }
     }
+    std::stable_sort(mine.begin(), mine.end(),
+                     [](const Point& a, const Point& b) { return a.distance > b.distance; });
+    all += mine.size();
+    bases.push_back(std::move(base));
+    points.push_back(std::move(mine));
+  }
+  // Millions of cases have thousands of outliers: at most kMaxBoxPoints in all, taken in turns
+  // from every box, its most extreme first, so that each box keeps its far ends.
+  std::size_t drawn = 0;
+  for (std::size_t turn = 0; drawn < std::min(all, kMaxBoxPoints); ++turn) {
+    for (std::size_t b = 0; b < points.size() && drawn < kMaxBoxPoints; ++b) {
+      if (turn >= points[b].size()) continue;
+      json point = bases[b];
+      point["part"] = points[b][turn].extreme ? "extreme" : "outlier";
+      point["value"] = points[b][turn].value;
+      rows.push_back(std::move(point));
+      ++drawn;
+    }
+  }
+  if (drawn < all) {
+    f.notes->push_back(std::to_string(all - drawn) + " of the " + std::to_string(all) +
+                       " outliers and extremes are not drawn: a box plot draws the " +
+                       std::to_string(kMaxBoxPoints) + " most extreme, in turns from each box");
   }
   *data = rows;
   const std::string name = chart.Measure() != nullptr ? chart.Measure()->name : "";

@@ -138,6 +138,41 @@ TEST(Render, TitlesAreTheVariablesLabels) {
   EXPECT_EQ(means.spec["encoding"]["y"]["title"], "MEAN Body Mass (g)");
 }
 
+// A box plot of many cases draws at most 2 000 outliers and extremes, each box's farthest
+// first, and says how many it leaves out; the chart stays small.
+TEST(Render, ABoxPlotOfManyOutliersDrawsTheMostExtremeAndSaysHowManyMore) {
+  std::string csv = "g,y\n";
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 60000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double u = static_cast<double>(state >> 11) / 9007199254740992.0;
+    // Heavy tails: about one case in five lies beyond the fences.
+    const double y = u < 0.9 ? u * 10 : (u - 0.9) * 1e5 + 20;
+    csv += std::string(i % 2 ? "a" : "b") + "," + std::to_string(y) + "\n";
+  }
+  csv += "a,1e7\nb,-1e7\n";  // each box's farthest case
+  const cli::DatasetResult d = cli::ParseCsvDataset(csv, "box.csv");
+  ASSERT_TRUE(d.ok) << d.error;
+  const Rendered r = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(g) TYPE = CATEGORICAL /Y = VAR(y) TYPE = SCALE /BOX OUTLIERS "
+                  "= ON EXTREME = ON."),
+      *d.dataset.cases);
+  ASSERT_TRUE(r.ok) << r.error;
+  std::size_t points = 0;
+  std::set<double> values;
+  for (const json& row : r.spec["data"]["values"]) {
+    if (row["part"] != "box") ++points, values.insert(row["value"].get<double>());
+  }
+  EXPECT_EQ(points, 2000u);
+  EXPECT_TRUE(values.count(1e7) && values.count(-1e7)) << "each box keeps its farthest case";
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_NE(r.notes[0].find(" outliers and extremes are not drawn: a box plot draws the 2000 "
+                            "most extreme"),
+            std::string::npos)
+      << r.notes[0];
+  EXPECT_LT(r.spec.dump().size(), 2u << 20);
+}
+
 json Spec(const std::string& command, const RenderOptions& options = {}) {
   const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
   EXPECT_TRUE(r.ok) << r.error;
