@@ -78,6 +78,7 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
     }
   }
   out.weights = data::CaseWeights(store);
+  const std::vector<double> before = out.weights;
   // Listwise: a case missing in any variable the chart uses is left out of it.
   for (const RoleVar& r : chart.roles) {
     if (r.builtin) continue;
@@ -87,22 +88,34 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
       return out;
     }
     if (r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
+    std::size_t misses = 0;
+    auto leaveOut = [&](std::size_t i) {
+      out.weights[i] = 0;
+      misses += before[i] > 0;
+    };
     if (c->IsScale()) {
       // A scale variable read as categories is missing where it is NaN; as numbers too.
       for (std::size_t i = 0; i < c->values.size(); ++i) {
-        if (std::isnan(c->values[i])) out.weights[i] = 0;
+        if (std::isnan(c->values[i])) leaveOut(i);
       }
     } else if (r.categorical) {
       for (std::size_t i = 0; i < c->codes.size(); ++i) {
-        if (c->codes[i] == data::kMissingCode) out.weights[i] = 0;
+        if (c->codes[i] == data::kMissingCode) leaveOut(i);
       }
     } else {
       const data::Numbers numbers = data::AsNumbers(*c);
       const std::vector<double>& v = numbers.Values();
       for (std::size_t i = 0; i < v.size(); ++i) {
-        if (std::isnan(v[i])) out.weights[i] = 0;
+        if (std::isnan(v[i])) leaveOut(i);
       }
     }
+    const bool seen = std::any_of(out.missingBy.begin(), out.missingBy.end(),
+                                  [&](const auto& m) { return EqualsNoCase(m.first, r.name); });
+    if (misses > 0 && !seen) out.missingBy.emplace_back(r.name, misses);
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    out.kept += before[i] > 0;
+    out.missing += before[i] > 0 && out.weights[i] <= 0;
   }
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/case_store.h"
@@ -17,6 +18,10 @@ struct ChartCases {
   std::unique_ptr<data::CaseStore> expanded;  // owned when sets were combined
   std::vector<double> weights;                // 0 for a case the chart leaves out
   std::string error;                          // a variable the data do not hold
+  // The cases the filter and weight keep, those of them left out for a missing value, and
+  // for each variable with missing values how many of those cases miss it.
+  std::size_t kept = 0, missing = 0;
+  std::vector<std::pair<std::string, std::size_t>> missingBy;
 };
 
 ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases);

@@ -1236,6 +1236,20 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
 
 namespace {
 
+// How many cases a missing value leaves out, and of which variables: 455 movies without a
+// gross must not vanish from a chart without a word.
+void NoteMissing(const Frame& f, const data::CaseStore& store) {
+  const model::ChartCases cases = model::CasesFor(*f.chart, store);
+  if (!cases.error.empty() || cases.missing == 0) return;
+  std::string by;
+  for (const auto& [name, count] : cases.missingBy) {
+    by += (by.empty() ? "" : ", ") + std::to_string(count) + " in " + f.Title(name);
+  }
+  f.notes->push_back(std::to_string(cases.missing) + " of " + std::to_string(cases.kept) +
+                     (cases.kept == 1 ? " case is" : " cases are") +
+                     " left out for missing values (" + by + ")");
+}
+
 // Draws from the cases, or from a summary table computed elsewhere (`given`).
 Rendered Render(const Command& command, const data::CaseStore* cases, const model::Table* given,
                 const RenderOptions& options) {
@@ -1301,6 +1315,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
     json marks = ScatterChart(f, *cases, &data, &out.error);
     if (out.error.empty()) out.error = PanelFault(f);
     if (!out.error.empty()) return out;
+    NoteMissing(f, *cases);
     out.spec = Assemble(f, std::move(data), std::move(marks));
     out.spec["usermeta"] = {{"notes", out.notes}};
     out.ok = true;
@@ -1343,6 +1358,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
     default:
       marks = CategoryChart(f, table.table, &data);
   }
+  if (cases != nullptr) NoteMissing(f, *cases);
   out.spec = Assemble(f, std::move(data), std::move(marks));
   out.spec["usermeta"] = {{"notes", out.notes}};
   out.ok = true;

@@ -204,7 +204,8 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
   const std::string sample = "note: no --data given: the cases are the bundled sample's\n";
   EXPECT_EQ(r.err, sample +
                        "note: /BAR SHAPE=OBELISK is not drawn\nnote: the chart look 'look.clo' is "
-                       "not applied\n");
+                       "not applied\nnote: 26 of 2000 cases are left out for missing values (26 "
+                       "in Household income)\n");
   EXPECT_NE(Read(dir / "bar.vl.json").find("\"mark\":\"bar\""), std::string::npos);
   const struct {
     const char* command;

@@ -173,6 +173,27 @@ TEST(Render, ABoxPlotOfManyOutliersDrawsTheMostExtremeAndSaysHowManyMore) {
   EXPECT_LT(r.spec.dump().size(), 2u << 20);
 }
 
+// Cases left out for a missing value are counted once however many of their variables miss,
+// and per variable; a chart without any says nothing.
+TEST(Render, CasesLeftOutForMissingValuesAreNamed) {
+  const cli::DatasetResult d =
+      cli::ParseCsvDataset("g,US Gross,Rating\na,1,2\nb,,3\nc,4,\nd,,\ne,5,6\n", "movies.csv");
+  ASSERT_TRUE(d.ok) << d.error;
+  const Rendered r = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(US_Gross) TYPE = SCALE /Y = VAR(Rating) TYPE = SCALE "
+                  "/SCATTER."),
+      *d.dataset.cases);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.notes,
+            (std::vector<std::string>{
+                "3 of 5 cases are left out for missing values (2 in US Gross, 2 in Rating)"}));
+  EXPECT_EQ(r.spec["usermeta"]["notes"], json(r.notes));
+  const Rendered none =
+      RenderChart(ReadCommand("IGRAPH /X1 = VAR(g) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON."),
+                  *d.dataset.cases);
+  EXPECT_EQ(none.notes, std::vector<std::string>{});
+}
+
 json Spec(const std::string& command, const RenderOptions& options = {}) {
   const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
   EXPECT_TRUE(r.ok) << r.error;
