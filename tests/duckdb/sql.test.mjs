@@ -78,6 +78,8 @@ test('the SQL of a summary, run by DuckDB, draws the same chart as the cases', a
     const fromCases = JSON.parse(kest(['render', '-', '--data', data], command));
     const fromSql = JSON.parse(kest(['render', '-', '--data', data, '--summary', summary], command));
     assert.ok(fromCases.data.values.length > 0, command);
+    // Only the cases can tell how many a missing value left out; the drawing is the same.
+    fromCases.usermeta.notes = fromCases.usermeta.notes.filter((n) => !/left out for missing values/.test(n));
     same(fromSql, fromCases, command);
   }
 });
