@@ -544,6 +544,7 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
     } else {
       v.name = DeriveName(header, taken);
       v.label = header;
+      result.dataset.columns.emplace_back(v.name, header);
       result.notes.push_back(name + ": column " + std::to_string(c + 1) + " \"" + header +
                              "\" is named " + v.name);
     }

@@ -24,6 +24,9 @@ struct Dataset {
   // A JSON dictionary's value labels by variable ("1" -> "Male"), and the CSV of its cases.
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> valueLabels;
   std::string casesPath;
+  // Variables named otherwise than their column in the data (a CSV header that is no valid
+  // name): the variable and the column, for statements that read the data themselves.
+  std::vector<std::pair<std::string, std::string>> columns;
   // The cases, when the dataset has them (a CSV file, a dictionary that names its cases, the
   // bundled sample); null for a dictionary alone.
   std::unique_ptr<data::CaseStore> cases;

@@ -462,8 +462,8 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     return status;
   }
   if (how.sql) {
-    const model::SqlResult sql =
-        model::SummarySql(chart.chart, "cases", dataset.dataset.weight, dataset.dataset.filter);
+    const model::SqlResult sql = model::SummarySql(chart.chart, "cases", dataset.dataset.weight,
+                                                   dataset.dataset.filter, dataset.dataset.columns);
     if (!sql.ok) {
       std::cerr << "error: " << shown << ":1: " << sql.error << "\n";
       return kExitBadInput;

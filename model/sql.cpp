@@ -164,7 +164,18 @@ bool FunctionSql(const stats::Summary& s, bool weighted, SqlFunction* out, std::
 }  // namespace
 
 SqlResult SummarySql(const Chart& chart, std::string_view table, const std::string& weight,
-                     const std::string& filter) {
+                     const std::string& filter, const ColumnNames& columns) {
+  // A variable's column in the data, as an identifier.
+  auto column = [&](const std::string& name) {
+    for (const auto& [variable, col] : columns) {
+      if (EqualsNoCase(variable, name)) return Id(col);
+    }
+    return Id(name);
+  };
+  auto as = [&](const std::string& name) {
+    const std::string c = column(name);
+    return c == Id(name) ? c : c + " AS " + Id(name);
+  };
   SqlResult out;
   switch (chart.element) {
     case Element::kBar:
@@ -192,16 +203,18 @@ SqlResult SummarySql(const Chart& chart, std::string_view table, const std::stri
   const std::vector<const RoleVar*> keys = chart.GroupingRoles();
   // The valid cases: filter, positive weight, no missing value in any variable the chart uses.
   std::string select;
-  for (const RoleVar* k : keys) select += Id(k->name) + ", ";
-  select += values ? Id(measure->name) + " AS y, " : std::string("0 AS y, ");
-  select += weight.empty() ? std::string("1") : Id(weight);
+  for (const RoleVar* k : keys) select += as(k->name) + ", ";
+  select += values ? column(measure->name) + " AS y, " : std::string("0 AS y, ");
+  select += weight.empty() ? std::string("1") : column(weight);
   select += " AS w";
   std::vector<std::string> where;
-  if (!filter.empty()) where.push_back(Id(filter) + " IS NOT NULL AND " + Id(filter) + " <> 0");
-  if (!weight.empty()) where.push_back(Id(weight) + " > 0");
+  if (!filter.empty()) {
+    where.push_back(column(filter) + " IS NOT NULL AND " + column(filter) + " <> 0");
+  }
+  if (!weight.empty()) where.push_back(column(weight) + " > 0");
   for (const RoleVar& r : chart.roles) {
     if (r.builtin || r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
-    where.push_back(Id(r.name) + " IS NOT NULL");
+    where.push_back(column(r.name) + " IS NOT NULL");
   }
   std::string sql = "WITH valid AS (\n  SELECT " + select + "\n  FROM " + std::string(table);
   for (std::size_t i = 0; i < where.size(); ++i) {

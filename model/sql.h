@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/chart.h"
 #include "model/table.h"
@@ -17,9 +19,14 @@ struct SqlResult {
   std::string sql;
 };
 
-// `weight` and `filter` name the dataset's weight and filter variables, or are empty.
+// A variable whose column in the data has another name (a CSV header "Body Mass (g)" read as
+// Body_Mass__g_): the variable and its column.
+using ColumnNames = std::vector<std::pair<std::string, std::string>>;
+
+// `weight` and `filter` name the dataset's weight and filter variables, or are empty. The
+// statement reads the data's own columns (`columns`), named as the variables in its result.
 SqlResult SummarySql(const Chart& chart, std::string_view table, const std::string& weight,
-                     const std::string& filter);
+                     const std::string& filter, const ColumnNames& columns = {});
 
 // A summary table as `kestgagv summary` prints it (or the SQL computes it): its group columns
 // are the chart's grouping variables, in order, then the statistic. Categories keep the

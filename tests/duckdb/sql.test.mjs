@@ -83,3 +83,19 @@ test('the SQL of a summary, run by DuckDB, draws the same chart as the cases', a
     same(fromSql, fromCases, command);
   }
 });
+
+// The statement reads the file the person has: its columns as the header names them, though the
+// variables' names are derived ("Body Mass (g)" is Body_Mass__g_).
+test('the SQL names the original columns of a CSV', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'kestgagv-sql-'));
+  const csv = join(folder, 'penguins.csv');
+  writeFileSync(csv, 'Species,Body Mass (g),"Beak ""Length"""\nAdelie,3750,39.1\nAdelie,3800,\nGentoo,4500,46.1\nGentoo,,47\n');
+  const command = 'IGRAPH /X1 = VAR(Species) TYPE = CATEGORICAL /Y = VAR(Body_Mass__g_) TYPE = SCALE /COLOR = VAR(Beak__Length_) TYPE = SCALE /BAR(MEAN) KEY=ON.';
+  const sql = kest(['render', '-', '--sql', '--data', csv], command);
+  assert.match(sql, /"Body Mass \(g\)" AS y/);
+  const db = await DuckDBInstance.create(':memory:');
+  const con = await db.connect();
+  await con.run(`create table cases as select * from read_csv('${csv}')`);
+  const rows = (await con.runAndReadAll(sql)).getRows();
+  assert.deepEqual(rows.map((r) => [r[0], Number(r[1]), Number(r[2])]), [['Adelie', 39.1, 3750], ['Gentoo', 46.1, 4500]]);
+});
