@@ -1206,27 +1206,40 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       detail.push_back({{"field", k->field}, {"type", "nominal"}});
     }
     line["detail"] = detail;
-    if (const Key* color = f.KeyOf("COLOR"); color != nullptr && chart.fitSubgroups) {
-      line["color"] = Nominal(*color, f.legend);
-    }
-    if (chart.fitMeanInterval && chart.fit != model::Chart::FitMethod::kSmoother) {
-      // The interval of the mean: a band about the regression or mean line.
-      json band = line;
-      band["y"] = Quantitative("mlo", yt);
-      band["y2"] = {{"field", "mhi"}};
-      layers.push_back(Layer(f, {{"type", "area"}, {"opacity", 0.2}}, band, part("fit")));
-    }
-    if (chart.fitIndividualInterval) {
-      for (const char* bound : {"ilo", "ihi"}) {
-        json edge = line;
-        edge["y"] = Quantitative(bound, yt);
-        layers.push_back(Layer(f, {{"type", "line"}, {"strokeDash", {4, 3}}, {"strokeWidth", 1}},
-                               edge, part("fit")));
+    // The total line in the ink of the axes, the subgroups' in their colours: a total drawn
+    // through the colour scale would stand in its legend as one more (undefined) group.
+    const bool total = chart.fitTotal || sub.empty();
+    const bool subgroups = chart.fitSubgroups && !sub.empty();
+    for (const char* which : {"total", "subgroup"}) {
+      if (!(std::string(which) == "total" ? total : subgroups)) continue;
+      json enc = line;
+      const Key* color = f.KeyOf("COLOR");
+      if (std::string(which) == "subgroup" && color != nullptr)
+        enc["color"] = Nominal(*color, f.legend);
+      const json only = json::array(
+          {{{"filter", std::string("datum.part == 'fit' && datum.fit == '") + which + "'"}}});
+      if (chart.fitMeanInterval && chart.fit != model::Chart::FitMethod::kSmoother) {
+        // The interval of the mean: a band about the regression or mean line.
+        json band = enc;
+        band["y"] = Quantitative("mlo", yt);
+        band["y2"] = {{"field", "mhi"}};
+        json mark = {{"type", "area"}, {"opacity", 0.2}};
+        if (!band.contains("color")) mark["color"] = "#333";
+        layers.push_back(Layer(f, mark, band, only));
       }
+      if (chart.fitIndividualInterval) {
+        for (const char* bound : {"ilo", "ihi"}) {
+          json edge = enc;
+          edge["y"] = Quantitative(bound, yt);
+          json mark = {{"type", "line"}, {"strokeDash", {4, 3}}, {"strokeWidth", 1}};
+          if (!edge.contains("color")) mark["color"] = "#333";
+          layers.push_back(Layer(f, mark, edge, only));
+        }
+      }
+      json mark = {{"type", "line"}, {"strokeWidth", 2}};
+      if (!enc.contains("color")) mark["color"] = "#333";
+      layers.push_back(Layer(f, mark, enc, only));
     }
-    json mark = {{"type", "line"}, {"strokeWidth", 2}};
-    if (!line.contains("color")) mark["color"] = "#333";
-    layers.push_back(Layer(f, mark, line, part("fit")));
   }
   *data = std::move(values);
   return {{"layer", layers}};

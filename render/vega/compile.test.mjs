@@ -93,3 +93,20 @@ test('the random-action tester\'s commands draw, or say why not', async () => {
     rmSync(out, { recursive: true, force: true });
   }
 });
+
+// Read back from what Vega draws: the legend of a scatter with a total and subgroup fit lines
+// names the subgroups only (the total line once stood in it as "undefined").
+test('a total fit line is no group of the legend', async () => {
+  const spec = JSON.parse(readFileSync(join(here, '..', '..', 'tests', 'render', 'scatter-fit.vl.json'), 'utf8'));
+  const view = new vega.View(vega.parse(vl.compile(spec).spec), { renderer: 'none' });
+  await view.runAsync();
+  const labels = [];
+  (function walk(node) {
+    for (const item of node.items || []) {
+      if (node.role === 'legend-label') labels.push(item.text);
+      if (item.items) for (const child of item.items) walk(child);
+    }
+  })(view.scenegraph().root);
+  view.finalize();
+  assert.deepEqual(labels, ['Female', 'Male']);
+});
