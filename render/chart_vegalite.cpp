@@ -8,6 +8,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "core/attributes.h"
 #include "host/strings.h"
@@ -886,10 +887,12 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
   const Command& c = *f.command;
   const model::RoleVar* xr = chart.Role("X1");
   const model::RoleVar* yr = chart.Role("Y");
-  if (xr == nullptr || yr == nullptr || xr->builtin || yr->builtin) {
-    *error = "a scatter needs variables on X1 and Y";
+  if (xr == nullptr || xr->builtin || (yr != nullptr && yr->builtin)) {
+    *error = "a scatter needs a variable on X1";
     return nullptr;
   }
+  // X1 alone, as its dialog hands it over: a dot plot along the axis, equal values stacked.
+  const bool dots = yr == nullptr;
   model::ChartCases cases = model::CasesFor(chart, store);
   if (!cases.error.empty()) {
     *error = cases.error;
@@ -897,7 +900,18 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
   }
   const data::CaseStore& s = *cases.store;
   const data::Numbers xs = data::AsNumbers(*s.Find(xr->name));
-  const data::Numbers ys = data::AsNumbers(*s.Find(yr->name));
+  data::Numbers ys;
+  if (dots) {
+    ys.values.assign(xs.Values().size(), std::nan(""));
+    std::unordered_map<double, double> stacked;
+    for (std::size_t i = 0; i < ys.values.size(); ++i) {
+      if (cases.weights[i] > 0 && !std::isnan(xs.Values()[i])) {
+        ys.values[i] = ++stacked[xs.Values()[i]];
+      }
+    }
+  } else {
+    ys = data::AsNumbers(*s.Find(yr->name));
+  }
   // The keys and their orders, as a summary of the groups gives them.
   model::Chart counted = chart;
   counted.fit = model::Chart::FitMethod::kNone;
@@ -939,7 +953,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
   };
   json values = json::array();
   json layers = json::array();
-  const std::string xt = f.Title(xr->name), yt = f.Title(yr->name);
+  const std::string xt = f.Title(xr->name), yt = f.Title(dots ? "$count" : yr->name);
   double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
   for (std::size_t i : rows) {
     xmin = std::min(xmin, xs.Values()[i]);
@@ -949,7 +963,8 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
   }
   json point = {{"x", Quantitative("x", xt)}, {"y", Quantitative("y", yt)}};
   f.Range(xr->name, point["x"]);
-  f.Range(yr->name, point["y"]);
+  if (!dots) f.Range(yr->name, point["y"]);
+  if (dots) point["y"]["axis"] = {{"tickMinStep", 1}};  // a stack counts whole cases
   if (const Key* color = f.KeyOf("COLOR")) point["color"] = Nominal(*color, f.legend);
   if (colorScale != nullptr) point["color"] = Quantitative("colorValue", colorScale->name);
   if (const Key* style = f.KeyOf("STYLE")) point["shape"] = Nominal(*style, f.legend);
@@ -1122,8 +1137,11 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
     layers.push_back(
         Layer(f, {{"type", "rule"}, {"opacity", 0.4}, {"strokeWidth", 0.5}}, rule, part("spike")));
   }
+  if (dots && chart.fit != model::Chart::FitMethod::kNone) {
+    f.notes->push_back("the fit line is not drawn: a scatter of X1 alone has no Y to fit");
+  }
   // Fit lines, for all cases and for each subgroup of colour and style.
-  if (chart.fit != model::Chart::FitMethod::kNone) {
+  if (chart.fit != model::Chart::FitMethod::kNone && !dots) {
     std::vector<const Key*> sub;
     for (const Key& k : f.keys) {
       if (k.role->role == "COLOR" || k.role->role == "STYLE") sub.push_back(&k);

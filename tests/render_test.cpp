@@ -194,6 +194,21 @@ TEST(Render, CasesLeftOutForMissingValuesAreNamed) {
   EXPECT_EQ(none.notes, std::vector<std::string>{});
 }
 
+// A scatter of X1 alone, as its dialog hands it over, is a dot plot along the axis: equal
+// values stack.
+TEST(Render, AScatterOfOneVariableIsADotPlot) {
+  const cli::DatasetResult d = cli::ParseCsvDataset("x\n1\n1\n2\n\n1\n", "x.csv");
+  ASSERT_TRUE(d.ok) << d.error;
+  const Rendered r =
+      RenderChart(ReadCommand("IGRAPH /X1 = VAR(x) TYPE = SCALE /SCATTER."), *d.dataset.cases);
+  ASSERT_TRUE(r.ok) << r.error;
+  std::vector<std::pair<double, double>> points;
+  for (const json& row : r.spec["data"]["values"]) {
+    points.emplace_back(row["x"].get<double>(), row["y"].get<double>());
+  }
+  EXPECT_EQ(points, (std::vector<std::pair<double, double>>{{1, 1}, {1, 2}, {2, 1}, {1, 3}}));
+}
+
 json Spec(const std::string& command, const RenderOptions& options = {}) {
   const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
   EXPECT_TRUE(r.ok) << r.error;
