@@ -196,6 +196,9 @@ struct Frame {
   }
 };
 
+// Legend entries a column holds before the legend wraps into another.
+constexpr std::size_t kLegendRows = 20;
+
 json Nominal(const Key& key, bool legend = true) {
   // A scale variable's values are ordered: their colours run in sequence.
   const bool ordered = key.role != nullptr && !key.role->categorical;
@@ -203,7 +206,13 @@ json Nominal(const Key& key, bool legend = true) {
             {"type", ordered ? "ordinal" : "nominal"},
             {"sort", key.sort},
             {"title", key.title.empty() ? key.variable : key.title}};
-  if (!legend) e["legend"] = nullptr;
+  if (!legend) {
+    e["legend"] = nullptr;
+  } else if (key.sort.size() > kLegendRows) {
+    // A long legend wraps into columns rather than running off the chart or being cut.
+    e["legend"] = {{"columns", (key.sort.size() + kLegendRows - 1) / kLegendRows},
+                   {"symbolLimit", key.sort.size()}};
+  }
   return e;
 }
 
@@ -319,6 +328,9 @@ std::string PanelFault(const Frame& f) {
   return {};
 }
 
+// The narrowest band a category is drawn in, in pixels: narrower, its label overlaps the next.
+constexpr double kMinBand = 14;
+
 // The whole chart around the marks: data, size, titles, facets.
 json Assemble(const Frame& f, json data, json marks) {
   json spec = {{"$schema", kSchema}};
@@ -343,6 +355,27 @@ json Assemble(const Frame& f, json data, json marks) {
   spec["data"] = {{"values", std::move(data)}};
   marks["width"] = f.width;
   marks["height"] = f.height;
+  // Size follows content: each category a band of at least kMinBand pixels (times the bars
+  // that stand side by side in it), the plot growing past the command's length when it must.
+  if (const Key* x = f.KeyOf("X1"); x != nullptr && !f.pie) {
+    std::size_t beside = 1;
+    // Texts that are not UTF-8 are drawn with U+FFFD: they must not stop this look.
+    const std::string dump = marks.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (dump.find("\"xOffset\"") != std::string::npos) {
+      for (const char* role : {"COLOR", "STYLE"}) {
+        const Key* k = f.KeyOf(role);
+        if (k != nullptr &&
+            dump.find("\"xOffset\":{\"field\":\"" + k->field + "\"") != std::string::npos) {
+          beside = std::max<std::size_t>(beside, k->sort.size());
+        }
+      }
+    }
+    const double needed = kMinBand * static_cast<double>(x->sort.size() * beside);
+    const char* along = f.horizontal ? "height" : "width";
+    if (needed > (f.horizontal ? f.height : f.width)) {
+      marks[along] = {{"step", kMinBand * static_cast<double>(beside)}};
+    }
+  }
   const json facet = Facets(f);
   if (!facet.empty()) {
     spec["facet"] = facet;

@@ -209,6 +209,36 @@ TEST(Render, AScatterOfOneVariableIsADotPlot) {
   EXPECT_EQ(points, (std::vector<std::pair<double, double>>{{1, 1}, {1, 2}, {2, 1}, {1, 3}}));
 }
 
+// Size follows content: 62 countries get bands of 14 px, clustered bars a band for each bar,
+// and a legend of 62 entries wraps into columns; a few categories keep the command's size.
+TEST(Render, ThePlotGrowsWithItsCategories) {
+  std::string csv = "country,continent,gdp\n";
+  for (int i = 0; i < 62; ++i) {
+    csv += "C" + std::to_string(i) + "," + "K" + std::to_string(i % 3) + "," +
+           std::to_string(i * 10) + "\n";
+  }
+  const cli::DatasetResult d = cli::ParseCsvDataset(csv, "gdp.csv");
+  ASSERT_TRUE(d.ok) << d.error;
+  auto draw = [&](const std::string& command) {
+    const Rendered r = RenderChart(ReadCommand(command), *d.dataset.cases);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.spec;
+  };
+  const json many =
+      draw("IGRAPH /X1 = VAR(country) TYPE = CATEGORICAL /Y = VAR(gdp) TYPE = SCALE /BAR(MEAN).");
+  EXPECT_EQ(many["width"], json({{"step", 14.0}}));
+  EXPECT_EQ(many["height"], 288.0);
+  const json clustered = draw(
+      "IGRAPH /X1 = VAR(country) TYPE = CATEGORICAL /Y = VAR(gdp) TYPE = SCALE /COLOR = "
+      "VAR(continent) TYPE = CATEGORICAL CLUSTER /BAR(MEAN).");
+  EXPECT_EQ(clustered["width"], json({{"step", 42.0}}));
+  const json few = draw(
+      "IGRAPH /X1 = VAR(continent) TYPE = CATEGORICAL /Y = VAR(gdp) TYPE = SCALE /COLOR = "
+      "VAR(country) TYPE = CATEGORICAL /LINE(MEAN).");
+  EXPECT_EQ(few["width"], 288.0);
+  EXPECT_EQ(few["encoding"]["color"]["legend"]["columns"], 4);
+}
+
 json Spec(const std::string& command, const RenderOptions& options = {}) {
   const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
   EXPECT_TRUE(r.ok) << r.error;
