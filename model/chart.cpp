@@ -175,8 +175,17 @@ void ReadCombine(const Subcommand& sub, Chart& chart) {
 }
 
 void ReadElement(const Subcommand& sub, Element element, Chart& chart) {
-  chart.element = element;
-  chart.elementKeyword = sub.keyword;
+  // /ERRORBAR beside /BAR, /LINE or /AREA (the bar dialog's error bars) stands on that element.
+  auto main = [](Element e) {
+    return e == Element::kBar || e == Element::kLine || e == Element::kArea;
+  };
+  const bool over = (element == Element::kErrorBar && main(chart.element)) ||
+                    (main(element) && chart.element == Element::kErrorBar);
+  chart.errorBars = chart.errorBars || over;
+  if (element != Element::kErrorBar || !over) {
+    chart.element = element;
+    chart.elementKeyword = sub.keyword;
+  }
   const CommandItems& items = sub.items;
   switch (element) {
     case Element::kBar:

@@ -59,7 +59,8 @@ struct Chart {
   std::vector<CategoryOrder> orders;
   std::vector<Combined> combined;
 
-  // Error bars.
+  // Error bars: the element's, or drawn over bars, lines or areas (`errorBars`).
+  bool errorBars = false;
   stats::ErrorKind errorKind = stats::ErrorKind::kConfidence;
   double errorLevel = 95;
   // Histograms.

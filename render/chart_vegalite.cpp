@@ -328,6 +328,10 @@ std::string PanelFault(const Frame& f) {
   return {};
 }
 
+// Numbers in value labels: four significant digits in plain notation with thousands grouped
+// ("73,160", not "7.316e+4").
+constexpr const char* kNumberFormat = ",.4~r";
+
 // The narrowest band a category is drawn in, in pixels: narrower, its label overlaps the next.
 constexpr double kMinBand = 14;
 
@@ -575,13 +579,39 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
     default:
       break;
   }
+  // Error bars over the bars, lines or areas: each group's interval, computed from the cases.
+  if (chart.errorBars) {
+    const bool stacked = (enc.contains("color") || enc.contains("opacity")) &&
+                         !enc.contains("xOffset") && chart.element != model::Element::kLine;
+    if (f.store == nullptr) {
+      f.notes->push_back("the error bars are drawn from the cases, not from a summary");
+    } else if (stacked) {
+      f.notes->push_back("the error bars are not drawn on stacked elements");
+    } else {
+      model::Chart intervals = chart;
+      intervals.element = model::Element::kErrorBar;
+      intervals.errorBars = false;
+      const model::TableResult t = model::SummaryTable(intervals, *f.store);
+      if (t.ok) {
+        json e = enc;
+        e.erase("opacity");
+        if (e.contains("xOffset")) e.erase("color");
+        e["y"] = Quantitative("low", StatisticTitle(f));
+        e["y2"] = {{"field", "high"}};
+        json layer =
+            Layer(f, {{"type", "errorbar"}, {"color", "#222"}, {"ticks", {{"color", "#222"}}}}, e);
+        layer["data"] = {{"values", Rows(t.table, f.keys, {"mean", "low", "high"})}};
+        layers.push_back(std::move(layer));
+      }
+    }
+  }
   // Value labels on the elements.
   const Subcommand* sub = c.Find(chart.elementKeyword);
   if (sub != nullptr && (HasWord(sub->items, "VAL") &&
                          (HasWord(sub->items, "LABEL") || HasWord(sub->items, "POINTLABEL")))) {
     json text = enc;
     text.erase("opacity");
-    text["text"] = {{"field", "value"}, {"type", "quantitative"}, {"format", ".4~g"}};
+    text["text"] = {{"field", "value"}, {"type", "quantitative"}, {"format", kNumberFormat}};
     layers.push_back(Layer(
         f, {{"type", "text"}, {"dy", f.horizontal ? 0 : -6}, {"dx", f.horizontal ? 12 : 0}}, text));
   }
@@ -646,7 +676,8 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
       add("datum['" + slice->field + "']");
     }
     if (HasWord(sub->items, "PCT")) add("format(datum.share, '.1%')");
-    if (HasWord(sub->items, "VAL")) add("format(datum.value, '.4~g')");
+    if (HasWord(sub->items, "VAL"))
+      add("format(datum.value, '" + std::string(kNumberFormat) + "')");
     if (!expr.empty()) {
       json text = enc;
       text.erase("color");
@@ -799,7 +830,7 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
     text.erase("color");
     text.erase("opacity");
     text["y"] = Quantitative("high", title);
-    text["text"] = {{"field", "n"}, {"type", "quantitative"}, {"format", ".4~g"}};
+    text["text"] = {{"field", "n"}, {"type", "quantitative"}, {"format", kNumberFormat}};
     layers.push_back(Layer(f, {{"type", "text"}, {"dy", -8}}, text, only("box")));
   }
   return {{"layer", layers}};
@@ -851,7 +882,7 @@ json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
     json text = enc;
     text.erase("opacity");
     text["y"] = Quantitative("mean", title);
-    text["text"] = {{"field", "mean"}, {"type", "quantitative"}, {"format", ".4~g"}};
+    text["text"] = {{"field", "mean"}, {"type", "quantitative"}, {"format", kNumberFormat}};
     layers.push_back(Layer(f, {{"type", "text"}, {"dx", 14}, {"align", "left"}}, text));
   }
   return {{"layer", layers}};
@@ -1420,6 +1451,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
       marks = HistogramChart(f, table.table, &data);
       break;
     default:
+      if (chart.errorBars) f.caption = ErrorBarCaption(chart);
       marks = CategoryChart(f, table.table, &data);
   }
   if (cases != nullptr) NoteMissing(f, *cases);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -237,6 +238,31 @@ TEST(Render, ThePlotGrowsWithItsCategories) {
       "VAR(country) TYPE = CATEGORICAL /LINE(MEAN).");
   EXPECT_EQ(few["width"], 288.0);
   EXPECT_EQ(few["encoding"]["color"]["legend"]["columns"], 4);
+}
+
+// The bar dialog's error bars stand on its bars (they once replaced them), each at its bar's
+// mean, said in a caption; value labels read as numbers, not "7.316e+4".
+TEST(Render, ErrorBarsStandOnTheBars) {
+  const Rendered r = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
+                  "/BAR(MEAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO LABEL VAL /ERRORBAR "
+                  "CI(95.0) DIRECTION = BOTH CAPSTYLE = T."),
+      Cases());
+  ASSERT_TRUE(r.ok) << r.error;
+  const json& chart = r.spec["vconcat"][0];
+  std::vector<std::string> marks;
+  for (const json& layer : chart["layer"]) {
+    marks.push_back(layer["mark"].is_string() ? layer["mark"].get<std::string>()
+                                              : layer["mark"]["type"].get<std::string>());
+  }
+  EXPECT_EQ(marks, (std::vector<std::string>{"bar", "errorbar", "text"}));
+  std::map<std::string, double> bars, means;
+  for (const json& row : chart["data"]["values"]) bars[row["x1"]] = row["value"];
+  for (const json& row : chart["layer"][1]["data"]["values"]) means[row["x1"]] = row["mean"];
+  EXPECT_EQ(bars.size(), 3u);
+  for (const auto& [region, value] : bars) EXPECT_NEAR(means[region], value, 1e-9) << region;
+  EXPECT_EQ(r.spec["vconcat"][1]["encoding"]["text"]["value"], "Error bars: 95% CI of the mean");
+  EXPECT_EQ(chart["layer"][2]["encoding"]["text"]["format"], ",.4~r");
 }
 
 json Spec(const std::string& command, const RenderOptions& options = {}) {
