@@ -437,7 +437,11 @@ json Layer(const Frame& f, json mark, json encoding, json transform = nullptr) {
 void Groups(const Frame& f, json& enc, bool dodge = false) {
   const Key* color = f.KeyOf("COLOR");
   const Key* style = f.KeyOf("STYLE");
-  if (color != nullptr) enc["color"] = Nominal(*color, f.legend);
+  if (color != nullptr) {
+    enc["color"] = Nominal(*color, f.legend);
+    // The domain in the legend's order: Vega-Lite then stacks the segments in that order too.
+    enc["color"]["scale"]["domain"] = color->sort;
+  }
   if (style != nullptr) {
     enc["opacity"] = Nominal(*style, f.legend);
     enc["opacity"]["scale"] = {{"range", {1.0, 0.35}}};

@@ -110,3 +110,39 @@ test('a total fit line is no group of the legend', async () => {
   view.finalize();
   assert.deepEqual(labels, ['Female', 'Male']);
 });
+
+// Read back from what Vega draws: stacked segments stand in the legend's order, the legend's
+// first on top, whatever the category order (descending here, against the values' own).
+test('stacked segments stand in the order of their legend', async () => {
+  const out = mkdtempSync(join(tmpdir(), 'kestgagv-stack-'));
+  try {
+    const spec = join(out, 'stack.vl.json');
+    const r = spawnSync(process.env.KESTGAGV, ['render', '-', '--data', join(here, '..', '..', 'tests', 'render', 'cases.json'), '-o', spec], {
+      input: 'IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE /COLOR = VAR(gender) /CATORDER VAR(gender) (DESCENDING VALUES OMITEMPTY) /STACKBAR (SUM) .',
+      encoding: 'utf8',
+    });
+    assert.equal(r.status, 0, r.stderr);
+    const view = new vega.View(vega.parse(vl.compile(JSON.parse(readFileSync(spec, 'utf8'))).spec), { renderer: 'none' });
+    await view.runAsync();
+    const legend = [];
+    const tops = new Map();
+    (function walk(node) {
+      for (const item of node.items || []) {
+        if (node.role === 'legend-label') legend.push(item.text);
+        if (node.marktype === 'rect' && item.datum && item.datum.color) {
+          const bars = tops.get(item.datum.x1) ?? [];
+          bars.push([item.y, item.datum.color]);
+          tops.set(item.datum.x1, bars);
+        }
+        if (item.items) for (const child of item.items) walk(child);
+      }
+    })(view.scenegraph().root);
+    view.finalize();
+    assert.deepEqual(legend, ['Male', 'Female']);
+    for (const [region, bars] of tops) {
+      assert.deepEqual(bars.sort((a, b) => a[0] - b[0]).map((b) => b[1]), legend, region);
+    }
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+});
