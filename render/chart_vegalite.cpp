@@ -88,6 +88,37 @@ const std::map<std::string, std::set<std::string>>& Drawn() {
   return kDrawn;
 }
 
+// What a person reads for an option that is drawn otherwise: in words, not command syntax. The
+// key is the subcommand, a blank and the option as written ("BAR SHAPE=PYRAMID"); a key ending
+// in "=" stands for every value, which the text takes at "%s".
+const std::map<std::string, std::string>& InWords() {
+  static const std::map<std::string, std::string> kWords = {
+      {"BAR SHAPE=", "%s bars are drawn as rectangles"},
+      {"ERRORBAR CAPWIDTH", "the error bars' caps are drawn at their usual width"},
+      {"AREA AREALABEL", "the areas are not labelled"},
+      {"AREA PCT", "the areas' percentages are not written"},
+      {"SCATTER COINCIDENT=", "coincident points are drawn over each other, not %s"},
+      {"FORMAT STYLE=", "the lines' style %s is drawn plain"},
+  };
+  return kWords;
+}
+
+std::string Undrawn(const std::string& keyword, const std::string& option) {
+  const std::string key = keyword + " " + option;
+  if (auto it = InWords().find(key); it != InWords().end()) return it->second;
+  const std::size_t eq = option.find('=');
+  if (eq != std::string::npos) {
+    if (auto it = InWords().find(keyword + " " + option.substr(0, eq + 1)); it != InWords().end()) {
+      std::string value = option.substr(eq + 1);
+      for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string text = it->second;
+      text.replace(text.find("%s"), 2, value);
+      return text;
+    }
+  }
+  return "/" + key + " is not drawn";
+}
+
 void NoteUndrawn(const Command& command, std::vector<std::string>& notes) {
   for (const Subcommand& sub : command.subcommands) {
     const auto found = Drawn().find(sub.keyword);
@@ -110,8 +141,7 @@ void NoteUndrawn(const Command& command, std::vector<std::string>& notes) {
       const bool known = found->second.count(word) || found->second.count(withValue);
       const bool isValue = (i >= 1 && items[i - 1].kind == CommandItem::Kind::kEquals) ||
                            word == "ON" || word == "OFF";
-      if (!known && !isValue)
-        notes.push_back("/" + sub.keyword + " " + withValue + " is not drawn");
+      if (!known && !isValue) notes.push_back(Undrawn(sub.keyword, withValue));
     }
   }
 }
@@ -1419,6 +1449,13 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
     out.spec["usermeta"] = {{"notes", out.notes}};
     out.ok = true;
     return out;
+  }
+  // Labels of cases stand at a scatter's points; other charts draw groups, not cases.
+  for (const char* role : {"POINTLABEL", "CASELABEL"}) {
+    if (const model::RoleVar* label = chart.Role(role); label != nullptr && !label->builtin) {
+      out.notes.push_back("the labels of " + f.Title(label->name) +
+                          " are not drawn: only a scatter draws its cases, each with its label");
+    }
   }
   model::TableResult table;
   if (given != nullptr) {

@@ -202,10 +202,11 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
   EXPECT_TRUE(r.out.empty());
   // Without --data, the sample's numbers are never passed off as the person's own.
   const std::string sample = "note: no --data given: the cases are the bundled sample's\n";
-  EXPECT_EQ(r.err, sample +
-                       "note: /BAR SHAPE=OBELISK is not drawn\nnote: the chart look 'look.clo' is "
-                       "not applied\nnote: 26 of 2000 cases are left out for missing values (26 "
-                       "in Household income)\n");
+  EXPECT_EQ(r.err,
+            sample +
+                "note: obelisk bars are drawn as rectangles\nnote: the chart look 'look.clo' is "
+                "not applied\nnote: 26 of 2000 cases are left out for missing values (26 "
+                "in Household income)\n");
   EXPECT_NE(Read(dir / "bar.vl.json").find("\"mark\":\"bar\""), std::string::npos);
   const struct {
     const char* command;

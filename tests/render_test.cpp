@@ -271,15 +271,25 @@ json Spec(const std::string& command, const RenderOptions& options = {}) {
   return r.spec;
 }
 
-TEST(Render, NotesSayWhatIsNotDrawnAsTheCommandSaysIt) {
+TEST(Render, NotesSayWhatIsNotDrawnInWords) {
   const Rendered r = RenderChart(ReadCommand(Read(kDir / "notes.sps")), Cases());
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.notes, (std::vector<std::string>{"/BAR SHAPE=PYRAMID is not drawn",
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"pyramid bars are drawn as rectangles",
                                                "the three-dimensional effect is drawn flat",
                                                "the chart look 'look.clo' is not applied"}));
   EXPECT_EQ(r.spec["usermeta"]["notes"].size(), 3u);
   // The axis range the command fixes.
   EXPECT_EQ(r.spec["encoding"]["y"]["scale"]["domain"], json::array({0, 100000}));
+  // A box plot's point labels were left out without a word.
+  const Rendered box = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(salary) TYPE = SCALE "
+                  "/POINTLABEL = VAR(name) /BOX OUTLIERS = ON."),
+      Cases());
+  ASSERT_TRUE(box.ok) << box.error;
+  EXPECT_NE(std::find(box.notes.begin(), box.notes.end(),
+                      "the labels of name are not drawn: only a scatter draws its cases, each "
+                      "with its label"),
+            box.notes.end());
 }
 
 TEST(Render, AScatterOfTooManyPointsIsDrawnAsDensity) {
