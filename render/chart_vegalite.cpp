@@ -667,6 +667,9 @@ std::vector<Key> KeysOf(const model::Chart& chart, const model::Table& table) {
   return keys;
 }
 
+// The least share of its pie a slice must have for its label to fit beside its neighbours'.
+constexpr double kLabelledShare = 0.04;
+
 json PieChart(const Frame& f, const model::Table& table, json* data) {
   const Command& c = *f.command;
   *data = Rows(table, f.keys, {"value"});
@@ -724,7 +727,32 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
           json::array({{{"joinaggregate", {{{"op", "sum"}, {"field", "value"}, {"as", "total"}}}},
                         {"groupby", groupby}},
                        {{"calculate", "datum.value / datum.total"}, {"as", "share"}},
+                       // A slice too thin for its label leaves it to the legend, rather
+                       // than writing it over its neighbours'.
+                       {{"filter", "datum.share >= " + FormatShortest(kLabelledShare)}},
                        {{"calculate", expr}, {"as", "label"}}});
+      std::map<std::string, double> totals;
+      auto pieOf = [&](const json& row) {
+        std::string k;
+        for (const json& g : groupby) k += row[g.get<std::string>()].get<std::string>() + '\x1f';
+        return k;
+      };
+      for (const json& row : *data) {
+        if (row["value"].is_number()) totals[pieOf(row)] += row["value"].get<double>();
+      }
+      std::size_t thin = 0;
+      for (const json& row : *data) {
+        const double t = totals[pieOf(row)];
+        if (row["value"].is_number() && t > 0 && row["value"].get<double>() / t < kLabelledShare) {
+          ++thin;
+        }
+      }
+      if (thin > 0) {
+        f.notes->push_back(std::to_string(thin) + (thin == 1 ? " slice" : " slices") + " under " +
+                           FormatShortest(kLabelledShare * 100) +
+                           "% of its pie carry no label: too thin to hold one, they are named "
+                           "in the legend");
+      }
       layers.push_back(
           {{"mark", {{"type", "text"}, {"radius", outside ? radius + 14 : radius * 0.65}}},
            {"encoding", text},

@@ -265,6 +265,21 @@ TEST(Render, ErrorBarsStandOnTheBars) {
   EXPECT_EQ(chart["layer"][2]["encoding"]["text"]["format"], ",.4~r");
 }
 
+// A slice too thin for its label leaves it to the legend, and the note says how many.
+TEST(Render, ThinSlicesLeaveTheirLabelsToTheLegend) {
+  const cli::DatasetResult d =
+      cli::ParseCsvDataset("g,v\nbig,90\nmid,7\nthin,2\nthinner,1\n", "pie.csv");
+  ASSERT_TRUE(d.ok) << d.error;
+  const Rendered r = RenderChart(
+      ReadCommand("IGRAPH /SUMMARYVAR = VAR(v) /COLOR = VAR(g) TYPE = CATEGORICAL /PIE KEY = "
+                  "ON(SUM) SLICE = OUTSIDE LABEL PCT."),
+      *d.dataset.cases);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"2 slices under 4% of its pie carry no label: too "
+                                               "thin to hold one, they are named in the legend"}));
+  EXPECT_EQ(r.spec["layer"][1]["transform"][2]["filter"], "datum.share >= 0.04");
+}
+
 json Spec(const std::string& command, const RenderOptions& options = {}) {
   const Rendered r = RenderChart(ReadCommand(command), Cases(), options);
   EXPECT_TRUE(r.ok) << r.error;
