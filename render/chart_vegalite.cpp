@@ -548,7 +548,8 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       if (baseline != nullptr && baseline->Number(&base) && !enc.contains("color")) {
         bar["y2"] = {{"datum", base}};
       }
-      layers.push_back(Layer(f, "bar", bar));
+      // A label the axis shortens with an ellipsis stands whole in the bar's tooltip.
+      layers.push_back(Layer(f, {{"type", "bar"}, {"tooltip", true}}, bar));
       break;
     }
     case model::Element::kArea: {
@@ -589,7 +590,8 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         line.erase("opacity");
       }
       if (s == "DOT") {
-        layers.push_back(Layer(f, {{"type", "point"}, {"filled", true}, {"size", 60}}, line));
+        layers.push_back(
+            Layer(f, {{"type", "point"}, {"filled", true}, {"size", 60}, {"tooltip", true}}, line));
       } else if (s != "NONE") {
         json mark = {{"type", "line"}, {"interpolate", interpolate}};
         if (breaks) mark["invalid"] = "break-paths-filter-domains";

@@ -207,7 +207,7 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
                 "note: obelisk bars are drawn as rectangles\nnote: the chart look 'look.clo' is "
                 "not applied\nnote: 26 of 2000 cases are left out for missing values (26 "
                 "in Household income)\n");
-  EXPECT_NE(Read(dir / "bar.vl.json").find("\"mark\":\"bar\""), std::string::npos);
+  EXPECT_NE(Read(dir / "bar.vl.json").find("\"type\":\"bar\""), std::string::npos);
   const struct {
     const char* command;
     int status;
