@@ -893,9 +893,18 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
     json text = enc;
     text.erase("color");
     text.erase("opacity");
-    text["y"] = Quantitative("high", title);
+    text["y"] = Quantitative("q1", title);
     text["text"] = {{"field", "n"}, {"type", "quantitative"}, {"format", kNumberFormat}};
-    layers.push_back(Layer(f, {{"type", "text"}, {"dy", -8}}, text, only("box")));
+    // Inside the box, along it from its foot: boxes side by side are narrower than their
+    // counts written across ("171.1167.8"), and above the whisker stand the outliers.
+    json mark = {{"type", "text"}, {"fontSize", 9}, {"align", "left"}, {"baseline", "middle"}};
+    if (f.horizontal) {
+      mark["dx"] = 4;
+    } else {
+      mark["angle"] = 270;
+      mark["dx"] = 4;
+    }
+    layers.push_back(Layer(f, mark, text, only("box")));
   }
   return {{"layer", layers}};
 }
