@@ -648,8 +648,43 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
     json text = enc;
     text.erase("opacity");
     text["text"] = {{"field", "value"}, {"type", "quantitative"}, {"format", kNumberFormat}};
-    layers.push_back(Layer(
-        f, {{"type", "text"}, {"dy", f.horizontal ? 0 : -6}, {"dx", f.horizontal ? 12 : 0}}, text));
+    // Room for the label beyond the longest element, which would otherwise write it over the
+    // plot's edge: the value axis reaches a fifth past the largest value (or stack).
+    const bool stacked = (enc.contains("color") || enc.contains("opacity")) &&
+                         !enc.contains("xOffset") && chart.element != model::Element::kLine;
+    const bool fixed = chart.Measure() != nullptr &&
+                       std::any_of(f.ranges.begin(), f.ranges.end(), [&](const auto& r) {
+                         return EqualsNoCase(r.first, chart.Measure()->name);
+                       });
+    if (!fixed && !chart.normalize) {
+      std::map<std::string, double> stacks;
+      double top = 0;
+      for (const json& row : *data) {
+        if (!row["value"].is_number()) continue;
+        const double v = row["value"].get<double>();
+        if (!stacked) {
+          top = std::max(top, v);
+          continue;
+        }
+        std::string at;
+        for (const Key& k : f.keys) {
+          if (k.role->role != "COLOR" && k.role->role != "STYLE") at += JsonText(row[k.field]);
+        }
+        if (v > 0) top = std::max(top, stacks[at] += v);
+      }
+      if (top > 0) text["y"]["scale"]["domainMax"] = top * 1.2;
+    }
+    // Written along the bar, beyond its end, in the axes' ink: bars side by side are narrower
+    // than their values written across, and a label in its bar's colour vanishes on the next.
+    if (text.contains("xOffset")) text.erase("color");
+    json mark = {{"type", "text"}, {"fontSize", 9}, {"align", "left"}, {"baseline", "middle"}};
+    if (f.horizontal) {
+      mark["dx"] = 4;
+    } else {
+      mark["angle"] = 270;
+      mark["dx"] = 4;
+    }
+    layers.push_back(Layer(f, mark, text));
   }
   return layers.size() == 1 ? layers[0] : json{{"layer", layers}};
 }

@@ -263,6 +263,11 @@ TEST(Render, ErrorBarsStandOnTheBars) {
   for (const auto& [region, value] : bars) EXPECT_NEAR(means[region], value, 1e-9) << region;
   EXPECT_EQ(r.spec["vconcat"][1]["encoding"]["text"]["value"], "Error bars: 95% CI of the mean");
   EXPECT_EQ(chart["layer"][2]["encoding"]["text"]["format"], ",.4~r");
+  // The value axis reaches past the tallest bar, so that its label stays inside the plot.
+  double top = 0;
+  for (const auto& [region, value] : bars) top = std::max(top, value);
+  EXPECT_DOUBLE_EQ(chart["layer"][2]["encoding"]["y"]["scale"]["domainMax"].get<double>(),
+                   top * 1.2);
 }
 
 // A slice too thin for its label leaves it to the legend, and the note says how many.
