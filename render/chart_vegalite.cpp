@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "core/attributes.h"
+#include "core/summary_tables.h"
+#include "graphcontrols/grui.h"
 #include "host/strings.h"
 #include "host/text.h"
 #include "model/chart.h"
@@ -490,7 +492,15 @@ std::string StatisticTitle(const Frame& f) {
   if (m != nullptr && m->builtin) return f.Title(m->name);
   if (s.function == stats::Function::kBuiltinCount) return f.Title("$count");
   if (s.function == stats::Function::kBuiltinPct) return f.Title("$pct");
+  // The function as the dialogs' picker names it ("均值" for MEAN), its arguments kept.
   std::string title = stats::Header(s);
+  const std::string keyword = title.substr(0, title.find('('));
+  for (const KestGRUISumFuncEntry* row = kSumTableFull; row->id != kSumEndOfTable; ++row) {
+    if (keyword == row->keyword) {
+      title = GruiString(row->nameId) + title.substr(keyword.size());
+      break;
+    }
+  }
   if (m != nullptr) title += " " + f.Title(m->name);
   return title;
 }

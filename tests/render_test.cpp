@@ -136,7 +136,7 @@ TEST(Render, TitlesAreTheVariablesLabels) {
       ReadCommand("IGRAPH /X1 = VAR(Species) TYPE = CATEGORICAL /Y = VAR(Body_Mass__g_) TYPE = "
                   "SCALE /BAR(MEAN) KEY=ON."),
       *d.dataset.cases);
-  EXPECT_EQ(means.spec["encoding"]["y"]["title"], "MEAN Body Mass (g)");
+  EXPECT_EQ(means.spec["encoding"]["y"]["title"], "均值 Body Mass (g)");
 }
 
 // A box plot of many cases draws at most 2 000 outliers and extremes, each box's farthest
