@@ -8,9 +8,13 @@
 //   kestgagv settings list [KEY] | get KEY NAME | set KEY NAME long|float|string VALUE | clear
 //   [KEY]
 //   kestgagv --help | --version (and --help after any subcommand)
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -20,6 +24,7 @@
 #include "cli/agv_host.h"
 #include "cli/dataset.h"
 #include "cli/session.h"
+#include "host/file_io.h"
 #include "host/strings.h"
 #include "host/text.h"
 #include "model/chart.h"
@@ -416,11 +421,17 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
       std::cout << text;
       return 0;
     }
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text) || !out.flush()) {
-      std::cerr << "error: " << outPath << ": cannot be written\n";
+    // Through a temporary file and a rename: an old chart is kept whole or replaced whole,
+    // never cut by a full disk.
+    std::string why;
+    if (!ReplaceFile(outPath, text, &why)) {
+      std::cerr << "error: " << why << "\n";
       return kExitBadInput;
     }
+    // The temporary file is private; a chart is as readable as any file the user writes.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(outPath.c_str(), 0666 & ~mask);
     return 0;
   };
   if (command.kind == Command::Kind::kMap) {
@@ -497,7 +508,7 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App app{"kestgagv: the chart and map dialogs over a dataset, driven by scripts", "kestgagv"};
   app.set_version_flag("--version", std::string("kestgagv ") + KESTGAGV_VERSION);
   app.require_subcommand(1);
@@ -622,4 +633,19 @@ int main(int argc, char** argv) {
   options.positional.insert(options.positional.begin(),
                             settings->get_subcommands().front()->get_name());
   return SettingsCommand(options);
+}
+
+// Every command's output is checked once it is all written: a full disk or a closed pipe is
+// a failure, exit 2 with the reason, never a success that printed nothing.
+int main(int argc, char** argv) {
+  const int status = Main(argc, argv);
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout) {
+    const int why = errno;
+    std::cerr << "error: standard output cannot be written"
+              << (why != 0 ? std::string(" (") + std::strerror(why) + ")" : std::string()) << "\n";
+    return kExitBadInput;
+  }
+  return status;
 }

@@ -232,6 +232,31 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
   }
 }
 
+// A write that fails is a failure: output into a full device, or a chart into a folder that is
+// not there, is exit 2 with the reason, not exit 0 with nothing written.
+TEST_F(CliTest, AFailedWriteIsExitTwoWithItsReason) {
+  const std::string command = File("bar.sps", kWorkedBar);
+  for (const std::string& args : std::vector<std::string>{
+           "dialogs", "summary '" + command + "'", "render '" + command + "'", "run bar -e ok"}) {
+    const std::string cmd = std::string("'") + KESTGAGV_CLI + "' " + args + " --settings '" +
+                            (dir / "settings.json").string() + "' --scratch '" +
+                            (dir / "scratch").string() + "' </dev/null >/dev/full 2>'" +
+                            (dir / "err.txt").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << args;
+    EXPECT_NE(Read(dir / "err.txt")
+                  .find("error: standard output cannot be written (No space "
+                        "left on device)"),
+              std::string::npos)
+        << args << ": " << Read(dir / "err.txt");
+  }
+  const Result r =
+      Run("render '" + command + "' -o '" + (dir / "nosuch" / "bar.vl.json").string() + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot be written (No such file or directory)"), std::string::npos)
+      << r.err;
+}
+
 TEST_F(CliTest, RenderDrawsMapsOnTheirGeosetsGeographyOrSaysWhyNot) {
   const std::string maps = std::string(KESTGAGV_SOURCE_DIR) + "/tests/render/maps/";
   const std::string args = " --data '" + maps + "cases.csv' --geosets '" + maps + "catalogue.json'";
