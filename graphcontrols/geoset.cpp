@@ -76,7 +76,7 @@ std::string KestGRUILayerCombo::KnownLayer(int geoset, const std::string& layer)
   const std::vector<std::string>& layers = catalogue[static_cast<std::size_t>(geoset) - 1].layers;
   // "Default" names any geoset's default layer, listed or not.
   return std::find(layers.begin(), layers.end(), layer) != layers.end() ? layer
-                                                                         : Geoset::kDefaultLayer;
+                                                                        : Geoset::kDefaultLayer;
 }
 
 void KestGRUILayerCombo::SelectLayer(const std::string& layer) {
