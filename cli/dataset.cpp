@@ -19,6 +19,7 @@
 #include "data/numbers.h"
 #include "host/syntax.h"
 #include "host/text.h"
+#include "model/table.h"
 
 namespace kestgagv::cli {
 
@@ -578,24 +579,6 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   return result;
 }
 
-namespace {
-
-// A cell of CSV, quoted where it must be.
-void AppendCsvCell(std::string& out, std::string_view cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-}  // namespace
-
 DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, bool lines,
                                const LoadOptions& options) {
   using Json = nlohmann::ordered_json;  // keys in the order the records give them
@@ -645,16 +628,11 @@ DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, b
   }
   if (keys.empty()) return Fail(name, "no record has a value");
   // The records as CSV: one reader then names, types and stores them as it does a file's.
-  std::string csv;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (k > 0) csv += ',';
-    AppendCsvCell(csv, keys[k]);
-  }
-  csv += '\n';
+  model::Table table;
+  table.header = keys;
   std::vector<bool> texts(keys.size(), false);
-  std::vector<std::string> cells(keys.size());
   for (const Json& record : records) {
-    for (std::string& c : cells) c.clear();
+    std::vector<std::string> cells(keys.size());
     for (const auto& [key, value] : record.items()) {
       const std::size_t k = column[key];
       if (value.is_number()) {
@@ -667,12 +645,9 @@ DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, b
         texts[k] = true;
       }
     }
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      if (k > 0) csv += ',';
-      AppendCsvCell(csv, cells[k]);
-    }
-    csv += '\n';
+    table.rows.push_back(std::move(cells));
   }
+  const std::string csv = model::ToCsv(table);
   LoadOptions asCsv = options;
   asCsv.separator = ',';
   asCsv.kinds.clear();

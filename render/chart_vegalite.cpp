@@ -464,6 +464,15 @@ json Layer(const Frame& f, json mark, json encoding, json transform = nullptr) {
 
 // [SECTION] Elements
 
+// A label written along its element from the anchor on: upward on a vertical chart, where
+// elements side by side are narrower than a number written across.
+json AlongMark(const Frame& f) {
+  json mark = {
+      {"type", "text"}, {"fontSize", 9}, {"align", "left"}, {"baseline", "middle"}, {"dx", 4}};
+  if (!f.horizontal) mark["angle"] = 270;
+  return mark;
+}
+
 // Colour and style of the grouped elements: colour as colour, style as opacity; a clustered one
 // side by side.
 void Groups(const Frame& f, json& enc, bool dodge = false) {
@@ -687,14 +696,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
     // Written along the bar, beyond its end, in the axes' ink: bars side by side are narrower
     // than their values written across, and a label in its bar's colour vanishes on the next.
     if (text.contains("xOffset")) text.erase("color");
-    json mark = {{"type", "text"}, {"fontSize", 9}, {"align", "left"}, {"baseline", "middle"}};
-    if (f.horizontal) {
-      mark["dx"] = 4;
-    } else {
-      mark["angle"] = 270;
-      mark["dx"] = 4;
-    }
-    layers.push_back(Layer(f, mark, text));
+    layers.push_back(Layer(f, AlongMark(f), text));
   }
   return layers.size() == 1 ? layers[0] : json{{"layer", layers}};
 }
@@ -942,14 +944,7 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
     text["text"] = {{"field", "n"}, {"type", "quantitative"}, {"format", kNumberFormat}};
     // Inside the box, along it from its foot: boxes side by side are narrower than their
     // counts written across ("171.1167.8"), and above the whisker stand the outliers.
-    json mark = {{"type", "text"}, {"fontSize", 9}, {"align", "left"}, {"baseline", "middle"}};
-    if (f.horizontal) {
-      mark["dx"] = 4;
-    } else {
-      mark["angle"] = 270;
-      mark["dx"] = 4;
-    }
-    layers.push_back(Layer(f, mark, text, only("box")));
+    layers.push_back(Layer(f, AlongMark(f), text, only("box")));
   }
   return {{"layer", layers}};
 }

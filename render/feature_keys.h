@@ -58,7 +58,6 @@ class FeatureKeys {
   FeatureMatch Find(std::string_view value) const;
   // A feature as a person reads it: its name, a county with its state ("Washington, MS").
   const std::string& Name(std::size_t feature) const { return names_[feature]; }
-  std::size_t Size() const { return names_.size(); }
   // Up to `most` feature names close to the value, closest first.
   std::vector<std::string> Closest(std::string_view value, std::size_t most) const;
   // The kinds of key the layer accepts, each with an example from the layer.

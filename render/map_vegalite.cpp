@@ -20,10 +20,6 @@ using json = nlohmann::json;
 
 constexpr const char* kSchema = "https://vega.github.io/schema/vega-lite/v6.json";
 
-std::string Property(const json& feature, const std::string& key) {
-  return FeatureProperty(feature, key);
-}
-
 // Numbers as a person reads them in a legend: up to four significant decimals, no trailing zeros.
 std::string Shown(double v) {
   char buf[64];
@@ -50,8 +46,8 @@ LayerFeatures ReadFeatures(const MapGeography& g) {
   std::unordered_set<std::string> only;
   for (const std::string& o : g.only) only.insert(MatchKey(o));
   for (const json& f : geometries) {
-    if (!only.empty() && only.count(MatchKey(Property(f, g.layer.key))) == 0) continue;
-    const std::string id = Property(f, "id");
+    if (!only.empty() && only.count(MatchKey(FeatureProperty(f, g.layer.key))) == 0) continue;
+    const std::string id = FeatureProperty(f, "id");
     out.drawn.push_back(std::none_of(g.outside.begin(), g.outside.end(), [&](const auto& prefix) {
       return !id.empty() && id.compare(0, prefix.size(), prefix) == 0;
     }));
@@ -104,7 +100,7 @@ bool CheckGeography(const MapGeography& g, std::string* error) {
   for (const std::string* key : {&g.layer.key, &g.layer.key2}) {
     if (key->empty()) continue;
     const bool some = std::any_of(o["geometries"].begin(), o["geometries"].end(),
-                                  [&](const json& f) { return !Property(f, *key).empty(); });
+                                  [&](const json& f) { return !FeatureProperty(f, *key).empty(); });
     if (!some) {
       *error = "no feature of \"" + g.layer.object + "\" has the property \"" + *key + "\"";
       return false;
