@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -35,30 +36,70 @@ std::string Stamp(std::string_view content) {
   return std::to_string(h % 1000000000000000ull);
 }
 
-// "F8.2", "PCT8.2", "A12".
+// The formats a dictionary names, by prefix: the longer first where one begins another.
+struct FormatName {
+  const char* prefix;
+  std::uint8_t code;
+  long leastWidth;
+  bool decimals;
+};
+constexpr FormatName kFormatNames[] = {
+    {"DATETIME", VarFormat::kDateTime, 16, true}, {"DATE", VarFormat::kDate, 10, false},
+    {"TIME", VarFormat::kTime, 5, true},          {"PCT", VarFormat::kPercent, 1, true},
+    {"F", VarFormat::kNumeric, 1, true},          {"A", VarFormat::kString, 1, false},
+};
+
+// "F8.2", "PCT8.2", "A12", "DATE10", "DATETIME19", "TIME8".
 bool ParseFormat(const std::string& text, VarFormat* out) {
-  std::string rest;
-  std::uint8_t code = 0;
-  if (text.rfind("PCT", 0) == 0) {
-    code = VarFormat::kPercent;
-    rest = text.substr(3);
-  } else if (!text.empty() && (text[0] == 'F' || text[0] == 'A')) {
-    code = text[0] == 'F' ? VarFormat::kNumeric : VarFormat::kString;
-    rest = text.substr(1);
-  } else {
-    return false;
+  const FormatName* name = nullptr;
+  for (const FormatName& n : kFormatNames) {
+    if (text.rfind(n.prefix, 0) == 0) {
+      name = &n;
+      break;
+    }
   }
+  if (name == nullptr) return false;
+  const std::string rest = text.substr(std::strlen(name->prefix));
   long width = 0, decimals = 0;
   const auto dot = rest.find('.');
-  if (!ParseLong(rest.substr(0, dot), &width) || width < 1 || width > 40) return false;
+  if (!ParseLong(rest.substr(0, dot), &width) || width < name->leastWidth || width > 40) {
+    return false;
+  }
   if (dot != std::string::npos) {
-    if (code == VarFormat::kString || !ParseLong(rest.substr(dot + 1), &decimals) || decimals < 0 ||
+    if (!name->decimals || !ParseLong(rest.substr(dot + 1), &decimals) || decimals < 0 ||
         decimals > 16) {
       return false;
     }
   }
-  *out = VarFormat{static_cast<std::uint16_t>(width), code, static_cast<std::uint8_t>(decimals)};
+  *out =
+      VarFormat{static_cast<std::uint16_t>(width), name->code, static_cast<std::uint8_t>(decimals)};
   return true;
+}
+
+data::Temporal TemporalOf(const VarFormat& format) {
+  switch (format.code) {
+    case VarFormat::kDate:
+      return data::Temporal::kDate;
+    case VarFormat::kDateTime:
+      return data::Temporal::kDateTime;
+    case VarFormat::kTime:
+      return data::Temporal::kTime;
+    default:
+      return data::Temporal::kNone;
+  }
+}
+
+// The format a column of dates is shown in.
+VarFormat FormatOf(data::Temporal kind, int decimals) {
+  const auto d = static_cast<std::uint8_t>(std::min(decimals, 6));
+  switch (kind) {
+    case data::Temporal::kDateTime:
+      return VarFormat{static_cast<std::uint16_t>(d > 0 ? 20 + d : 19), VarFormat::kDateTime, d};
+    case data::Temporal::kTime:
+      return VarFormat{static_cast<std::uint16_t>(d > 0 ? 9 + d : 8), VarFormat::kTime, d};
+    default:
+      return VarFormat{10, VarFormat::kDate, 0};
+  }
 }
 
 std::string LineOf(std::string_view text, std::size_t byte) {
@@ -160,6 +201,7 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
               : key == "level"  ? Slot::kLevel
               : key == "format" ? Slot::kFormat
               : key == "values" ? Slot::kValues
+              : key == "order"  ? Slot::kOrder
                                 : Slot::kSkip;
     } else if (c == Context::kValues) {
       valueKey_ = std::move(key);
@@ -193,6 +235,7 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
     kCases,
     kValues,
     kValueLabel,
+    kOrder,
     kSkip
   };
 
@@ -202,8 +245,9 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
     bool hasLabel = false, labelIsText = false;
     bool hasLevel = false, levelIsText = false;
     bool hasFormat = false, formatIsText = false;
+    bool hasOrder = false, orderIsText = false;
     bool valuesOk = true;
-    std::string level, format;
+    std::string level, format, order;
     std::vector<std::pair<std::string, std::string>> values;
     DictionaryVariable var;
   };
@@ -279,6 +323,11 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
         pending_.formatIsText = text != nullptr;
         if (text != nullptr) pending_.format = std::move(*text);
         break;
+      case Slot::kOrder:
+        pending_.hasOrder = true;
+        pending_.orderIsText = text != nullptr;
+        if (text != nullptr) pending_.order = std::move(*text);
+        break;
       case Slot::kCases:
         if (text != nullptr) {
           d_.casesPath = std::move(*text);
@@ -318,6 +367,7 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
           sawVariables_ = true;
           d_.variables.clear();  // a repeated key counts with its last value
           d_.valueLabels.clear();
+          d_.dateOrders.clear();
           count_ = 0;
           variableFault_.clear();
         } else {
@@ -363,6 +413,10 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
       case Slot::kFormat:
         pending_.hasFormat = true;
         pending_.formatIsText = false;
+        break;
+      case Slot::kOrder:
+        pending_.hasOrder = true;
+        pending_.orderIsText = false;
         break;
       case Slot::kCases:
         casesOk_ = false;
@@ -411,7 +465,21 @@ class DatasetSax : public nlohmann::json_sax<nlohmann::json> {
     var.format = var.type == kVarScale ? VarFormat{8, VarFormat::kNumeric, 2}
                                        : VarFormat{8, VarFormat::kNumeric, 0};
     if (p.hasFormat && (!p.formatIsText || !ParseFormat(p.format, &var.format))) {
-      return VariableFault(n, "\"format\" is Fw.d, PCTw.d or Aw");
+      return VariableFault(n, "\"format\" is Fw.d, PCTw.d, Aw, DATEw, DATETIMEw.d or TIMEw.d");
+    }
+    const data::Temporal temporal = TemporalOf(var.format);
+    if (temporal != data::Temporal::kNone && var.type != kVarScale) {
+      return VariableFault(n, "a date, date-time or time format is a scale variable's");
+    }
+    if (p.hasOrder) {
+      if (!p.orderIsText || (p.order != "MDY" && p.order != "DMY")) {
+        return VariableFault(n, "\"order\" is \"MDY\" or \"DMY\"");
+      }
+      if (temporal != data::Temporal::kDate && temporal != data::Temporal::kDateTime) {
+        return VariableFault(n, "\"order\" belongs to a DATE or DATETIME format");
+      }
+      d_.dateOrders.emplace_back(
+          var.name, p.order == "MDY" ? data::DayOrder::kMonthFirst : data::DayOrder::kDayFirst);
     }
     if (!p.valuesOk) return VariableFault(n, "\"values\" maps values to their labels");
     if (!variableFault_.empty()) return;
@@ -537,6 +605,7 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   data::CsvOptions read;
   read.separator = separator;
   read.kinds = options.kinds;
+  read.dates = options.dates;
   for (std::size_t c = 0; c < columns; ++c) {
     const std::string& header = headers[c];
     DictionaryVariable v;
@@ -562,7 +631,10 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
     DictionaryVariable& v = result.dataset.variables[c];
     const bool declaredText =
         c < read.kinds.size() && read.kinds[c] == data::Column::Kind::kCategorical;
-    if (col.numeric && !declaredText) {
+    if (col.temporal != data::Temporal::kNone) {
+      v.type = kVarScale;
+      v.format = FormatOf(col.temporal, col.decimals);
+    } else if (col.numeric && !declaredText) {
       v.type = kVarScale;
       v.format = VarFormat{8, VarFormat::kNumeric, static_cast<std::uint8_t>(col.decimals)};
     } else {
@@ -572,6 +644,7 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
     }
     if (read.wanted[c]) cases.store.MutableColumns()[kept++].name = v.name;
   }
+  for (const std::string& note : cases.notes) result.notes.push_back(name + ": " + note);
   if (options.stamp) result.dataset.stamp = Stamp(text);
   result.dataset.cases = std::make_unique<data::CaseStore>(std::move(cases.store));
   LabelColumns(result.dataset);
@@ -651,8 +724,12 @@ DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, b
   LoadOptions asCsv = options;
   asCsv.separator = ',';
   asCsv.kinds.clear();
+  asCsv.dates.clear();
   for (bool t : texts) {
     asCsv.kinds.push_back(t ? std::optional(data::Column::Kind::kCategorical) : std::nullopt);
+    data::DateRule dates;
+    dates.inText = true;  // "2012-01-31" in a record is a date as it is in a CSV file
+    asCsv.dates.push_back(dates);
   }
   DatasetResult result = ParseCsvDataset(csv, name, asCsv);
   if (result.ok && options.stamp) result.dataset.stamp = Stamp(text);
@@ -760,6 +837,12 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& opt
       }
       read.kinds.push_back(var->type == kVarCategorical ? data::Column::Kind::kCategorical
                                                         : data::Column::Kind::kScale);
+      data::DateRule dates;
+      dates.declared = TemporalOf(var->format);
+      for (const auto& [name, order] : d.dateOrders) {
+        if (EqualsNoCase(name, var->name)) dates.order = order;
+      }
+      read.dates.push_back(dates);
       read.wanted.push_back(Wanted(options, var->name) || EqualsNoCase(var->name, d.weight) ||
                             EqualsNoCase(var->name, d.filter));
     }

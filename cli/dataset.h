@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/case_store.h"
+#include "data/csv_reader.h"
 #include "host/dictionary.h"
 #include "host/geosets.h"
 #include "render/map_vegalite.h"
@@ -23,6 +24,8 @@ struct Dataset {
   std::string stamp;
   // A JSON dictionary's value labels by variable ("1" -> "Male"), and the CSV of its cases.
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> valueLabels;
+  // The order of a date variable's numeric dates ("01/02/2012"), where its dictionary gives it.
+  std::vector<std::pair<std::string, data::DayOrder>> dateOrders;
   std::string casesPath;
   // Variables named otherwise than their column in the data (a CSV header that is no valid
   // name): the variable and the column, for statements that read the data themselves.
@@ -55,6 +58,8 @@ struct LoadOptions {
   // The kind each CSV column must have, by position (JSON records' texts stay texts); none:
   // scale when every cell is a number.
   std::vector<std::optional<data::Column::Kind>> kinds;
+  // How each CSV column, by position, is taken for dates (see data::CsvOptions).
+  std::vector<data::DateRule> dates;
 };
 
 DatasetResult ParseJsonDataset(std::string_view text, const std::string& name,

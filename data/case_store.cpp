@@ -69,8 +69,10 @@ Categories AsCategories(const Column& column) {
           std::lower_bound(distinct.begin(), distinct.end(), v) - distinct.begin()));
     }
   }
+  out.temporal = column.temporal;
   for (double v : distinct) {
-    out.levels.push_back(FormatShortest(v));
+    out.levels.push_back(column.temporal != Temporal::kNone ? FormatTemporal(v, column.temporal)
+                                                            : FormatShortest(v));
     std::string label;
     for (const auto& [value, text] : column.scaleLabels) {
       if (value == v) label = text;

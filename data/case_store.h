@@ -1,5 +1,6 @@
-// The cases of a dataset, held by column: a scale variable as doubles (NaN where missing), a
-// categorical one as 32-bit codes into its distinct values. About one double or one code a cell.
+// The cases of a dataset, held by column: a scale variable as doubles (NaN where missing; a date
+// as seconds), a categorical one as 32-bit codes into its distinct values. About one double or
+// one code a cell.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "data/temporal.h"
 
 namespace kestgagv::data {
 
@@ -18,6 +21,8 @@ struct Column {
   std::string name;
   std::string label;  // the variable's label, for titles; "" when it has none
   Kind kind = Kind::kScale;
+  // A scale column of dates, date-times or times: its values are seconds since 1970-01-01 UTC.
+  Temporal temporal = Temporal::kNone;
   std::vector<double> values;        // kScale: one a case, NaN where missing
   std::vector<std::uint32_t> codes;  // kCategorical: one a case, kMissingCode where missing
   std::vector<std::string> levels;   // kCategorical: the distinct values, in order of appearance
@@ -33,10 +38,11 @@ struct Column {
 
 // A column seen as categories, whatever its kind: codes into levels, each with a sort key.
 struct Categories {
-  std::vector<std::uint32_t> codes;  // one a case, kMissingCode where missing
-  std::vector<std::string> levels;   // the value as text
-  std::vector<std::string> labels;   // the value label, or "" when none
-  std::vector<double> numeric;       // the level as a number, NaN when it is none
+  std::vector<std::uint32_t> codes;     // one a case, kMissingCode where missing
+  std::vector<std::string> levels;      // the value as text
+  std::vector<std::string> labels;      // the value label, or "" when none
+  std::vector<double> numeric;          // the level as a number, NaN when it is none
+  Temporal temporal = Temporal::kNone;  // levels of dates, written in ISO form
   // Borrowed codes when the column is categorical already: no copy of a million codes.
   const std::vector<std::uint32_t>* borrowed = nullptr;
   const std::vector<std::uint32_t>& Codes() const { return borrowed ? *borrowed : codes; }

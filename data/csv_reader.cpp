@@ -297,7 +297,7 @@ void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, 
   }
   // Columns that turned out to hold text take their earlier cells from a second walk.
   if (anyTurned) {
-    Records again(body, firstLine);
+    Records again(body, firstLine, chunk.separator);
     std::size_t row = 0;
     while (!again.AtEnd()) {
       again.Next(cells);
@@ -339,6 +339,20 @@ bool Join(Chunk& a, Chunk& b) {
   return true;
 }
 
+// The line a case's record begins on, for a message about one of its cells.
+std::size_t LineOfRow(std::string_view body, std::size_t firstLine, char separator,
+                      std::size_t row) {
+  Records records(body, firstLine, separator);
+  std::vector<std::string_view> cells;
+  for (std::size_t r = 0; !records.AtEnd();) {
+    const std::size_t line = records.Line();
+    if (!records.Next(cells)) break;
+    if (IsBlankRecord(cells)) continue;
+    if (r++ == row) return line;
+  }
+  return firstLine;
+}
+
 // Stretches smaller than this are read on one core: a thread would cost more than it saves.
 constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
 
@@ -378,6 +392,10 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     info.header = std::string(cells[c]);
     first.info.push_back(info);
     if (c < options.kinds.size()) first.fill[c].declared = options.kinds[c];
+    // Dates are read as texts first: their distinct texts are then read once each.
+    if (c < options.dates.size() && options.dates[c].declared != Temporal::kNone) {
+      first.fill[c].declared = Column::Kind::kCategorical;
+    }
     first.fill[c].text = first.fill[c].declared == Column::Kind::kCategorical;
   }
   const std::string_view body = text.substr(records.Position());
@@ -421,6 +439,33 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     Column col;
     col.name = result.columns[c].header;
     Filling& f = first.fill[c];
+    const DateRule rule = c < options.dates.size() ? options.dates[c] : DateRule{};
+    const bool declaredText =
+        c < options.kinds.size() && options.kinds[c] == Column::Kind::kCategorical && !rule.inText;
+    if (f.text && (rule.declared != Temporal::kNone || !declaredText)) {
+      TemporalColumn dates = ReadTemporal(f.levels, rule.declared, rule.order);
+      const std::string& header = result.columns[c].header;
+      if (dates.refused) {
+        const auto at = std::find(f.codes.begin(), f.codes.end(), *dates.refused);
+        return fail(LineText(LineOfRow(body, bodyLine, options.separator,
+                                       static_cast<std::size_t>(at - f.codes.begin()))) +
+                    "column \"" + header + "\" holds \"" + f.levels[*dates.refused] + "\", which " +
+                    dates.refusal);
+      }
+      if (!dates.note.empty()) result.notes.push_back("column \"" + header + "\" " + dates.note);
+      if (dates.kind != Temporal::kNone) {
+        f.text = false;
+        f.values.resize(f.codes.size());
+        for (std::size_t r = 0; r < f.codes.size(); ++r) {
+          const std::uint32_t code = f.codes[r];
+          f.values[r] = code == kMissingCode ? std::nan("") : dates.seconds[code];
+        }
+        f.codes = std::vector<std::uint32_t>();
+        col.temporal = dates.kind;
+        result.columns[c].temporal = dates.kind;
+        result.columns[c].numeric = true;
+      }
+    }
     if (f.text) {
       col.kind = Column::Kind::kCategorical;
       col.codes = std::move(f.codes);

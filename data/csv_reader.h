@@ -14,9 +14,10 @@ namespace kestgagv::data {
 
 struct CsvColumn {
   std::string header;
-  bool numeric = true;    // every non-empty cell reads as a number
-  int decimals = 0;       // the most digits after the point seen
-  std::size_t width = 1;  // the longest cell, in characters
+  bool numeric = true;                  // every non-empty cell reads as a number
+  int decimals = 0;                     // the most digits after the point seen
+  std::size_t width = 1;                // the longest cell, in characters
+  Temporal temporal = Temporal::kNone;  // a column of dates, read as seconds
 };
 
 struct CsvRead {
@@ -24,6 +25,18 @@ struct CsvRead {
   std::string error;  // "line N: what"
   std::vector<CsvColumn> columns;
   CaseStore store;  // the columns read, named by their headers
+  // What a person should know of the reading: texts that look like dates and stay texts.
+  std::vector<std::string> notes;
+};
+
+// How a column's texts are taken for dates.
+struct DateRule {
+  // The kind a dictionary declares: every cell must then read as one; kNone: found from the
+  // cells, when every one reads as a date of one form.
+  Temporal declared = Temporal::kNone;
+  DayOrder order = DayOrder::kUnknown;  // of numeric dates, where a dictionary gives it
+  // A column declared categorical is looked at for dates too (texts of JSON records).
+  bool inText = false;
 };
 
 struct CsvOptions {
@@ -32,6 +45,8 @@ struct CsvOptions {
   // The columns to read, by position; none: all. A column not read is neither kept nor judged
   // (its CsvColumn says nothing), which spares a chart's reading the columns it does not use.
   std::vector<bool> wanted;
+  // By position; none: a column not declared categorical is a date column when its cells say so.
+  std::vector<DateRule> dates;
   // ',' for CSV, '\t' for tab-separated files (quotes read alike).
   char separator = ',';
 };

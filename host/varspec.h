@@ -20,6 +20,10 @@ struct VarFormat {
   static constexpr std::uint8_t kString = 1;
   static constexpr std::uint8_t kNumeric = 5;
   static constexpr std::uint8_t kPercent = 31;
+  // Dates (yyyy-mm-dd), times of day (hh:mm:ss) and both: scale variables held as seconds.
+  static constexpr std::uint8_t kDate = 20;
+  static constexpr std::uint8_t kTime = 21;
+  static constexpr std::uint8_t kDateTime = 22;
 
   std::uint16_t width = 8;
   std::uint8_t code = kNumeric;

@@ -273,6 +273,14 @@ TableResult TableFromSummary(const Chart& chart, std::string_view csv) {
   Table& t = out.table;
   t.header = header;
   const auto& cols = read.store.Columns();
+  // Dates in ISO form, as an engine writes them, are drawn as dates.
+  for (const data::Column& c : cols) {
+    const bool iso = !c.levels.empty() &&
+                     std::all_of(c.levels.begin(), c.levels.end(), [](const std::string& l) {
+                       return data::ParseIsoTemporal(l).has_value();
+                     });
+    t.temporal.push_back(iso ? data::ReadTemporal(c.levels).kind : data::Temporal::kNone);
+  }
   for (std::size_t r = 0; r < read.store.Rows(); ++r) {
     std::vector<std::string> row;
     for (const data::Column& c : cols) {
@@ -283,6 +291,7 @@ TableResult TableFromSummary(const Chart& chart, std::string_view csv) {
   for (std::size_t k = 0; k < keys.size(); ++k) {
     KeyColumn column;
     column.variable = keys[k]->name;
+    column.temporal = t.temporal[k];
     column.levels = cols[k].levels;  // in order of the rows
     const CategoryOrder* order = nullptr;
     for (const CategoryOrder& o : chart.orders) {
@@ -293,7 +302,12 @@ TableResult TableFromSummary(const Chart& chart, std::string_view csv) {
       std::stable_sort(column.levels.begin(), column.levels.end(),
                        [&](const std::string& a, const std::string& b) {
                          double x = 0, y = 0;
-                         const bool na = data::ParseNumber(a, &x), nb = data::ParseNumber(b, &y);
+                         bool na = data::ParseNumber(a, &x), nb = data::ParseNumber(b, &y);
+                         if (column.temporal != data::Temporal::kNone) {
+                           x = *data::ParseIsoTemporal(a);
+                           y = *data::ParseIsoTemporal(b);
+                           na = nb = true;
+                         }
                          const bool less = na && nb ? x < y : na != nb ? na : a < b;
                          const bool more = na && nb ? y < x : na != nb ? nb : b < a;
                          return ascending ? less : more;

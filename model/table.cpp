@@ -25,13 +25,58 @@ std::string Num(double v) {
   return FormatShortest(v);
 }
 
-std::string List(const std::vector<double>& v) {
-  std::string out;
-  for (double x : v) {
-    if (!out.empty()) out += ' ';
-    out += Num(x);
+// The cells of a variable's values: numbers, or dates in ISO form for a date variable, whose
+// spreads are durations in days.
+struct Cells {
+  data::Temporal temporal = data::Temporal::kNone;
+
+  std::string Value(double v) const {
+    return temporal == data::Temporal::kNone ? Num(v) : data::FormatTemporal(v, temporal);
   }
-  return out;
+  std::string Of(stats::ValueKind kind, double v) const {
+    if (temporal == data::Temporal::kNone) return Num(v);
+    switch (kind) {
+      case stats::ValueKind::kValue:
+        return Value(v);
+      case stats::ValueKind::kDifference:
+        return Num(v / data::kSecondsPerDay);
+      case stats::ValueKind::kSquare:
+        return Num(v / (data::kSecondsPerDay * data::kSecondsPerDay));
+      default:
+        return Num(v);
+    }
+  }
+  std::string List(const std::vector<double>& v) const {
+    std::string out;
+    for (double x : v) {
+      if (!out.empty()) out += ' ';
+      out += Value(x);
+    }
+    return out;
+  }
+  data::Temporal ColumnOf(stats::ValueKind kind) const {
+    return kind == stats::ValueKind::kValue ? temporal : data::Temporal::kNone;
+  }
+};
+
+data::Temporal TemporalOf(const data::CaseStore& store, const RoleVar* role) {
+  if (role == nullptr || role->builtin) return data::Temporal::kNone;
+  const data::Column* c = store.Find(role->name);
+  return c != nullptr ? c->temporal : data::Temporal::kNone;
+}
+
+// Why a date's statistic is refused, or "" when it is not.
+std::string RefusedForDates(const stats::Summary& s, const std::string& variable) {
+  const stats::ValueKind kind = stats::ValueKindOf(s.function);
+  std::string head = stats::Header(s);
+  head = head.substr(0, head.find('('));
+  if (kind == stats::ValueKind::kTotal) {
+    return head + " of " + variable + " is not drawn: dates do not add up";
+  }
+  if (kind == stats::ValueKind::kCompared) {
+    return head + " of " + variable + " is not drawn: its arguments are numbers, not dates";
+  }
+  return {};
 }
 
 // The grouped cases of a chart, with each group's values of the measure (NaN left out).
@@ -181,6 +226,7 @@ std::vector<KeyColumn> KeyColumns(const Chart& chart, const Grouped& g) {
               [&](std::size_t a, std::size_t b) { return g.ranks[k][a] < g.ranks[k][b]; });
     KeyColumn column;
     column.variable = g.keys[k]->name;
+    column.temporal = cats.temporal;
     for (std::size_t l : levels) {
       column.levels.push_back(cats.levels[l]);
       column.labels.push_back(cats.labels[l]);
@@ -249,6 +295,16 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
       return Fail(error);
     }
     if (pass == 1) t.keys = KeyColumns(chart, g);
+    const Cells xCells{TemporalOf(*g.cases.store, xr)}, yCells{TemporalOf(*g.cases.store, yr)};
+    if (t.temporal.empty()) {
+      t.temporal.assign(t.header.size(), data::Temporal::kNone);
+      for (std::size_t k = 0; k < sub.size() && pass == 1; ++k) t.temporal[k] = t.keys[k].temporal;
+      if (chart.fit == Chart::FitMethod::kMean) t.temporal[sub.size()] = yCells.temporal;
+      if (!regression && chart.fit != Chart::FitMethod::kMean) {
+        t.temporal[sub.size()] = xCells.temporal;
+        t.temporal[sub.size() + 1] = yCells.temporal;
+      }
+    }
     const data::Numbers xs = data::AsNumbers(*g.cases.store->Find(xr->name));
     const data::Numbers ys = data::AsNumbers(*g.cases.store->Find(yr->name));
     for (std::size_t grp : g.rowOrder) {
@@ -273,14 +329,14 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
       } else if (chart.fit == Chart::FitMethod::kMean) {
         const auto m = stats::Summarise({stats::Function::kMean}, yg);
         if (!m) continue;
-        cells.push_back(Num(*m));
+        cells.push_back(yCells.Value(*m));
         cells.push_back(Num(std::accumulate(w.begin(), w.end(), 0.0)));
         t.rows.push_back(std::move(cells));
       } else {
         for (const auto& [px, py] : stats::Smooth(x, y, w, chart.kernel, chart.bandwidth)) {
           std::vector<std::string> line = cells;
-          line.push_back(Num(px));
-          line.push_back(Num(py));
+          line.push_back(xCells.Value(px));
+          line.push_back(yCells.Value(py));
           t.rows.push_back(std::move(line));
         }
       }
@@ -311,46 +367,64 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
   Table& t = out.table;
   t.header = KeyHeader(keys);
   t.keys = KeyColumns(chart, g);
+  for (const KeyColumn& k : t.keys) t.temporal.push_back(k.temporal);
+  const Cells cells{TemporalOf(*g.cases.store, measure)};
+  // The value columns that follow the keys, each a date where the measure's values are.
+  auto heads = [&](std::initializer_list<const char*> names, std::initializer_list<bool> dates) {
+    auto d = dates.begin();
+    for (const char* h : names) {
+      t.header.push_back(h);
+      t.temporal.push_back(*d++ ? cells.temporal : data::Temporal::kNone);
+    }
+  };
   std::vector<double> sx, sw;
   switch (chart.element) {
     case Element::kBox:
-      for (const char* h :
-           {"Q1", "MEDIAN", "Q3", "WHISKER_LOW", "WHISKER_HIGH", "OUTLIERS", "EXTREMES", "N"}) {
-        t.header.push_back(h);
-      }
+      heads({"Q1", "MEDIAN", "Q3", "WHISKER_LOW", "WHISKER_HIGH", "OUTLIERS", "EXTREMES", "N"},
+            {true, true, true, true, true, true, true, false});
       for (std::size_t grp : g.rowOrder) {
         SortedGroup(g.WeightedAt(grp), &sx, &sw);
         const auto b = stats::BoxOf(sx, sw);
         if (!b) continue;
         std::vector<std::string> row = g.KeyCells(grp);
         for (double v : {b->q1, b->median, b->q3, b->lowerWhisker, b->upperWhisker}) {
-          row.push_back(Num(v));
+          row.push_back(cells.Value(v));
         }
-        row.push_back(List(b->outliers));
-        row.push_back(List(b->extremes));
+        row.push_back(cells.List(b->outliers));
+        row.push_back(cells.List(b->extremes));
         row.push_back(Num(b->count));
         t.rows.push_back(std::move(row));
       }
       break;
     case Element::kErrorBar:
-      for (const char* h : {"MEAN", "LOW", "HIGH"}) t.header.push_back(h);
+      heads({"MEAN", "LOW", "HIGH"}, {true, true, true});
       for (std::size_t grp : g.rowOrder) {
         const stats::Group gg = g.WeightedAt(grp);
         const auto e = stats::ErrorBarOf(gg.x, gg.w, chart.errorKind, chart.errorLevel);
         if (!e) continue;
         std::vector<std::string> row = g.KeyCells(grp);
-        for (double v : {e->centre, e->low, e->high}) row.push_back(Num(v));
+        for (double v : {e->centre, e->low, e->high}) row.push_back(cells.Value(v));
         t.rows.push_back(std::move(row));
       }
       break;
     case Element::kHistogram: {
-      for (const char* h : {"BIN_LOW", "BIN_HIGH", "COUNT"}) t.header.push_back(h);
-      if (chart.cumulative) t.header.push_back("CUMULATIVE");
-      if (chart.normalCurve) t.header.push_back("NORMAL");
+      heads({"BIN_LOW", "BIN_HIGH", "COUNT"}, {true, true, false});
+      if (chart.cumulative) heads({"CUMULATIVE"}, {false});
+      if (chart.normalCurve) heads({"NORMAL"}, {false});
       // Groups (colours, styles, panels) share one grid of bins, made over all their cases,
       // so that their bars stand on the same edges and stack.
       stats::BinRule rule = chart.bins;
-      if (g.rowOrder.size() > 1) {
+      if (cells.temporal != data::Temporal::kNone) {
+        // Dates bin by the calendar (months, quarters ...), or by a width in days.
+        if (rule.mode == stats::BinRule::Mode::kWidth) {
+          rule.width *= data::kSecondsPerDay;
+        } else if (rule.mode == stats::BinRule::Mode::kAuto && !g.x.empty()) {
+          const auto [lo, hi] = std::minmax_element(g.x.begin(), g.x.end());
+          rule.mode = stats::BinRule::Mode::kEdges;
+          rule.edges = data::CalendarEdges(*lo, *hi, data::CalendarStepFor(*lo, *hi));
+        }
+      }
+      if (g.rowOrder.size() > 1 && rule.mode != stats::BinRule::Mode::kEdges) {
         std::vector<double> ax, aw;
         for (std::size_t grp : g.rowOrder) {
           const stats::Group gg = g.WeightedAt(grp);
@@ -369,8 +443,8 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
         const stats::Bins b = stats::Histogram(gg.x, gg.w, rule);
         for (std::size_t i = 0; i < b.counts.size(); ++i) {
           std::vector<std::string> row = g.KeyCells(grp);
-          row.push_back(Num(b.edges[i]));
-          row.push_back(Num(b.edges[i + 1]));
+          row.push_back(cells.Value(b.edges[i]));
+          row.push_back(cells.Value(b.edges[i + 1]));
           row.push_back(Num(b.counts[i]));
           if (chart.cumulative) row.push_back(Num(b.cumulative[i]));
           if (chart.normalCurve) row.push_back(Num(b.normal[i]));
@@ -384,12 +458,17 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
       const stats::Summary s = chart.element == Element::kScatter
                                    ? stats::Summary{stats::Function::kBuiltinCount}
                                    : statistic;
+      const stats::ValueKind kind = stats::ValueKindOf(s.function);
+      if (cells.temporal != data::Temporal::kNone && chart.element != Element::kScatter) {
+        if (std::string why = RefusedForDates(s, measure->name); !why.empty()) return Fail(why);
+      }
       t.header.push_back(stats::Header(s));
+      t.temporal.push_back(cells.ColumnOf(kind));
       for (std::size_t grp : g.rowOrder) {
         const auto v = stats::Summarise(s, g.GroupAt(grp), g.total);
         if (!v) continue;
         std::vector<std::string> row = g.KeyCells(grp);
-        row.push_back(Num(*v));
+        row.push_back(cells.Of(kind, *v));
         t.rows.push_back(std::move(row));
       }
     }

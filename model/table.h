@@ -16,12 +16,18 @@ struct KeyColumn {
   std::string variable;
   std::vector<std::string> levels;  // in category order: those with a row, or all (SHOWEMPTY)
   std::vector<std::string> labels;  // the value label of each, or ""
+  data::Temporal temporal = data::Temporal::kNone;  // levels of dates, in ISO form
 };
 
 struct Table {
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;
   std::vector<KeyColumn> keys;  // the first keys.size() columns
+  // By column: those that hold dates in ISO form; empty, or kNone, where a column holds none.
+  std::vector<data::Temporal> temporal;
+  data::Temporal TemporalAt(std::size_t column) const {
+    return column < temporal.size() ? temporal[column] : data::Temporal::kNone;
+  }
 };
 
 struct TableResult {

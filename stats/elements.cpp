@@ -117,7 +117,15 @@ Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRu
   b.sd = b.total > 1 ? std::sqrt(m2 / (b.total - 1)) : 0;
   double width = 1, first = lo;
   int count = 1;
-  if (rule.mode == BinRule::Mode::kCount) {
+  if (rule.mode == BinRule::Mode::kEdges && rule.edges.size() >= 2) {
+    b.edges = rule.edges;
+    count = static_cast<int>(b.edges.size()) - 1;
+    b.counts.assign(count, 0);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const auto at = std::upper_bound(b.edges.begin(), b.edges.end(), x[i]) - b.edges.begin();
+      b.counts[std::clamp<std::ptrdiff_t>(at - 1, 0, count - 1)] += w[i];
+    }
+  } else if (rule.mode == BinRule::Mode::kCount) {
     count = std::max(rule.count, 1);
     width = hi > lo ? (hi - lo) / count : 1;
     first = lo;
@@ -134,12 +142,14 @@ Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRu
     count = std::max(1, static_cast<int>(std::ceil((hi - first) / width - 1e-9)));
     if (count > 100000) count = 100000;  // a width far too small for the range
   }
-  for (int i = 0; i <= count; ++i) b.edges.push_back(first + i * width);
-  b.counts.assign(count, 0);
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    int k = static_cast<int>(std::floor((x[i] - first) / width));
-    k = std::clamp(k, 0, count - 1);
-    b.counts[k] += w[i];
+  if (b.edges.empty()) {
+    for (int i = 0; i <= count; ++i) b.edges.push_back(first + i * width);
+    b.counts.assign(count, 0);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      int k = static_cast<int>(std::floor((x[i] - first) / width));
+      k = std::clamp(k, 0, count - 1);
+      b.counts[k] += w[i];
+    }
   }
   double run = 0;
   for (int i = 0; i < count; ++i) {

@@ -15,11 +15,12 @@ double StudentTCdf(double t, double df);
 double StudentTQuantile(double p, double df);
 
 struct BinRule {
-  enum class Mode { kAuto, kCount, kWidth };
+  enum class Mode { kAuto, kCount, kWidth, kEdges };
   Mode mode = Mode::kAuto;
   int count = 10;
   double width = 1;
-  double start = 0;  // an edge falls on it: edges are start + k * width
+  double start = 0;           // an edge falls on it: edges are start + k * width
+  std::vector<double> edges;  // kEdges: ascending, around every value (calendar months ...)
 };
 
 struct Bins {

@@ -146,6 +146,44 @@ bool NeedsTotal(Function f) {
   return f == Function::kPct || f == Function::kBuiltinPct;
 }
 
+ValueKind ValueKindOf(Function f) {
+  switch (f) {
+    case Function::kMean:
+    case Function::kMedian:
+    case Function::kMode:
+    case Function::kMaximum:
+    case Function::kMinimum:
+    case Function::kFirst:
+    case Function::kLast:
+    case Function::kPtile:
+      return ValueKind::kValue;
+    case Function::kStdDev:
+    case Function::kSeMean:
+      return ValueKind::kDifference;
+    case Function::kVariance:
+      return ValueKind::kSquare;
+    case Function::kSum:
+    case Function::kSumSq:
+    case Function::kSumAv:
+      return ValueKind::kTotal;
+    case Function::kNlt:
+    case Function::kPlt:
+    case Function::kNle:
+    case Function::kPle:
+    case Function::kNeq:
+    case Function::kPeq:
+    case Function::kNgt:
+    case Function::kPgt:
+    case Function::kNge:
+    case Function::kPge:
+    case Function::kNin:
+    case Function::kPin:
+      return ValueKind::kCompared;
+    default:
+      return ValueKind::kPlain;
+  }
+}
+
 double Percentile(std::span<const double> x, std::span<const double> w, double p) {
   double total = 0;
   for (double v : w) total += v;

@@ -65,6 +65,17 @@ bool NeedsValues(Function f);
 // Whether the function's value is a share of the chart's whole weight.
 bool NeedsTotal(Function f);
 
+// What a function's value is in its variable's terms, which tells how a date's is written.
+enum class ValueKind {
+  kValue,       // one of the values, or between them: a date of dates
+  kDifference,  // a spread: a duration of dates
+  kSquare,      // the square of a spread (variance)
+  kPlain,       // counts, shares, shapes: numbers whatever the variable
+  kTotal,       // sums: dates do not add up
+  kCompared,    // counts against the function's arguments, which are numbers
+};
+ValueKind ValueKindOf(Function f);
+
 // One group: values in case order and their weights (all positive; none: each case weighs 1).
 struct Group {
   std::span<const double> x;
