@@ -46,11 +46,14 @@ struct Cells {
         return Num(v);
     }
   }
+  // Values parted by blanks: a date-time's own blank becomes ISO's "T".
   std::string List(const std::vector<double>& v) const {
     std::string out;
     for (double x : v) {
       if (!out.empty()) out += ' ';
-      out += Value(x);
+      std::string one = Value(x);
+      if (temporal != data::Temporal::kNone) std::replace(one.begin(), one.end(), ' ', 'T');
+      out += one;
     }
     return out;
   }

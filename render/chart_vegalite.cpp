@@ -172,6 +172,17 @@ struct Key {
   const model::RoleVar* role = nullptr;
   std::map<std::string, std::string> shown;  // level -> text drawn
   json sort = json::array();
+  data::Temporal temporal = data::Temporal::kNone;
+  // Drawn on a time axis (the dates of a line's or an area's X1), as milliseconds: a point
+  // for each date, however many, rather than a band for each.
+  bool time = false;
+};
+
+// A field that holds dates as milliseconds since 1970 (as Vega-Lite reads them), with its kind
+// and extent in seconds, for its time axis.
+struct TimeField {
+  data::Temporal kind = data::Temporal::kNone;
+  double lo = INFINITY, hi = -INFINITY;
 };
 
 struct Frame {
@@ -189,6 +200,34 @@ struct Frame {
   // What the chart's marks mean where a person cannot see it (error bars), written under it
   // when the command gives no caption of its own.
   std::string caption;
+  // The fields that hold dates, as their rows are written.
+  mutable std::map<std::string, TimeField> time;
+
+  // A date's cell as Vega-Lite reads it: milliseconds, noted for the field's time axis.
+  json Time(const std::string& field, data::Temporal kind, double seconds) const {
+    if (std::isnan(seconds)) return nullptr;
+    TimeField& t = time[field];
+    t.kind = kind;
+    t.lo = std::min(t.lo, seconds);
+    t.hi = std::max(t.hi, seconds);
+    return seconds * 1000;
+  }
+  json Time(const std::string& field, data::Temporal kind, const std::string& text) const {
+    const std::optional<double> s = data::ParseIsoTemporal(text);
+    return s ? Time(field, kind, *s) : json(nullptr);
+  }
+  // A summary table's cell under `field`: a date where its column holds dates.
+  json Cell(const model::Table& table, std::size_t column, const std::string& text,
+            const std::string& field) const {
+    const data::Temporal kind = table.TemporalAt(column);
+    return kind == data::Temporal::kNone ? NumberOrNull(text) : Time(field, kind, text);
+  }
+  // A key's level in a row: its text as drawn, or a time axis's milliseconds.
+  json Level(const Key& key, const std::string& level) const {
+    if (key.time) return Time(key.field, key.temporal, level);
+    const auto shown = key.shown.find(level);
+    return shown == key.shown.end() ? json(level) : json(shown->second);
+  }
 
   // A variable as a person reads it in a title: its label where it has one, else its name; a
   // built-in as the dialogs name it ("计数" for $count).
@@ -252,6 +291,92 @@ json Quantitative(const std::string& field, const std::string& title) {
   return {{"field", field}, {"type", "quantitative"}, {"title", title}};
 }
 
+// A key along an axis: its categories, or a time axis (made one by TimeAxes).
+json AxisOf(const Key& key) {
+  if (!key.time) return Nominal(key);
+  return Quantitative(key.field, key.title.empty() ? key.variable : key.title);
+}
+
+// Labels of a time axis for its span: years, months, days or hours, a step of them that
+// leaves room for each label (Vega-Lite's own choice of ticks may crowd a year's twelve
+// months under one another).
+json TimeAxis(const TimeField& t, double pixels) {
+  struct Unit {
+    const char* interval;
+    double seconds;
+    const char* format;
+    double labelPixels;
+    std::vector<int> steps;
+  };
+  static const std::vector<Unit> kUnits = {
+      {"second", 1, "%H:%M:%S", 60, {1, 2, 5, 10, 15, 30}},
+      {"minute", 60, "%H:%M", 44, {1, 2, 5, 10, 15, 30}},
+      {"hour", 3600, "%H:%M", 44, {1, 2, 3, 6, 12}},
+      {"day", 86400, "%b %d", 52, {1, 2, 7, 14}},
+      {"month", 30.44 * 86400, "%b %Y", 64, {1, 2, 3, 6}},
+      {"year", 365.25 * 86400, "%Y", 40, {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}},
+  };
+  const double span = std::max(t.hi - t.lo, 1.0);
+  std::size_t u = 0;
+  // Times of day never count days; dates never count hours.
+  const std::size_t last = t.kind == data::Temporal::kTime ? 2 : kUnits.size() - 1;
+  const std::size_t first = t.kind == data::Temporal::kDate ? 3 : 0;
+  for (u = first; u < last && span >= 3 * kUnits[u + 1].seconds; ++u) {
+  }
+  for (; u <= last; ++u) {
+    const Unit& unit = kUnits[u];
+    const double room = std::max(2.0, std::floor(pixels / unit.labelPixels));
+    for (int step : unit.steps) {
+      if (span / (unit.seconds * step) <= room) {
+        return {{"format", unit.format},
+                {"labelOverlap", true},
+                {"tickCount", {{"interval", unit.interval}, {"step", step}}}};
+      }
+    }
+  }
+  return {{"format", kUnits[last].format}, {"labelOverlap", true}};
+}
+
+// Every channel of a date field drawn as time, in UTC as the dates were read: positions on a
+// time axis, texts as dates.
+void TimeAxes(const Frame& f, json& node) {
+  if (node.is_array()) {
+    for (json& item : node) TimeAxes(f, item);
+    return;
+  }
+  if (!node.is_object()) return;
+  for (auto& [name, value] : node.items()) {
+    if (name != "encoding" || !value.is_object()) {
+      TimeAxes(f, value);
+      continue;
+    }
+    for (auto& [channel, def] : value.items()) {
+      if (!def.is_object() || !def.contains("field") || !def["field"].is_string()) continue;
+      const auto t = f.time.find(def["field"].get<std::string>());
+      if (t == f.time.end()) continue;
+      if (channel == "text" || channel == "tooltip") {
+        // A time unit in UTC makes Vega-Lite write the date in UTC.
+        const data::Temporal kind = t->second.kind;
+        def["type"] = "temporal";
+        def["timeUnit"] = kind == data::Temporal::kDate   ? "utcyearmonthdate"
+                          : kind == data::Temporal::kTime ? "utchoursminutesseconds"
+                                                          : "utcyearmonthdatehoursminutesseconds";
+        def["format"] = kind == data::Temporal::kDate   ? "%Y-%m-%d"
+                        : kind == data::Temporal::kTime ? "%H:%M:%S"
+                                                        : "%Y-%m-%d %H:%M:%S";
+        continue;
+      }
+      if (channel != "x" && channel != "y") continue;
+      def["type"] = "temporal";
+      def["scale"]["type"] = "utc";
+      const bool across = channel == "x";
+      json axis = TimeAxis(t->second, across ? f.width : f.height);
+      if (def.contains("axis") && def["axis"].is_object()) axis.update(def["axis"]);
+      def["axis"] = axis;
+    }
+  }
+}
+
 std::string TextOf(const Subcommand* sub) {
   if (sub == nullptr) return {};
   for (const CommandItem& item : sub->items) {
@@ -280,6 +405,7 @@ Key MakeKey(const model::RoleVar* role, const model::KeyColumn& column, std::str
   key.field = std::move(field);
   key.variable = column.variable;
   key.role = role;
+  key.temporal = column.temporal;
   for (std::size_t i = 0; i < column.levels.size(); ++i) {
     const std::string& text = column.labels[i].empty() ? column.levels[i] : column.labels[i];
     key.shown[column.levels[i]] = text;
@@ -289,17 +415,14 @@ Key MakeKey(const model::RoleVar* role, const model::KeyColumn& column, std::str
 }
 
 // The summary table's rows as data, each key by its field and the numbers by their heads.
-json Rows(const model::Table& table, const std::vector<Key>& keys,
-          const std::vector<std::string>& numbers) {
+json Rows(const Frame& f, const model::Table& table, const std::vector<std::string>& numbers) {
+  const std::vector<Key>& keys = f.keys;
   json rows = json::array();
   for (const auto& row : table.rows) {
     json r = json::object();
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      const auto shown = keys[k].shown.find(row[k]);
-      r[keys[k].field] = shown == keys[k].shown.end() ? row[k] : shown->second;
-    }
+    for (std::size_t k = 0; k < keys.size(); ++k) r[keys[k].field] = f.Level(keys[k], row[k]);
     for (std::size_t c = 0; c < numbers.size() && keys.size() + c < row.size(); ++c) {
-      r[numbers[c]] = NumberOrNull(row[keys.size() + c]);
+      r[numbers[c]] = f.Cell(table, keys.size() + c, row[keys.size() + c], numbers[c]);
     }
     rows.push_back(std::move(r));
   }
@@ -334,7 +457,7 @@ constexpr std::size_t kMaxCategories = 500;
 // Why the panels, the series of a colour or style, or the categories cannot be drawn, or "".
 std::string PanelFault(const Frame& f) {
   for (const Key& k : f.keys) {
-    if (k.sort.size() > kMaxCategories) {
+    if (k.sort.size() > kMaxCategories && !k.time) {
       return k.variable + " has " + std::to_string(k.sort.size()) +
              " categories; a chart draws at most " + std::to_string(kMaxCategories);
     }
@@ -393,7 +516,7 @@ json Assemble(const Frame& f, json data, json marks) {
   marks["height"] = f.height;
   // Size follows content: each category a band of at least kMinBand pixels (times the bars
   // that stand side by side in it), the plot growing past the command's length when it must.
-  if (const Key* x = f.KeyOf("X1"); x != nullptr && !f.pie) {
+  if (const Key* x = f.KeyOf("X1"); x != nullptr && !f.pie && !x->time) {
     std::size_t beside = 1;
     // Texts that are not UTF-8 are drawn with U+FFFD: they must not stop this look.
     const std::string dump = marks.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -522,7 +645,7 @@ const CommandItem* ElementOption(const Command& c, const model::Chart& chart, st
 json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   const model::Chart& chart = *f.chart;
   const Command& c = *f.command;
-  *data = Rows(table, f.keys, {"value"});
+  *data = Rows(f, table, {"value"});
   const Key* x = f.KeyOf("X1");
   // BREAK = MISSING: a line or area breaks where a series has no value for a category, so
   // each series gets an empty value there.
@@ -538,11 +661,13 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       key.erase(x->field);
       auto& s = series[JsonText(key)];
       s.first = key;
-      s.second.insert(row[x->field].get<std::string>());
+      s.second.insert(JsonText(row[x->field]));
     }
+    std::vector<json> levels;
+    for (const auto& [level, text] : x->shown) levels.push_back(f.Level(*x, level));
     for (auto& [k, s] : series) {
-      for (const json& level : x->sort) {
-        if (s.second.count(level.get<std::string>())) continue;
+      for (const json& level : levels) {
+        if (s.second.count(JsonText(level))) continue;
         json row = s.first;
         row[x->field] = level;
         row["value"] = nullptr;
@@ -551,7 +676,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
     }
   }
   json enc = json::object();
-  if (x != nullptr) enc["x"] = Nominal(*x);
+  if (x != nullptr) enc["x"] = AxisOf(*x);
   enc["y"] = Quantitative("value", StatisticTitle(f));
   if (chart.Measure() != nullptr) f.Range(chart.Measure()->name, enc["y"]);
   Groups(f, enc);
@@ -621,7 +746,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       const CommandItem* drop = ElementOption(c, chart, "DROPLINE");
       if (drop != nullptr && drop->IsWord("ON")) {
         json rule = json::object();
-        if (x != nullptr) rule["x"] = Nominal(*x);
+        if (x != nullptr) rule["x"] = AxisOf(*x);
         rule["y"] = {{"aggregate", "min"},
                      {"field", "value"},
                      {"type", "quantitative"},
@@ -655,7 +780,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         e["y2"] = {{"field", "high"}};
         json layer =
             Layer(f, {{"type", "errorbar"}, {"color", "#222"}, {"ticks", {{"color", "#222"}}}}, e);
-        layer["data"] = {{"values", Rows(t.table, f.keys, {"mean", "low", "high"})}};
+        layer["data"] = {{"values", Rows(f, t.table, {"mean", "low", "high"})}};
         layers.push_back(std::move(layer));
       }
     }
@@ -675,7 +800,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
                        std::any_of(f.ranges.begin(), f.ranges.end(), [&](const auto& r) {
                          return EqualsNoCase(r.first, chart.Measure()->name);
                        });
-    if (!fixed && !chart.normalize) {
+    if (!fixed && !chart.normalize && !f.time.count("value")) {
       std::map<std::string, double> stacks;
       double top = 0;
       for (const json& row : *data) {
@@ -712,6 +837,9 @@ std::vector<Key> KeysOf(const model::Chart& chart, const model::Table& table) {
     for (char& ch : field) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (used[field]++ > 0) field += std::to_string(used[field] - 1);
     keys.push_back(MakeKey(roles[k], table.keys[k], field));
+    Key& key = keys.back();
+    key.time = key.temporal != data::Temporal::kNone && roles[k]->role == "X1" &&
+               (chart.element == model::Element::kLine || chart.element == model::Element::kArea);
   }
   return keys;
 }
@@ -721,7 +849,7 @@ constexpr double kLabelledShare = 0.04;
 
 json PieChart(const Frame& f, const model::Table& table, json* data) {
   const Command& c = *f.command;
-  *data = Rows(table, f.keys, {"value"});
+  *data = Rows(f, table, {"value"});
   const Key* slice = f.KeyOf("COLOR");
   if (slice == nullptr) slice = f.KeyOf("STYLE");
   // The first slice's place: START is an angle counterclockwise from three o'clock; Vega-Lite
@@ -829,24 +957,23 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
   std::size_t all = 0;
   for (const auto& row : table.rows) {
     json base = json::object();
-    for (std::size_t k = 0; k < nk; ++k) {
-      const auto shown = f.keys[k].shown.find(row[k]);
-      base[f.keys[k].field] = shown == f.keys[k].shown.end() ? row[k] : shown->second;
-    }
+    for (std::size_t k = 0; k < nk; ++k) base[f.keys[k].field] = f.Level(f.keys[k], row[k]);
     json box = base;
     box["part"] = "box";
     const char* names[] = {"q1", "median", "q3", "low", "high"};
-    for (int i = 0; i < 5; ++i) box[names[i]] = Number(row[nk + i]);
+    for (int i = 0; i < 5; ++i) box[names[i]] = f.Cell(table, nk + i, row[nk + i], names[i]);
     box["n"] = Number(row[nk + 7]);
     rows.push_back(box);
-    const double median = Number(row[nk + 1]);
+    const json medianCell = box["median"];
+    const double median = medianCell.is_number() ? medianCell.get<double>() : 0;
     std::vector<Point> mine;
     for (int kind = 0; kind < 2; ++kind) {
       const std::string& list = row[nk + 5 + kind];
       for (std::size_t p = 0; p < list.size();) {
         std::size_t q = list.find(' ', p);
         if (q == std::string::npos) q = list.size();
-        const double v = Number(list.substr(p, q - p));
+        const json cell = f.Cell(table, nk + 5 + kind, list.substr(p, q - p), "value");
+        const double v = cell.is_number() ? cell.get<double>() : std::nan("");
         mine.push_back({v, std::fabs(v - median), kind == 1});
         p = q + 1;
       }
@@ -966,7 +1093,7 @@ std::string ErrorBarCaption(const model::Chart& chart) {
 json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
   const model::Chart& chart = *f.chart;
   const Command& c = *f.command;
-  *data = Rows(table, f.keys, {"mean", "low", "high"});
+  *data = Rows(f, table, {"mean", "low", "high"});
   const std::string name = chart.Measure() != nullptr ? chart.Measure()->name : "";
   const std::string title = f.Title(name);
   json enc = json::object();
@@ -1007,7 +1134,7 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
   std::vector<std::string> numbers = {"lo", "hi", "count"};
   if (chart.cumulative) numbers.push_back("cumulative");
   if (chart.normalCurve) numbers.push_back("normal");
-  *data = Rows(table, f.keys, numbers);
+  *data = Rows(f, table, numbers);
   const model::RoleVar* y = chart.Role("Y");
   const bool pct = y != nullptr && y->builtin && EqualsNoCase(y->name, "$pct");
   if (pct) {
@@ -1027,6 +1154,7 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
     }
   }
   const std::string measure = f.Title(chart.Measure() != nullptr ? chart.Measure()->name : "");
+  if (const auto lo = f.time.find("lo"); lo != f.time.end()) f.time["mid"] = lo->second;
   const std::string height = chart.cumulative ? "cumulative" : "count";
   const std::string ytitle =
       std::string(chart.cumulative ? "cumulative " : "") + f.Title(pct ? "$pct" : "$count");
@@ -1045,6 +1173,11 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
                 {"x2", {{"field", "hi"}}},
                 {"y", Quantitative(height, ytitle)}};
     enc["x"]["bin"] = {{"binned", true}};
+    if (f.time.count("lo")) {
+      // Bins of dates are ranges on a time axis: bars from zero, which Vega-Lite would pad.
+      enc["x"].erase("bin");
+      enc["y"]["scale"] = {{"zero", true}, {"padding", 0}};
+    }
     Groups(f, enc);
     layers.push_back(Layer(f, {{"type", "bar"}, {"binSpacing", 1}}, enc));
   }
@@ -1436,6 +1569,18 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       layers.push_back(Layer(f, mark, enc, only));
     }
   }
+  // Dates on either axis: their fields in milliseconds, drawn on time axes.
+  const data::Temporal xKind = s.Find(xr->name)->temporal;
+  const data::Temporal yKind = dots ? data::Temporal::kNone : s.Find(yr->name)->temporal;
+  for (json& row : values) {
+    for (const char* field : {"x", "x2", "fx", "y", "y2", "fy", "mlo", "mhi", "ilo", "ihi"}) {
+      const std::string_view name = field;
+      const bool along = name == "x" || name == "x2" || name == "fx";
+      const data::Temporal kind = along ? xKind : yKind;
+      if (kind == data::Temporal::kNone || !row.contains(field) || !row[field].is_number()) continue;
+      row[field] = f.Time(field, kind, row[field].get<double>());
+    }
+  }
   *data = std::move(values);
   return {{"layer", layers}};
 }
@@ -1524,6 +1669,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
     if (out.error.empty()) out.error = PanelFault(f);
     if (!out.error.empty()) return out;
     NoteMissing(f, *cases);
+    TimeAxes(f, marks);
     out.spec = Assemble(f, std::move(data), std::move(marks));
     out.spec["usermeta"] = {{"notes", out.notes}};
     out.ok = true;
@@ -1575,6 +1721,7 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
       marks = CategoryChart(f, table.table, &data);
   }
   if (cases != nullptr) NoteMissing(f, *cases);
+  TimeAxes(f, marks);
   out.spec = Assemble(f, std::move(data), std::move(marks));
   out.spec["usermeta"] = {{"notes", out.notes}};
   out.ok = true;
