@@ -464,6 +464,14 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
         col.temporal = dates.kind;
         result.columns[c].temporal = dates.kind;
         result.columns[c].numeric = true;
+        // Fractions of a second, for the format: the digits after a time's point.
+        int decimals = 0;
+        for (const std::string& text : f.levels) {
+          const std::size_t colon = text.rfind(':');
+          if (colon != std::string::npos)
+            decimals = std::max(decimals, DecimalsOf(text.substr(colon)));
+        }
+        result.columns[c].decimals = std::min(decimals, 6);
       }
     }
     if (f.text) {

@@ -1577,7 +1577,8 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       const std::string_view name = field;
       const bool along = name == "x" || name == "x2" || name == "fx";
       const data::Temporal kind = along ? xKind : yKind;
-      if (kind == data::Temporal::kNone || !row.contains(field) || !row[field].is_number()) continue;
+      if (kind == data::Temporal::kNone || !row.contains(field) || !row[field].is_number())
+        continue;
       row[field] = f.Time(field, kind, row[field].get<double>());
     }
   }

@@ -38,23 +38,37 @@ const data::CaseStore& Cases() {
   return *d.dataset.cases;
 }
 
-TEST(RenderGolden, EveryCommandDrawsItsGoldenSpecification) {
+// The commands of a folder over its cases, each against its golden chart.
+int CompareGoldens(const fs::path& dir, const data::CaseStore& cases) {
   const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;
   int compared = 0;
-  for (const auto& entry : fs::directory_iterator(kDir)) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".sps") continue;
     const std::string name = entry.path().stem().string();
     const Command command = ReadCommand(Read(entry.path()));
-    ASSERT_TRUE(command.check.ok) << name << ": " << command.check.what;
-    const Rendered r = RenderChart(command, Cases());
-    ASSERT_TRUE(r.ok) << name << ": " << r.error;
-    const fs::path golden = kDir / (name + ".vl.json");
+    EXPECT_TRUE(command.check.ok) << name << ": " << command.check.what;
+    const Rendered r = RenderChart(command, cases);
+    EXPECT_TRUE(r.ok) << name << ": " << r.error;
+    const fs::path golden = dir / (name + ".vl.json");
     if (update) std::ofstream(golden, std::ios::binary) << r.spec.dump(1) << "\n";
-    ASSERT_TRUE(fs::exists(golden)) << name << ": no golden chart";
-    EXPECT_EQ(r.spec, json::parse(Read(golden))) << name;
+    EXPECT_TRUE(fs::exists(golden)) << name << ": no golden chart";
+    if (fs::exists(golden)) {
+      EXPECT_EQ(r.spec, json::parse(Read(golden))) << name;
+    }
     ++compared;
   }
-  EXPECT_GE(compared, 20);
+  return compared;
+}
+
+TEST(RenderGolden, EveryCommandDrawsItsGoldenSpecification) {
+  EXPECT_GE(CompareGoldens(kDir, Cases()), 20);
+}
+
+// Dates: a line over a date X1, a histogram of dates, a scatter of date-times.
+TEST(RenderGolden, DatesDrawOnTimeAxes) {
+  const cli::DatasetResult d = cli::LoadDataset((kDir / "dates" / "cases.csv").string());
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(CompareGoldens(kDir / "dates", *d.dataset.cases), 3);
 }
 
 // Every role of every chart, its variable scale or categorical, is drawn (some encoding is

@@ -13,6 +13,7 @@ import * as vega from 'vega';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const places = [join(here, '..', '..', 'tests', 'render'), join(here, '..', '..', 'tests', 'render', 'maps'),
+  join(here, '..', '..', 'tests', 'render', 'dates'),
   ...(process.env.KESTGAGV_SPECS ? process.env.KESTGAGV_SPECS.split(':') : [])];
 
 function specs() {
