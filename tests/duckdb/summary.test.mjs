@@ -184,3 +184,51 @@ test('mean MPG by cylinders over the cars records: a bar per cylinder count', as
     assert.ok(close(Number(ours[i + 1][1]), r[1]), `${r[0]}: ${ours[i + 1][1]}, DuckDB ${r[1]}`);
   });
 });
+
+// Dates as people's files hold them (npm vega-datasets' seattle-weather): statistics of a
+// date are dates, written in ISO form, and its spreads durations in days; DuckDB computes the
+// same from the date's seconds. A date as a key groups by day, in time order.
+test('statistics of dates are dates, their spreads days, as DuckDB computes them', async () => {
+  const seattle = join(import.meta.dirname, '..', '..', 'render', 'vega', 'node_modules', 'vega-datasets', 'data', 'seattle-weather.csv');
+  const db = await DuckDBInstance.create(':memory:');
+  const con = await db.connect();
+  await con.run(`create table w as select * from read_csv('${seattle.replaceAll("'", "''")}', header = true)`);
+  const run = (command) => execFileSync(KESTGAGV, ['summary', '-', '--data', seattle], { input: command, encoding: 'utf8' })
+    .trim().split('\n').map((l) => l.split(','));
+  // ISO text to seconds, to the microsecond (a JavaScript date holds milliseconds only).
+  const seconds = (iso) => {
+    const [day, time = '00:00:00'] = iso.split(' ');
+    const [h, m, s] = time.split(':').map(Number);
+    return Date.parse(`${day}T00:00:00Z`) / 1000 + h * 3600 + m * 60 + s;
+  };
+  const kinds = [
+    ['MEAN', 'avg(epoch(date))', seconds],
+    ['MEDIAN', 'median(epoch(date))', seconds],
+    ['MINIMUM', 'min(epoch(date))', seconds],
+    ['MAXIMUM', 'max(epoch(date))', seconds],
+    ['STDDEV', 'stddev_samp(epoch(date)) / 86400', Number],
+    ['VARIANCE', 'var_samp(epoch(date)) / 86400 / 86400', Number],
+  ];
+  for (const [fn, sql, read] of kinds) {
+    const ours = run(`IGRAPH /X1 = VAR(weather) TYPE = CATEGORICAL /Y = VAR(date) TYPE = SCALE /BAR(${fn}) KEY=ON.`);
+    assert.deepEqual(ours[0], ['weather', fn]);
+    const theirs = (await con.runAndReadAll(`select weather, ${sql} from w group by 1 order by 1`)).getRows();
+    assert.equal(ours.length - 1, theirs.length, fn);
+    theirs.forEach((r, i) => {
+      assert.equal(ours[i + 1][0], r[0]);
+      if (read === seconds) assert.match(ours[i + 1][1], /^\d{4}-\d\d-\d\d( \d\d:\d\d:\d\d(\.\d+)?)?$/, fn);
+      // Written to the microsecond: a mean of dates is as exact as that.
+      assert.ok(Math.abs(read(ours[i + 1][1]) - Number(r[1])) <= (read === seconds ? 1e-6 : 1e-9 * Math.abs(Number(r[1]))),
+        `${fn} ${r[0]}: ${ours[i + 1][1]}, DuckDB ${r[1]}`);
+    });
+  }
+  // Dates do not add up: the sum is refused with the reason.
+  assert.throws(() => run('IGRAPH /X1 = VAR(weather) TYPE = CATEGORICAL /Y = VAR(date) TYPE = SCALE /BAR(SUM) KEY=ON.'),
+    (e) => e.status === 2 && /SUM of date is not drawn: dates do not add up/.test(e.stderr));
+  // By day: 1461 groups in time order, each day in ISO form with its mean.
+  const byDay = run('IGRAPH /X1 = VAR(date) TYPE = CATEGORICAL /Y = VAR(temp_max) TYPE = SCALE /LINE(MEAN) KEY=ON.');
+  const days = (await con.runAndReadAll(`select strftime(date, '%Y-%m-%d'), avg(temp_max) from w group by date order by date`)).getRows();
+  assert.equal(byDay.length - 1, 1461);
+  assert.deepEqual(byDay.slice(1).map((r) => r[0]), days.map((r) => r[0]));
+  days.forEach((r, i) => assert.ok(close(Number(byDay[i + 1][1]), r[1]), r[0]));
+});
