@@ -463,18 +463,34 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
     return write(render::JsonText(r.spec) + "\n");
   }
-  // With --sql or --summary no case is read: the dictionary names the weight and filter.
+  // With --summary no case is read: the dictionary names the weight and filter. --sql reads
+  // the chart's columns of a file, whose cells tell which hold dates.
   const bool fromCases = !how.sql && how.summary.empty();
   cli::DatasetResult dataset;
-  if (const int status =
-          LoadChartData(dataPath, fromCases ? chart.chart.Variables() : std::vector<std::string>{},
-                        fromCases, &dataset);
+  if (const int status = LoadChartData(
+          dataPath, how.summary.empty() ? chart.chart.Variables() : std::vector<std::string>{},
+          fromCases, &dataset);
       status >= 0) {
     return status;
   }
   if (how.sql) {
-    const model::SqlResult sql = model::SummarySql(chart.chart, "cases", dataset.dataset.weight,
-                                                   dataset.dataset.filter, dataset.dataset.columns);
+    model::DateColumns dates;
+    if (dataset.dataset.cases != nullptr) {
+      for (const data::Column& c : dataset.dataset.cases->Columns()) {
+        if (c.temporal != data::Temporal::kNone) dates.emplace_back(c.name, c.temporal);
+      }
+    }
+    for (const DictionaryVariable& v : dataset.dataset.variables) {
+      const data::Temporal kind = v.format.code == VarFormat::kDate ? data::Temporal::kDate
+                                  : v.format.code == VarFormat::kDateTime
+                                      ? data::Temporal::kDateTime
+                                  : v.format.code == VarFormat::kTime ? data::Temporal::kTime
+                                                                      : data::Temporal::kNone;
+      if (kind != data::Temporal::kNone) dates.emplace_back(v.name, kind);
+    }
+    const model::SqlResult sql =
+        model::SummarySql(chart.chart, "cases", dataset.dataset.weight, dataset.dataset.filter,
+                          dataset.dataset.columns, dates);
     if (!sql.ok) {
       std::cerr << "error: " << shown << ":1: " << sql.error << "\n";
       return kExitBadInput;

@@ -164,7 +164,8 @@ bool FunctionSql(const stats::Summary& s, bool weighted, SqlFunction* out, std::
 }  // namespace
 
 SqlResult SummarySql(const Chart& chart, std::string_view table, const std::string& weight,
-                     const std::string& filter, const ColumnNames& columns) {
+                     const std::string& filter, const ColumnNames& columns,
+                     const DateColumns& dates) {
   // A variable's column in the data, as an identifier.
   auto column = [&](const std::string& name) {
     for (const auto& [variable, col] : columns) {
@@ -200,11 +201,43 @@ SqlResult SummarySql(const Chart& chart, std::string_view table, const std::stri
       stats::NeedsValues(statistic.function) && measure != nullptr && !measure->builtin;
   SqlFunction fn;
   if (!FunctionSql(statistic, !weight.empty(), &fn, &out.error)) return out;
+  data::Temporal temporal = data::Temporal::kNone;
+  for (const auto& [name, kind] : dates) {
+    if (values && EqualsNoCase(name, measure->name)) temporal = kind;
+  }
+  if (temporal != data::Temporal::kNone) {
+    // A date's statistic from its seconds: a date again, or a duration in days.
+    const std::string origin =
+        temporal == data::Temporal::kTime ? "TIME '00:00:00'" : "TIMESTAMP '1970-01-01'";
+    switch (stats::ValueKindOf(statistic.function)) {
+      case stats::ValueKind::kValue:
+        fn.expr = origin + " + (" + fn.expr + ") * INTERVAL '1 second'";
+        break;
+      case stats::ValueKind::kDifference:
+        fn.expr = "(" + fn.expr + ") / 86400";
+        break;
+      case stats::ValueKind::kSquare:
+        fn.expr = "(" + fn.expr + ") / 7464960000";  // 86400 squared
+        break;
+      case stats::ValueKind::kTotal:
+      case stats::ValueKind::kCompared:
+        out.error = stats::Header(statistic) + " of a date has no meaning";
+        return out;
+      default:
+        break;
+    }
+  }
   const std::vector<const RoleVar*> keys = chart.GroupingRoles();
   // The valid cases: filter, positive weight, no missing value in any variable the chart uses.
   std::string select;
   for (const RoleVar* k : keys) select += as(k->name) + ", ";
-  select += values ? column(measure->name) + " AS y, " : std::string("0 AS y, ");
+  if (!values) {
+    select += "0 AS y, ";
+  } else if (temporal != data::Temporal::kNone) {
+    select += "EXTRACT(EPOCH FROM " + column(measure->name) + ") AS y, ";
+  } else {
+    select += column(measure->name) + " AS y, ";
+  }
   select += weight.empty() ? std::string("1") : column(weight);
   select += " AS w";
   std::vector<std::string> where;

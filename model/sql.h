@@ -25,8 +25,13 @@ using ColumnNames = std::vector<std::pair<std::string, std::string>>;
 
 // `weight` and `filter` name the dataset's weight and filter variables, or are empty. The
 // statement reads the data's own columns (`columns`), named as the variables in its result.
+// The variables that hold dates (DATE, TIMESTAMP or TIME columns in the engine), with their
+// kind: their statistics are computed from seconds since 1970 and given back as dates.
+using DateColumns = std::vector<std::pair<std::string, data::Temporal>>;
+
 SqlResult SummarySql(const Chart& chart, std::string_view table, const std::string& weight,
-                     const std::string& filter, const ColumnNames& columns = {});
+                     const std::string& filter, const ColumnNames& columns = {},
+                     const DateColumns& dates = {});
 
 // A summary table as `kestgagv summary` prints it (or the SQL computes it): its group columns
 // are the chart's grouping variables, in order, then the statistic. Categories keep the

@@ -57,14 +57,12 @@ const COMMANDS = [
   "IGRAPH /X1 = VAR(g2) TYPE = CATEGORICAL /Y = $count /AREA KEY=ON.",
 ];
 
-test('the SQL of a summary, run by DuckDB, draws the same chart as the cases', async () => {
-  const folder = mkdtempSync(join(tmpdir(), 'kestgagv-sql-'));
-  makeData(folder);
-  const data = join(folder, 'data.json');
+// Runs each command's SQL in DuckDB over the CSV and draws from the result, as from the cases.
+async function drawsAlike(folder, data, csv, commands) {
   const db = await DuckDBInstance.create(':memory:');
   const con = await db.connect();
-  await con.run(`create table cases as select * from read_csv('${join(folder, 'cases.csv')}')`);
-  for (const command of COMMANDS) {
+  await con.run(`create table cases as select * from read_csv('${csv.replaceAll("'", "''")}')`);
+  for (const command of commands) {
     const sql = kest(['render', '-', '--sql', '--data', data], command);
     const result = await con.runAndReadAll(sql);
     const cell = (v) => {
@@ -82,6 +80,24 @@ test('the SQL of a summary, run by DuckDB, draws the same chart as the cases', a
     fromCases.usermeta.notes = fromCases.usermeta.notes.filter((n) => !/left out for missing values/.test(n));
     same(fromSql, fromCases, command);
   }
+}
+
+test('the SQL of a summary, run by DuckDB, draws the same chart as the cases', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'kestgagv-sql-'));
+  makeData(folder);
+  await drawsAlike(folder, join(folder, 'data.json'), join(folder, 'cases.csv'), COMMANDS);
+});
+
+// Dates reach DuckDB as the DATE its reader makes of them: a date's mean comes back a
+// timestamp, days as keys come back dates, and both draw on time axes as from the cases.
+test('dates in SQL: statistics from seconds, given back as dates', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'kestgagv-sql-'));
+  const seattle = join(import.meta.dirname, '..', '..', 'render', 'vega', 'node_modules', 'vega-datasets', 'data', 'seattle-weather.csv');
+  await drawsAlike(folder, seattle, seattle, [
+    'IGRAPH /X1 = VAR(weather) TYPE = CATEGORICAL /Y = VAR(date) TYPE = SCALE /BAR(MEAN) KEY=ON.',
+    'IGRAPH /X1 = VAR(weather) TYPE = CATEGORICAL /Y = VAR(date) TYPE = SCALE /BAR(STDDEV) KEY=ON.',
+    'IGRAPH /X1 = VAR(date) TYPE = CATEGORICAL /Y = VAR(temp_max) TYPE = SCALE /LINE(MEAN) KEY=ON.',
+  ]);
 });
 
 // The statement reads the file the person has: its columns as the header names them, though the
