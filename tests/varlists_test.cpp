@@ -454,5 +454,23 @@ TEST_F(VarListsTest, AxisLayoutsMoveCreateAndEmptyTargets) {
   EXPECT_EQ(data.GetCoordinateSystem(), kCoordVertical);
 }
 
+// A date is a scale variable, marked apart from the numbers in the lists.
+TEST(VarListMarks, DatesAreMarkedApartFromNumbers) {
+  const struct {
+    VarType type;
+    std::uint8_t code;
+    const char* mark;
+  } kCases[] = {
+      {kVarScale, VarFormat::kNumeric, "S"},    {kVarScale, VarFormat::kDate, "D"},
+      {kVarScale, VarFormat::kDateTime, "D"},   {kVarScale, VarFormat::kTime, "D"},
+      {kVarCategorical, VarFormat::kDate, "C"}, {kVarBuiltin, VarFormat::kNumeric, "B"},
+  };
+  for (const auto& c : kCases) {
+    VarSpec v(PString("v"), c.type, PString(""), 0, 0);
+    v.SetFormat(VarFormat{10, c.code, 0});
+    EXPECT_STREQ(ItemMark(v), c.mark) << int(c.code);
+  }
+}
+
 }  // namespace
 }  // namespace kestgagv

@@ -48,7 +48,7 @@ std::string CtVariableDragDropWnd::StateText() const {
 }
 
 std::string CtVariableDragDropWnd::ItemMark(int) const {
-  return variable_ ? TypeMark(variable_->GetType()) : "";
+  return variable_ ? kestgagv::ItemMark(*variable_) : "";
 }
 
 void CtVariableDragDropWnd::OnReinitialize() {

@@ -169,6 +169,13 @@ const char* TypeMark(VarType type) {
   }
 }
 
+const char* ItemMark(const VarSpec& var) {
+  const std::uint8_t code = var.GetFormat().code;
+  const bool date =
+      code == VarFormat::kDate || code == VarFormat::kDateTime || code == VarFormat::kTime;
+  return var.GetType() == kVarScale && date ? "D" : TypeMark(var.GetType());
+}
+
 std::string CtVariableDragDropListBox::StateText() const {
   std::string out = "{";
   for (int i = 0; i < GetCount(); ++i) {
@@ -182,7 +189,7 @@ std::string CtVariableDragDropListBox::StateText() const {
 
 std::string CtVariableDragDropListBox::ItemMark(int index) const {
   const CVariableDragDropListItemData* data = ItemData(index);
-  return data ? TypeMark(data->GetType()) : "";
+  return data ? kestgagv::ItemMark(data->var()) : "";
 }
 
 bool CtVariableDragDropListBox::SelectForDrag(const std::vector<std::string>& names) {

@@ -122,6 +122,9 @@ class CtVariableDragDropListBox : public KestUIDragDropListBox, public RoleWindo
 
 // The one-letter mark of a measurement type in text views.
 const char* TypeMark(VarType type);
+// The mark a person sees beside a variable: its type's, or "D" for a date, a date-time or a
+// time (scale variables all the same).
+const char* ItemMark(const VarSpec& var);
 
 // The edit and delete commands of the combined-set menus, shared by lists and targets: runs
 // the command on the set `var` belongs to, lets every window re-read, and tells the owner's

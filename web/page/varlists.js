@@ -4,7 +4,7 @@ import { ui, $ } from './state.js';
 import { q } from './text.js';
 import { act } from './connection.js';
 
-const MARK_TITLES = { S: '尺度', C: '分类', B: '内置' };
+const MARK_TITLES = { S: '尺度', D: '日期', C: '分类', B: '内置' };
 
 export function drawVariables(c, label, key) {
   const isList = c.kind !== 'target';
