@@ -28,6 +28,7 @@
 #include "charts/box/box_dialog.h"
 #include "charts/pie/pie_dialog.h"
 #include "charts/scatter/scatter_dialog.h"
+#include "data/temporal.h"
 #include "host/dictionary.h"
 #include "host/procedure.h"
 #include "host/services.h"
@@ -655,6 +656,70 @@ void CompareCasesWithDuckdb(int repeats) {
   std::filesystem::remove_all(dir);
 }
 
+// n cases of an ISO date (three years of days) and an amount; the same in every run.
+void WriteDatedCases(const std::filesystem::path& path, std::size_t n) {
+  std::mt19937_64 rng(4243);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::string buf = "day,amount\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    char line[64];
+    const long day = 15340 + static_cast<long>(rng() % 1096);  // from 2012-01-01
+    const std::string date = data::FormatTemporal(day * 86400.0, data::Temporal::kDate);
+    const int len = std::snprintf(line, sizeof line, "%s,%.2f\n", date.c_str(),
+                                  static_cast<double>(rng() % 100000) / 100.0);
+    buf.append(line, static_cast<std::size_t>(len));
+    if (buf.size() > (1u << 20)) {
+      std::fwrite(buf.data(), 1, buf.size(), f);
+      buf.clear();
+    }
+  }
+  std::fwrite(buf.data(), 1, buf.size(), f);
+  std::fclose(f);
+}
+
+// `kestgagv summary` of the mean by day over an ISO date column against DuckDB reading the same
+// CSV (its dates as DATE) and grouping by them, as whole processes in turns.
+void CompareDatesWithDuckdb(int repeats) {
+  const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");
+  const std::string peer = std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/dates.mjs";
+  const auto dir = std::filesystem::temp_directory_path() / "kestgagv-bench-dates";
+  std::filesystem::create_directories(dir);
+  const std::string command = (dir / "dates.sps").string();
+  {
+    std::FILE* f = std::fopen(command.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fputs(
+        "IGRAPH /X1 = VAR(day) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = SCALE "
+        "/LINE(MEAN) KEY=ON.\n",
+        f);
+    std::fclose(f);
+  }
+  const std::size_t n = 1000000;
+  const std::string data = (dir / "dates.csv").string();
+  WriteDatedCases(data, n);
+  const std::vector<std::string> cli = {KESTGAGV_CLI, "summary", command, "--data", data};
+  const std::vector<std::string> duck = {"node", peer, data};
+  const std::string ourOut = (dir / "ours.csv").string(), theirOut = (dir / "theirs.csv").string();
+  if (RunProgram(cli, ourOut.c_str()).seconds < 0 ||
+      RunProgram(duck, theirOut.c_str()).seconds < 0) {
+    std::fprintf(stderr, "kestgagv summary or DuckDB (%s) failed: no dates ratio\n", peer.c_str());
+  } else {
+    if (!SameTable(ReadText(ourOut), ReadText(theirOut))) {
+      std::fprintf(stderr, "kestgagv summary and DuckDB disagree on the means by day\n");
+    }
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < repeats; ++r) {
+      ours.push_back(RunProgram(cli).seconds);
+      theirs.push_back(RunProgram(duck).seconds);
+    }
+    std::fprintf(stderr, "time dates %zu %.6f\ntime duckdb-dates %zu %.6f\n", n, Median(ours), n,
+                 Median(theirs));
+    std::printf("ratio dates-vs-duckdb %zu %.2f\n", n, Median(ours) / Median(theirs));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -670,6 +735,10 @@ int main(int argc, char** argv) {
   const char* only = std::getenv("KESTGAGV_BENCH_OP");
   if (only != nullptr && std::string(only) == "cases") {
     CompareCasesWithDuckdb(std::min(repeats, 5));
+    return 0;
+  }
+  if (only != nullptr && std::string(only) == "dates") {
+    CompareDatesWithDuckdb(std::min(repeats, 5));
     return 0;
   }
   if (only != nullptr && std::string(only) == "map") {
@@ -728,6 +797,7 @@ int main(int argc, char** argv) {
   }
   if (only == nullptr) {
     CompareCasesWithDuckdb(std::min(repeats, 5));
+    CompareDatesWithDuckdb(std::min(repeats, 5));
     CompareMapWithDuckdb(1000000, std::min(repeats, 5), "render-map", false);
     CompareMapWithDuckdb(1000000, std::min(repeats, 5), "render-county-map", true);
   }
