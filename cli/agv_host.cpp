@@ -219,12 +219,9 @@ int RunAgv(const SessionOptions& options, const std::string& chartPath,
   }
   const std::string chart = session.ChartJson();
   session.CloseAgv();
-  if (!session.SaveSettings(&error)) {
-    err << "error: " << error << "\n";
-    return kExitBadInput;
-  }
+  const bool saved = session.SaveSettings(&error);
   out << chart << "\n";
-  return kExitHanded;
+  return saved ? kExitHanded : NotSaved(error, err);
 }
 
 const char* const kDemoChart =

@@ -615,8 +615,8 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
       v.name = DeriveName(header, taken);
       v.label = header;
       result.dataset.columns.emplace_back(v.name, header);
-      result.notes.push_back(name + ": column " + std::to_string(c + 1) + " \"" + header +
-                             "\" is named " + v.name);
+      result.notes.push_back(name + ": column " + std::to_string(c + 1) + " " + ShownText(header) +
+                             " is named " + v.name);
     }
     read.wanted.push_back(Wanted(options, v.name));
     result.dataset.variables.push_back(std::move(v));
@@ -692,8 +692,8 @@ DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, b
     if (!records[i].is_object()) return Fail(name, where(i) + ": a record is an object");
     for (const auto& [key, value] : records[i].items()) {
       if (value.is_object() || value.is_array()) {
-        return Fail(name, where(i) + ": \"" + key +
-                              "\" holds a list or an object; a record's values are numbers, "
+        return Fail(name, where(i) + ": " + ShownText(key) +
+                              " holds a list or an object; a record's values are numbers, "
                               "texts, true, false or null");
       }
       if (column.try_emplace(key, keys.size()).second) keys.push_back(key);
@@ -832,7 +832,7 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& opt
       const auto found = byName.find(ToLowerAscii(h));
       const DictionaryVariable* var = found == byName.end() ? nullptr : found->second;
       if (var == nullptr) {
-        *error = file + ": column \"" + h + "\" is no variable of " + jsonPath;
+        *error = file + ": column " + ShownText(h) + " is no variable of " + jsonPath;
         return false;
       }
       read.kinds.push_back(var->type == kVarCategorical ? data::Column::Kind::kCategorical

@@ -59,10 +59,22 @@ struct Options {
   std::vector<std::string> positional;
 };
 
+// A text file as the readers take it: without a byte-order mark, its lines ended by "\n"
+// whether they end in LF, CRLF or CR.
 bool ReadAll(std::istream& in, std::string* text) {
   std::ostringstream buf;
   buf << in.rdbuf();
-  *text = buf.str();
+  const std::string raw = buf.str();
+  const std::size_t from = raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  text->clear();
+  text->reserve(raw.size() - from);
+  for (std::size_t i = from; i < raw.size(); ++i) {
+    if (raw[i] != '\r') {
+      *text += raw[i];
+    } else if (i + 1 >= raw.size() || raw[i + 1] != '\n') {
+      *text += '\n';
+    }
+  }
   return true;
 }
 
@@ -153,10 +165,7 @@ int Shell(const Options& options) {
       std::cout << session.Describe();
     }
   }
-  if (!session.SaveSettings(&error)) {
-    std::cerr << "error: " << error << "\n";
-    return kExitBadInput;
-  }
+  if (!session.SaveSettings(&error)) return NotSaved(error, std::cerr);
   return session.Handed() ? kExitHanded : kExitNoCommand;
 }
 
@@ -218,6 +227,7 @@ int SettingsCommand(const Options& options) {
     std::cerr << "error: " << loaded.error << "\n";
     return kExitBadInput;
   }
+  const SettingsStore base = store;  // a save writes only this command's change
   const std::string& verb = p[0];
   if (verb == "list" && p.size() <= 2) {
     const std::string prefix = p.size() == 2 ? ToLowerAscii(SettingsStore::NormalizeKey(p[1])) : "";
@@ -258,7 +268,7 @@ int SettingsCommand(const Options& options) {
   } else {
     return Usage("bad settings command");
   }
-  const SettingsIoResult saved = store.SaveFile(path);
+  const SettingsIoResult saved = store.SaveChangesToFile(path, base);
   if (!saved.ok) {
     std::cerr << "error: " << saved.error << "\n";
     return kExitBadInput;

@@ -299,6 +299,7 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
       *error = loaded.error;
       return false;
     }
+    loaded_ = Settings();
   }
   if (options.scratchDir.empty()) {
     // A shared folder such as /tmp: the default must be ours alone, or another user could
@@ -442,9 +443,18 @@ std::string Session::Describe() const {
 
 bool Session::SaveSettings(std::string* error) {
   if (options_.settingsPath.empty()) return true;
-  const SettingsIoResult saved = Settings().SaveFile(options_.settingsPath);
-  if (!saved.ok) *error = saved.error;
-  return saved.ok;
+  const SettingsIoResult saved = Settings().SaveChangesToFile(options_.settingsPath, loaded_);
+  if (!saved.ok) {
+    *error = saved.error;
+    return false;
+  }
+  loaded_ = Settings();
+  return true;
+}
+
+int NotSaved(const std::string& error, std::ostream& err) {
+  err << "warning: the settings are not saved: " << error << "\n";
+  return kExitNotSaved;
 }
 
 int RunScript(const DialogInfo& dialog, const SessionOptions& options,
@@ -462,13 +472,11 @@ int RunScript(const DialogInfo& dialog, const SessionOptions& options,
       return kExitBadInput;  // bad input never reaches the settings file
     }
   }
-  if (!session.SaveSettings(&error)) {
-    err << "error: " << error << "\n";
-    return kExitBadInput;
-  }
-  if (!session.Handed()) return kExitNoCommand;
-  out << session.command() << "\n";
-  return kExitHanded;
+  // A failed save does not withhold the command: the person's work is printed all the same.
+  const bool saved = session.SaveSettings(&error);
+  if (session.Handed()) out << session.command() << "\n";
+  if (!saved) return NotSaved(error, err);
+  return session.Handed() ? kExitHanded : kExitNoCommand;
 }
 
 }  // namespace kestgagv::cli

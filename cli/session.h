@@ -38,7 +38,9 @@ struct DialogInfo {
 const std::vector<DialogInfo>& Dialogs();
 const DialogInfo* FindDialog(const std::string& name);
 
-enum ExitCode : int { kExitHanded = 0, kExitNoCommand = 1, kExitBadInput = 2 };
+// kExitNotSaved: the dialog's outcome stands (its command printed), but its settings could not
+// be saved.
+enum ExitCode : int { kExitHanded = 0, kExitNoCommand = 1, kExitBadInput = 2, kExitNotSaved = 3 };
 
 // A help file and topic the dialog asked the host to show.
 struct HelpRequest {
@@ -94,6 +96,9 @@ class Session {
   ui::ScopedDesktop desktop_;
   ScopedHostServices services_;
   SessionOptions options_;
+  // The settings as this run loaded them: a save writes only what the run changed since, into
+  // the file as it stands then, so that runs saving at once keep each other's changes.
+  SettingsStore loaded_;
   MemoryDictionary dictionary_;
   std::unique_ptr<data::CaseStore> cases_;
   std::unique_ptr<CtCreateData> data_;
@@ -105,6 +110,9 @@ class Session {
   std::unique_ptr<ui::Driver> driver_;
   std::vector<HelpRequest> helpRequests_;
 };
+
+// Says on `err` that the settings could not be saved, and why; the exit status that says it.
+int NotSaved(const std::string& error, std::ostream& err);
 
 // Plays a whole script and returns the exit status; the command goes to `out`.
 int RunScript(const DialogInfo& dialog, const SessionOptions& options,

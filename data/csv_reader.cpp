@@ -56,7 +56,7 @@ class Records {
     return s;
   }
 
-  // Ends a record at "\n", "\r\n" or the end of the text; a lone "\r" is dropped from the cell.
+  // Ends a record at "\n", "\r\n", a lone "\r" (old Mac files) or the end of the text.
   bool Cell(std::string_view* out, bool* endOfRecord) {
     const char* data = text_.data();
     const std::size_t n = text_.size();
@@ -67,12 +67,6 @@ class Records {
       const char c = data[i];
       if (c == separator_ || c == '\n' || c == '\r') break;
       ++i;
-    }
-    if (i < n && data[i] == '\r' && !(i + 1 < n && data[i + 1] == '\n')) {
-      std::string& s = Scratch();
-      s.assign(data + start, i - start);
-      pos_ = i;
-      return Rest(s, out, endOfRecord);
     }
     *out = std::string_view(data + start, i - start);
     pos_ = i;
@@ -111,8 +105,7 @@ class Records {
     }
     pos_ = i;
     // Text after the closing quote belongs to the cell, as it is read elsewhere.
-    if (pos_ < n && data[pos_] != separator_ && data[pos_] != '\n' &&
-        !(data[pos_] == '\r' && pos_ + 1 < n && data[pos_ + 1] == '\n')) {
+    if (pos_ < n && data[pos_] != separator_ && data[pos_] != '\n' && data[pos_] != '\r') {
       if (s == nullptr) {
         s = &Scratch();
         s->assign(data + start, i - 1 - start);
@@ -124,14 +117,14 @@ class Records {
     return true;
   }
 
-  // The slow end of a cell: characters up to the separator, carriage returns dropped.
+  // The slow end of a cell: characters up to the separator or the line's end.
   bool Rest(std::string& s, std::string_view* out, bool* endOfRecord) {
     const char* data = text_.data();
     const std::size_t n = text_.size();
     while (pos_ < n) {
       const char c = data[pos_];
-      if (c == separator_ || c == '\n') break;
-      if (c != '\r') s += c;
+      if (c == separator_ || c == '\n' || c == '\r') break;
+      s += c;
       ++pos_;
     }
     *out = s;
@@ -150,8 +143,9 @@ class Records {
       *endOfRecord = false;
       return;
     }
-    if (text_[pos_] == '\r') ++pos_;
-    ++pos_;  // "\n"
+    // "\n", "\r\n" or "\r".
+    if (text_[pos_] == '\r' && pos_ + 1 < n && text_[pos_ + 1] == '\n') ++pos_;
+    ++pos_;
     ++line_;
     *endOfRecord = true;
   }
@@ -195,6 +189,12 @@ struct Filling {
 
 bool IsBlankRecord(const std::vector<std::string_view>& cells) {
   return cells.size() == 1 && cells[0].empty();
+}
+
+// A cell in a message: quoted, at most 80 characters (with its length where it is longer),
+// control characters escaped so that a message stays one line.
+std::string ShownCell(std::string_view cell) {
+  return ShownText(cell, 80);
 }
 
 std::string LineText(std::size_t line) {
@@ -265,17 +265,39 @@ void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, 
         continue;
       }
       double v = 0;
-      const bool number = info.numeric
-                              ? (cell.find(',') == std::string_view::npos && ParseNumber(cell, &v))
-                              : false;
+      NumberRead read = NumberRead::kNotNumber;
+      if (info.numeric && cell.find(',') == std::string_view::npos) read = ReadNumber(cell, &v);
+      if (!f.text && read != NumberRead::kNumber && read != NumberRead::kNotNumber) {
+        // A word for a missing value, or a number no statistic can take: the column stays
+        // one of numbers, the first kept for a note, the second for a refusal.
+        if (read == NumberRead::kMissing) {
+          auto word = std::find_if(info.missingWords.begin(), info.missingWords.end(),
+                                   [&](const auto& w) { return w.first == cell; });
+          if (word == info.missingWords.end()) {
+            info.missingWords.emplace_back(std::string(cell), 0);
+            word = info.missingWords.end() - 1;
+          }
+          ++word->second;
+        } else {
+          const std::string why = read == NumberRead::kInfinite ? "which is no finite number"
+                                                                : "which is too large for a number";
+          const std::string refusal = LineText(line) + "column " + ShownCell(info.header) +
+                                      " holds " + ShownCell(cell) + ", " + why;
+          if (f.declared == Column::Kind::kScale) return fail(refusal);
+          if (info.refusal.empty()) info.refusal = refusal;
+        }
+        f.values.push_back(std::nan(""));
+        continue;
+      }
+      const bool number = read == NumberRead::kNumber;
       if (number) {
         const int d = DecimalsOf(cell);
         if (d > info.decimals) info.decimals = std::min(d, 16);
       } else if (info.numeric) {
         info.numeric = false;
         if (f.declared == Column::Kind::kScale) {
-          return fail(LineText(line) + "column \"" + info.header + "\" is scale but holds \"" +
-                      std::string(cell) + "\"");
+          return fail(LineText(line) + "column " + ShownCell(info.header) + " is scale but holds " +
+                      ShownCell(cell));
         }
         if (!f.text) {
           f.text = true;
@@ -322,6 +344,16 @@ bool Join(Chunk& a, Chunk& b) {
     Filling& fb = b.fill[c];
     if (fa.text != fb.text) return false;
     a.info[c].numeric = a.info[c].numeric && b.info[c].numeric;
+    if (a.info[c].refusal.empty()) a.info[c].refusal = b.info[c].refusal;
+    for (const auto& [word, count] : b.info[c].missingWords) {
+      auto it = std::find_if(a.info[c].missingWords.begin(), a.info[c].missingWords.end(),
+                             [&](const auto& w) { return w.first == word; });
+      if (it == a.info[c].missingWords.end()) {
+        a.info[c].missingWords.emplace_back(word, count);
+      } else {
+        it->second += count;
+      }
+    }
     a.info[c].decimals = std::max(a.info[c].decimals, b.info[c].decimals);
     a.info[c].width = std::max(a.info[c].width, b.info[c].width);
     if (!fa.text) {
@@ -439,6 +471,18 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     Column col;
     col.name = result.columns[c].header;
     Filling& f = first.fill[c];
+    if (!f.text && !result.columns[c].refusal.empty()) return fail(result.columns[c].refusal);
+    if (!f.text && !result.columns[c].missingWords.empty()) {
+      std::size_t all = 0;
+      std::string words;
+      for (const auto& [word, count] : result.columns[c].missingWords) {
+        all += count;
+        words += (words.empty() ? "" : ", ") + ShownCell(word) + " " + std::to_string(count);
+      }
+      result.notes.push_back("column " + ShownCell(result.columns[c].header) + " holds " +
+                             std::to_string(all) + (all == 1 ? " cell" : " cells") +
+                             " read as missing values (" + words + ")");
+    }
     const DateRule rule = c < options.dates.size() ? options.dates[c] : DateRule{};
     const bool declaredText =
         c < options.kinds.size() && options.kinds[c] == Column::Kind::kCategorical && !rule.inText;
@@ -449,10 +493,11 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
         const auto at = std::find(f.codes.begin(), f.codes.end(), *dates.refused);
         return fail(LineText(LineOfRow(body, bodyLine, options.separator,
                                        static_cast<std::size_t>(at - f.codes.begin()))) +
-                    "column \"" + header + "\" holds \"" + f.levels[*dates.refused] + "\", which " +
-                    dates.refusal);
+                    "column " + ShownCell(header) + " holds " +
+                    ShownCell(f.levels[*dates.refused]) + ", which " + dates.refusal);
       }
-      if (!dates.note.empty()) result.notes.push_back("column \"" + header + "\" " + dates.note);
+      if (!dates.note.empty())
+        result.notes.push_back("column " + ShownCell(header) + " " + dates.note);
       if (dates.kind != Temporal::kNone) {
         f.text = false;
         f.values.resize(f.codes.size());

@@ -18,6 +18,11 @@ struct CsvColumn {
   int decimals = 0;                     // the most digits after the point seen
   std::size_t width = 1;                // the longest cell, in characters
   Temporal temporal = Temporal::kNone;  // a column of dates, read as seconds
+  // Words a column of numbers writes for missing values ("NA", "."), each with its count.
+  std::vector<std::pair<std::string, std::size_t>> missingWords;
+  // The first cell of a column of numbers that no number stands for (inf, 1e400), as the
+  // message that refuses the file where the column stays one of numbers.
+  std::string refusal;
 };
 
 struct CsvRead {

@@ -11,19 +11,87 @@ inline bool IsCellBlank(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// A cell that reads whole as a finite number (blanks around it and a leading "+" allowed).
-inline bool ParseNumber(std::string_view text, double* out) {
+// What a cell of a column of numbers holds.
+enum class NumberRead {
+  kNumber,
+  kNotNumber,
+  kMissing,   // a word for a missing value: NA, N/A, NaN, null, "."
+  kInfinite,  // inf, -Infinity: no number a statistic can take
+  kTooLarge,  // beyond a double (1e400); one too small (1e-400) reads as 0
+};
+
+// The words data files write for a missing number, compared ignoring case.
+inline bool IsMissingWord(std::string_view t) {
+  auto is = [&](std::string_view w) {
+    if (t.size() != w.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      char c = t[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != w[i]) return false;
+    }
+    return true;
+  };
+  return is("na") || is("n/a") || is("nan") || is("null") || is(".");
+}
+
+// A cell as a number: whole (blanks around it and one leading "+" allowed), in any locale.
+inline NumberRead ReadNumber(std::string_view text, double* out) {
   const char* first = text.data();
   const char* last = first + text.size();
   while (first < last && IsCellBlank(*first)) ++first;
   while (last > first && IsCellBlank(last[-1])) --last;
-  if (first < last && *first == '+') ++first;
-  if (first == last) return false;
+  const std::string_view word(first, static_cast<std::size_t>(last - first));
+  if (IsMissingWord(word)) return NumberRead::kMissing;
+  const char* digits = first;
+  if (digits < last && *digits == '+') {
+    ++digits;
+    if (digits < last && (*digits == '-' || *digits == '+'))
+      return NumberRead::kNotNumber;  // "+-5"
+  }
+  if (digits == last) return NumberRead::kNotNumber;
   double v = 0;
-  const auto res = std::from_chars(first, last, v);
-  if (res.ec != std::errc() || res.ptr != last || !std::isfinite(v)) return false;
+  const auto res = std::from_chars(digits, last, v);
+  if (res.ptr != last) return NumberRead::kNotNumber;
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too small is 0, as engines read it; too large no number at all. The magnitude is the
+    // mantissa's digits before the point (or zeros after it) plus the exponent.
+    const char* p = digits;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    long magnitude = 0;
+    while (p < last && *p == '0') ++p;
+    for (; p < last && *p >= '0' && *p <= '9'; ++p) ++magnitude;
+    if (p < last && *p == '.') {
+      ++p;
+      if (magnitude == 0) {
+        for (; p < last && *p == '0'; ++p) --magnitude;
+      }
+      while (p < last && *p >= '0' && *p <= '9') ++p;
+    }
+    long exponent = 0;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+      ++p;
+      const bool down = p < last && *p == '-';
+      if (p < last && (*p == '-' || *p == '+')) ++p;
+      for (; p < last && *p >= '0' && *p <= '9' && exponent < 100000; ++p) {
+        exponent = exponent * 10 + (*p - '0');
+      }
+      if (down) exponent = -exponent;
+    }
+    if (magnitude + exponent > 0) return NumberRead::kTooLarge;
+    *out = negative ? -0.0 : 0.0;
+    return NumberRead::kNumber;
+  }
+  if (res.ec != std::errc()) return NumberRead::kNotNumber;
+  if (std::isinf(v)) return NumberRead::kInfinite;
+  if (std::isnan(v)) return NumberRead::kMissing;
   *out = v;
-  return true;
+  return NumberRead::kNumber;
+}
+
+// A cell that reads whole as a finite number.
+inline bool ParseNumber(std::string_view text, double* out) {
+  return ReadNumber(text, out) == NumberRead::kNumber;
 }
 
 // The number of digits after the decimal point of a number's text.

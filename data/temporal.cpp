@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/text.h"
+
 namespace kestgagv::data {
 
 namespace {
@@ -437,7 +439,7 @@ TemporalColumn ReadTemporal(const std::vector<std::string>& texts, Temporal decl
     if (form == DateForm::kNone) form = cells[t].form;
     mixed = mixed || cells[t].form != form;
   }
-  auto quoted = [&](std::size_t t) { return "\"" + texts[t].substr(0, 40) + "\""; };
+  auto quoted = [&](std::size_t t) { return ShownText(texts[t], 40); };
   if (!others.empty()) {
     // Dates with a few words among them: a missing value written out, most likely.
     if (texts.size() - others.size() >= 10 && !mixed) {

@@ -1,12 +1,16 @@
 #include "host/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace kestgagv {
@@ -36,7 +40,8 @@ bool WriteAll(int fd, std::string_view content) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, std::string_view content, std::string* error) {
+bool ReplaceFile(const std::string& path, std::string_view content, std::string* error,
+                 bool keepMode) {
   // mkstemp opens with O_EXCL and mode 0600: the name is new and ours alone.
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -47,6 +52,10 @@ bool ReplaceFile(const std::string& path, std::string_view content, std::string*
     return false;
   }
   const std::string temp(name.data());
+  struct stat old {};
+  if (keepMode && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
   const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
   const int savedErrno = errno;
   ::close(fd);
@@ -68,6 +77,32 @@ bool ReplaceFile(const std::string& path, std::string_view content, std::string*
     ::close(dir);
   }
   return true;
+}
+
+void RemoveStaleTemporaries(const std::string& path, double seconds) {
+  const std::string folder = FolderOf(path);
+  const auto slash = path.find_last_of('/');
+  const std::string base = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    // mkstemp's six characters, letters and digits.
+    if (name.size() != base.size() + 6 || name.compare(0, base.size(), base) != 0) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+      continue;
+    }
+    const std::string full = folder + "/" + name;
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        static_cast<double>(now - st.st_mtime) < seconds) {
+      continue;
+    }
+    ::unlink(full.c_str());
+  }
+  ::closedir(dir);
 }
 
 bool EnsurePrivateDirectory(const std::string& dir, std::string* error) {

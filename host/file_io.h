@@ -9,7 +9,13 @@ namespace kestgagv {
 
 // Writes `content` to a unique temporary file beside `path`, flushes it to disk and renames it
 // over `path`. A symlink standing at `path` is replaced, never followed. False with `error`.
-bool ReplaceFile(const std::string& path, std::string_view content, std::string* error);
+// With `keepMode`, the new file takes the mode of the regular file it replaces.
+bool ReplaceFile(const std::string& path, std::string_view content, std::string* error,
+                 bool keepMode = false);
+
+// Removes the temporary files ReplaceFile left beside `path` in runs killed before their
+// rename: ours by name (PATH.XXXXXX) and owner, and older than `seconds`.
+void RemoveStaleTemporaries(const std::string& path, double seconds = 60);
 
 // Makes `dir` a folder of this user's own: created with mode 0700 when missing; an existing one
 // must be a real folder (no symlink), owned by this user and not writable by others.

@@ -40,13 +40,14 @@ const SettingsStore::Key* SettingsStore::FindKey(std::string_view key) const {
   return it == keys_.end() ? nullptr : &it->second;
 }
 
+const RegValue* SettingsStore::Key::Find(std::string_view name) const {
+  const auto it = index.find(ToLowerAscii(name));
+  return it == index.end() ? nullptr : &values[it->second];
+}
+
 const RegValue* SettingsStore::Find(std::string_view key, std::string_view name) const {
   const Key* k = FindKey(key);
-  if (k == nullptr) return nullptr;
-  for (const RegValue& v : k->values) {
-    if (EqualsNoCase(v.name, name)) return &v;
-  }
-  return nullptr;
+  return k == nullptr ? nullptr : k->Find(name);
 }
 
 void SettingsStore::Journal(const std::string& lowerKey) {
@@ -86,9 +87,8 @@ RegValue& SettingsStore::Slot(std::string_view key, std::string_view name) {
   Journal(lower);
   Key& k = keys_[lower];
   if (k.path.empty()) k.path = path;
-  for (RegValue& v : k.values) {
-    if (EqualsNoCase(v.name, name)) return v;
-  }
+  const auto [at, added] = k.index.try_emplace(ToLowerAscii(name), k.values.size());
+  if (!added) return k.values[at->second];
   k.values.push_back(RegValue{std::string(name), RegKind::kString, 0, 0.0, {}});
   return k.values.back();
 }
@@ -113,12 +113,16 @@ bool SettingsStore::DeleteValue(std::string_view key, std::string_view name) {
   auto it = keys_.find(lower);
   if (it == keys_.end()) return false;
   Journal(lower);
-  auto& values = it->second.values;
-  auto v = std::find_if(values.begin(), values.end(),
-                        [&](const RegValue& r) { return EqualsNoCase(r.name, name); });
-  if (v == values.end()) return false;
-  values.erase(v);
-  if (values.empty()) keys_.erase(it);
+  Key& k = it->second;
+  const auto at = k.index.find(ToLowerAscii(name));
+  if (at == k.index.end()) return false;
+  const std::size_t gone = at->second;
+  k.values.erase(k.values.begin() + static_cast<std::ptrdiff_t>(gone));
+  k.index.erase(at);
+  for (auto& [lowerName, place] : k.index) {
+    if (place > gone) --place;
+  }
+  if (k.values.empty()) keys_.erase(it);
   return true;
 }
 
@@ -422,6 +426,8 @@ std::string SettingsStore::Serialize() const {
 }
 
 SettingsIoResult SettingsStore::Parse(std::string_view text, const std::string& fileName) {
+  // A byte-order mark, as editors write one, is no part of the settings.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   SettingsStore parsed;
   JsonReader in(text, fileName);
   std::string error, name, number;
@@ -517,6 +523,23 @@ bool SameValue(const RegValue& a, const RegValue& b) {
 }
 }  // namespace
 
+// Writes a settings file whose lock is held: through a symbolic link to its target (a settings
+// file kept in a dotfiles folder), in the target's mode, clearing what killed saves left.
+static SettingsIoResult WriteLocked(const std::string& path, const std::string& content) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string target = path;
+  if (fs::is_symlink(path, ec)) {
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    if (ec) return {false, path + ": the link's target cannot be found (" + ec.message() + ")"};
+    target = resolved.string();
+  }
+  RemoveStaleTemporaries(target);
+  std::string error;
+  if (!ReplaceFile(target, content, &error, true)) return {false, error};
+  return {};
+}
+
 SettingsIoResult SettingsStore::SaveFile(const std::string& path) const {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -524,9 +547,7 @@ SettingsIoResult SettingsStore::SaveFile(const std::string& path) const {
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   // Savers of one file take turns; each writes a temporary file of its own and renames it.
   const FileLock lock(path + ".lock");
-  std::string error;
-  if (!ReplaceFile(path, Serialize(), &error)) return {false, error};
-  return {};
+  return WriteLocked(path, Serialize());
 }
 
 SettingsIoResult SettingsStore::SaveChangesToFile(const std::string& path,
@@ -551,9 +572,7 @@ SettingsIoResult SettingsStore::SaveChangesToFile(const std::string& path,
       if (Find(key.path, v.name) == nullptr) now.DeleteValue(key.path, v.name);
     }
   }
-  std::string error;
-  if (!ReplaceFile(path, now.Serialize(), &error)) return {false, error};
-  return {};
+  return WriteLocked(path, now.Serialize());
 }
 
 // [SECTION] Keys and typed values

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kestgagv {
@@ -74,6 +75,10 @@ class SettingsStore {
   struct Key {
     std::string path;  // as first written, normalised
     std::vector<RegValue> values;
+    // Each value's place by its lower-cased name: a key of forty thousand values loads in
+    // linear time, not quadratic.
+    std::unordered_map<std::string, std::size_t> index;
+    const RegValue* Find(std::string_view name) const;
   };
   RegValue& Slot(std::string_view key, std::string_view name);
   const Key* FindKey(std::string_view key) const;

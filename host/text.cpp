@@ -133,6 +133,35 @@ bool ParseLong(std::string_view text, long* out) {
   return true;
 }
 
+std::string ShownText(std::string_view text, std::size_t maxChars) {
+  const std::size_t length = Utf8Length(text);
+  const std::string_view shown = text.substr(0, Utf8PrefixBytes(text, maxChars));
+  std::string out = "\"";
+  for (char ch : shown) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char* const kHex = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+  if (shown.size() < text.size()) {
+    out.insert(out.size() - 1, "...");
+    out += " (" + std::to_string(length) + " characters)";
+  }
+  return out;
+}
+
 std::string TrimBlanks(std::string_view text) {
   const auto begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string_view::npos) return {};

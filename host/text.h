@@ -47,6 +47,11 @@ std::string FormatFixed(double value, int decimals);
 // The text without blanks, tabs and line breaks at either end.
 std::string TrimBlanks(std::string_view text);
 
+// A text for a message: in double quotes, control characters written as \n, \r, \t or \xNN
+// so that the message stays one line, and at most `maxChars` characters, a longer text cut
+// with "..." and its length given: "abc..." (1048576 characters).
+std::string ShownText(std::string_view text, std::size_t maxChars = 80);
+
 bool ParseDouble(std::string_view text, double* out);
 bool ParseLong(std::string_view text, long* out);
 

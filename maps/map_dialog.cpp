@@ -1,5 +1,6 @@
 #include "maps/map_dialog.h"
 
+#include <charconv>
 #include <filesystem>
 
 #include "core/summary_tables.h"
@@ -175,6 +176,20 @@ bool CtMapMainPage::OnInitDialog() {
 std::string CtMapMainPage::TrimmedText(int id) const {
   const ui::Window* w = GetDlgItem(id);
   return w ? TrimBlanks(w->text()) : std::string();
+}
+
+// A typed number as the command reader takes it, in plain digits: written as typed, "3."
+// would end the command.
+static std::string CommandNumber(std::string_view typed) {
+  double v = 0;
+  if (!ParseDouble(typed, &v)) return {};
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v, std::chars_format::fixed);
+  return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string();
+}
+
+std::string CtMapMainPage::NumberText(int id) const {
+  return CommandNumber(TrimmedText(id));
 }
 
 void CtMapMainPage::EnableSizeEdit() {
@@ -604,7 +619,7 @@ int CtMapAdvPage::AppendLabelSyntax(std::string& s) {
 }
 
 int CtMapAdvPage::AppendMismatchSyntax(std::string& s) {
-  const std::string report = TrimBlanks(matchReport_);
+  const std::string report = CommandNumber(TrimBlanks(matchReport_));
   if (!report.empty()) s += " MAX = " + report;
   return 1;
 }

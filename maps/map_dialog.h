@@ -139,6 +139,9 @@ class CtMapMainPage : public CtMapPage {
   // A custom-size radio with its edit: the edit is enabled only while the radio is on.
   void EnableSizeEdit();
   std::string TrimmedText(int id) const;
+  // The field's number as the command reader takes it ("3." is 3, "2,5" 2.5); empty where the
+  // text is no number, whose clause is then left out.
+  std::string NumberText(int id) const;
 
   const MapTheme& theme_;
   const MapThemePage* themePage_;  // null on a single-theme main page

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -347,6 +350,98 @@ TEST_F(CliTest, SettingsCommands) {
   EXPECT_EQ(broken.status, 2);
   EXPECT_NE(broken.err.find("settings.json:1:"), std::string::npos) << broken.err;
   EXPECT_EQ(Read(dir / "settings.json"), "{ broken") << "a file that cannot be parsed is kept";
+}
+
+// Runs saving at once keep each other's changes: each writes what it changed into the file as
+// it stands, under the lock.
+TEST_F(CliTest, ParallelSavesKeepEveryChange) {
+  const std::string settings = (dir / "settings.json").string();
+  std::vector<pid_t> runs;
+  for (int i = 0; i < 12; ++i) {
+    const std::string cmd = std::string("'") + KESTGAGV_CLI + "' settings set 'kestwin\\Par' v" +
+                            std::to_string(i) + " long " + std::to_string(i) + " --settings '" +
+                            settings + "'";
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(std::system(cmd.c_str()) == 0 ? 0 : 1);
+    runs.push_back(pid);
+  }
+  // A bar and a line dialog at once, each keeping its own remembered settings.
+  for (const char* dialog : {"bar", "line"}) {
+    const std::string cmd = std::string("'") + KESTGAGV_CLI + "' run " + dialog +
+                            " -e ok --settings '" + settings + "' --scratch '" +
+                            (dir / "scratch").string() + "' >/dev/null 2>&1";
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(std::system(cmd.c_str()) == 0 ? 0 : 1);
+    runs.push_back(pid);
+  }
+  for (pid_t pid : runs) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string list = Run("settings list").out;
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_NE(list.find("v" + std::to_string(i) + " (long) = " + std::to_string(i)),
+              std::string::npos)
+        << i << "\n"
+        << list;
+  }
+  EXPECT_NE(list.find("[Dialogs\\IGRAPHBar]"), std::string::npos) << list;
+  EXPECT_NE(list.find("[Dialogs\\IGRAPHLine]"), std::string::npos) << list;
+}
+
+// A save that fails keeps the dialog's command (exit 3 and a warning say the settings were
+// not saved); a linked settings file is written through its link in its mode, and what killed
+// saves left behind is cleared.
+TEST_F(CliTest, SavesThatFailWarnAndLinkedFilesStayLinked) {
+  // A folder that is a file: no one, not even the superuser, can save there.
+  File("plain", "a file");
+  const std::string unsaved = (dir / "plain" / "settings.json").string();
+  const std::string cmd = std::string("'") + KESTGAGV_CLI + "' run bar -e ok --settings '" +
+                          unsaved + "' --scratch '" + (dir / "scratch").string() + "' >'" +
+                          (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
+  EXPECT_EQ(Read(dir / "out.txt").rfind("IGRAPH ", 0), 0u) << Read(dir / "out.txt");
+  EXPECT_NE(Read(dir / "err.txt").find("warning: the settings are not saved: "), std::string::npos)
+      << Read(dir / "err.txt");
+
+  fs::create_directories(dir / "dotfiles");
+  const fs::path target = dir / "dotfiles" / "settings.json";
+  File("dotfiles/settings.json", "");
+  ::chmod(target.c_str(), 0644);
+  fs::remove(dir / "settings.json");
+  fs::create_symlink(target, dir / "settings.json");
+  File("dotfiles/settings.json.Ab12Cd", "left by a killed save");
+  const fs::path stale = dir / "dotfiles" / "settings.json.Ab12Cd";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  File("dotfiles/settings.json.notes", "mine");
+  ASSERT_EQ(Run("settings set k v long 1").status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "settings.json"));
+  EXPECT_NE(Read(target).find("\"v\""), std::string::npos) << Read(target);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(dir / "dotfiles" / "settings.json.notes"));
+}
+
+// Files as editors leave them: a byte-order mark, and lines ended by CRLF or a lone CR.
+TEST_F(CliTest, SettingsScriptsAndCommandsTakeAByteOrderMarkAndEveryLineEnd) {
+  ASSERT_EQ(Run("settings set k v long 7").status, 0);
+  File("settings.json", "\xEF\xBB\xBF" + Read(dir / "settings.json"));
+  EXPECT_EQ(Run("settings get k v").out, "7\n");
+  const std::string command = File("bar.sps", std::string("\xEF\xBB\xBF") +
+                                                  "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL "
+                                                  "/Y = VAR(income) TYPE = SCALE /BAR(MEAN).\r");
+  const Result check = Run("check '" + command + "'");
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(Run("summary '" + command + "'").status, 0);
+  const std::string script =
+      File("bar.txt", "\xEF\xBB\xBF# a script\rdrag region x1\rdrag income y\r\nok\r");
+  const Result run = Run("run bar --script '" + script + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("/X1 = VAR(region)"), std::string::npos) << run.out;
 }
 
 TEST_F(CliTest, TheShellShowsThePageAfterEachActionAndPrintsTheCommand) {

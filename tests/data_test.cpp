@@ -1,6 +1,7 @@
 // The case store and the CSV reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/case_store.h"
@@ -51,16 +52,16 @@ TEST(CsvReader, TabSeparatedCellsAreReadLikeCommaSeparatedOnes) {
 }
 
 TEST(CsvReader, ManyRewrittenCellsInOneRecordKeepTheirText) {
-  // Each cell with a doubled quote or a lone carriage return is rewritten aside; the earlier
-  // ones must survive the later ones (found by fuzzing).
+  // Each cell with a doubled quote is rewritten aside; the earlier ones must survive the later
+  // ones (found by fuzzing).
   std::string header, row;
   for (int i = 0; i < 40; ++i) {
     header += (i ? "," : "") + std::string("c") + std::to_string(i);
     row += (i ? "," : "") + std::string("\"q") + std::to_string(i) + "\"\"\"";
   }
-  const CsvRead r = ReadCsv(header + "\n" + row + "\nx\rb" + std::string(39, ',') + "\n");
+  const CsvRead r = ReadCsv(header + "\n" + row + "\n\"x\"\"b\"" + std::string(39, ',') + "\n");
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(Texts(*r.store.Find("c0")), (std::vector<std::string>{"q0\"", "xb"}));
+  EXPECT_EQ(Texts(*r.store.Find("c0")), (std::vector<std::string>{"q0\"", "x\"b"}));
   EXPECT_EQ(Texts(*r.store.Find("c39")), (std::vector<std::string>{"q39\"", "<missing>"}));
 }
 
@@ -91,8 +92,54 @@ TEST(CsvReader, RefusesWithTheLineOfTheFault) {
   }
   CsvOptions declared;
   declared.kinds = {Column::Kind::kScale, Column::Kind::kCategorical};
-  const CsvRead scale = ReadCsv("a,b\n1,2\n\n3,x\nn/a,y\n", declared);
-  EXPECT_EQ(scale.error, "line 5: column \"a\" is scale but holds \"n/a\"");
+  const CsvRead scale = ReadCsv("a,b\n1,2\n\n3,x\nnone,y\n", declared);
+  EXPECT_EQ(scale.error, "line 5: column \"a\" is scale but holds \"none\"");
+  // A refused cell of a megabyte is shown by its start and its length, on one line.
+  const CsvRead huge = ReadCsv("a,b\n\"x\ny" + std::string(1 << 20, 'z') + "\",1\n", declared);
+  EXPECT_EQ(huge.error, "line 2: column \"a\" is scale but holds \"x\\ny" + std::string(77, 'z') +
+                            "...\" (1048579 characters)");
+}
+
+// Numbers as data files write them: too small is 0, words for missing values are missing (and
+// counted in a note), what no number stands for refuses the file at its cell, and "+-5" is
+// no number at all.
+TEST(CsvReader, NumbersMissingWordsAndWhatNoNumberStandsFor) {
+  const CsvRead r = ReadCsv("x,y\n1e-400,+-5\n-4.9e-324,1\nNA,2\n.,3\nn/a,4\nNaN,5\nnull,6\n2,7\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  const Column& x = *r.store.Find("x");
+  ASSERT_TRUE(x.IsScale());
+  EXPECT_EQ(x.values[0], 0.0);
+  EXPECT_EQ(x.values[1], -4.9e-324);
+  EXPECT_EQ(std::count_if(x.values.begin(), x.values.end(), [](double v) { return std::isnan(v); }),
+            5);
+  EXPECT_FALSE(r.store.Find("y")->IsScale());
+  EXPECT_EQ(r.notes, (std::vector<std::string>{
+                         "column \"x\" holds 5 cells read as missing values (\"NA\" 1, \".\" 1, "
+                         "\"n/a\" 1, \"NaN\" 1, \"null\" 1)"}));
+  const struct {
+    const char* text;
+    const char* error;
+  } kRefused[] = {
+      {"x\n1\ninf\n", "line 3: column \"x\" holds \"inf\", which is no finite number"},
+      {"x\n-Infinity\n2\n", "line 2: column \"x\" holds \"-Infinity\", which is no finite number"},
+      {"x\n1\n2\n1e400\n", "line 4: column \"x\" holds \"1e400\", which is too large for a number"},
+  };
+  for (const auto& c : kRefused) EXPECT_EQ(ReadCsv(c.text).error, c.error) << c.text;
+  // Among words the same cells are texts like the others.
+  EXPECT_TRUE(ReadCsv("x\ninf\nred\n").ok);
+}
+
+// Line ends of every kind: LF, CRLF and the lone CR of old files, in one reader.
+TEST(CsvReader, EveryKindOfLineEnd) {
+  for (const char* text : {"a,b\n1,x\n2,y\n", "a,b\r\n1,x\r\n2,y\r\n", "a,b\r1,x\r2,y\r",
+                           "\xEF\xBB\xBF"
+                           "a,b\r1,\"x\"\r2,y"}) {
+    const CsvRead r = ReadCsv(text);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.store.Rows(), 2u) << text;
+    EXPECT_EQ(r.store.Find("a")->values, (std::vector<double>{1, 2})) << text;
+    EXPECT_EQ(Texts(*r.store.Find("b")), (std::vector<std::string>{"x", "y"})) << text;
+  }
 }
 
 TEST(CsvReader, DeclaredCategoriesKeepNumbersAsTheirText) {

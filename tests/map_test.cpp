@@ -12,6 +12,7 @@
 #include "maps/symbol/symbol_map.h"
 #include "maps/values/values_map.h"
 #include "platform/driver.h"
+#include "syntaxcheck/command_reader.h"
 
 namespace kestgagv {
 namespace {
@@ -323,12 +324,6 @@ TEST_F(MapTest, BarHeightsAndCategoryExcludeEachOther) {
   });
 }
 
-}  // namespace
-}  // namespace kestgagv
-
-namespace kestgagv {
-namespace {
-
 TEST_F(MapTest, TheBarMapCreationDialogWritesItsOwnForm) {
   const std::string command = Run<CtBarMapCreateDialog>([](ui::Driver& d) {
     ASSERT_TRUE(d.Set("Geoset", "Europe"));
@@ -407,6 +402,56 @@ TEST_F(MapTest, TheBarMapCreationDialogsOptionsAndCombinedSets) {
             }),
             "MAPS /THEME='映射条形图' /GEOGRAPHICVAR1 = VAR(state) TYPE = CATEGORICAL  /GEOSET = "
             "'Europe' /LAYER = 'Default' /BAR KEY=ON.");
+}
+
+}  // namespace
+}  // namespace kestgagv
+
+namespace kestgagv {
+namespace {
+
+// Numbers typed as people type them ("3.", "2,5", " +250 ") reach the command as numbers the
+// command reader takes: written as typed, "3." ended the command and drawing refused it.
+TEST_F(MapTest, TypedNumbersAreWrittenAsTheCommandReaderTakesThem) {
+  const struct {
+    std::string command;
+    const char* clause;
+  } kFields[] = {
+      {Run<CtBarMapDialog>([](ui::Driver& d) {
+         EuropeByState(d);
+         d.Click("custom-height");
+         d.Set("height", "3.");
+       }),
+       " HEIGHT=3 "},
+      {Run<CtPieMapDialog>([](ui::Driver& d) {
+         EuropeByState(d);
+         d.Click("custom-diameter");
+         d.Set("diameter", "2,5");
+       }),
+       " DIAMETER = 2.5 "},
+      {Run<CtDotMapDialog>([](ui::Driver& d) {
+         EuropeByState(d);
+         d.Click("每个点的数据值");
+         d.Set("dot-value", " +250. ");
+       }),
+       " VALUE1DOT = 250"},
+      {Run<CtRangeMapDialog>([](ui::Driver& d) {
+         EuropeByState(d);
+         d.Set("全距的数量", "3.");
+       }),
+       " NUMRANGES = 3 "},
+      {Run<CtSymbolMapDialog>([](ui::Driver& d) {
+         EuropeByState(d);
+         d.ActivatePage("高级");
+         d.Set("可报告的最大不匹配数量", "25.");
+       }),
+       " MAX = 25 "},
+  };
+  for (const auto& f : kFields) {
+    EXPECT_NE(f.command.find(f.clause), std::string::npos) << f.command;
+    const Command read = ReadCommand(f.command);
+    EXPECT_TRUE(read.check.ok) << f.command << ": " << read.check.what;
+  }
 }
 
 }  // namespace

@@ -92,9 +92,7 @@ void CtBarMapPage::AppendThemeSyntax(std::string& s) {
   // The single-theme page's empty summary keeps its blank; a theme page writes it as the others do.
   s += !clause.empty() ? clause : IsThemePage() ? "$COUNT" : " $COUNT";
   if (Control<ui::Button>(kIdcMapCustomSize)->GetCheck()) {
-    std::string height = TrimmedText(kIdcMapSizeValue);
-    if (!height.empty()) {
-      KestSyntaxForceDecimal(height);
+    if (const std::string height = NumberText(kIdcMapSizeValue); !height.empty()) {
       s += " HEIGHT=" + height;
     }
   }

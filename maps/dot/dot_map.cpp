@@ -75,9 +75,7 @@ void CtDotMapPage::AppendThemeSyntax(std::string& s) {
   s += " SUM=";
   s += clause.empty() ? "$COUNT" : clause;
   if (Control<ui::Button>(kIdcMapCustomSize)->GetCheck()) {
-    std::string value = TrimmedText(kIdcMapSizeValue);
-    if (!value.empty()) {
-      KestSyntaxForceDecimal(value);
+    if (const std::string value = NumberText(kIdcMapSizeValue); !value.empty()) {
       s += " VALUE1DOT = " + value;
     }
   }

@@ -61,9 +61,7 @@ void CtPieMapPage::AppendThemeSyntax(std::string& s) {
   s += " SUM=";
   s += clause.empty() ? "$COUNT" : clause;
   if (Control<ui::Button>(kIdcMapCustomSize)->GetCheck()) {
-    std::string diameter = TrimmedText(kIdcMapSizeValue);
-    if (!diameter.empty()) {
-      KestSyntaxForceDecimal(diameter);
+    if (const std::string diameter = NumberText(kIdcMapSizeValue); !diameter.empty()) {
       s += " DIAMETER = " + diameter;
     }
   }

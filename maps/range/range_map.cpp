@@ -74,7 +74,7 @@ void CtRangeMapPage::AppendThemeSyntax(std::string& s) {
   s += " SUM=";
   s += clause.empty() ? "$COUNT" : clause;
   if (option_) s += " ALLOWEMPTY = YES";
-  if (const std::string total = TrimmedText(kIdcMapRanges); !total.empty()) {
+  if (const std::string total = NumberText(kIdcMapRanges); !total.empty()) {
     s += " NUMRANGES = " + total;
   }
   static const char* const kDistributions[] = {" DISTRIBUTION = EQCOUNT", " DISTRIBUTION = EQSIZE",
