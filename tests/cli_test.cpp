@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +390,43 @@ TEST_F(CliTest, ParallelSavesKeepEveryChange) {
   }
   EXPECT_NE(list.find("[Dialogs\\IGRAPHBar]"), std::string::npos) << list;
   EXPECT_NE(list.find("[Dialogs\\IGRAPHLine]"), std::string::npos) << list;
+}
+
+// Runs killed at random points, beside runs that finish: the file always parses, and every
+// change a finished run reported saved is in it.
+TEST_F(CliTest, RunsKilledAtRandomLoseNoReportedChange) {
+  const std::string settings = (dir / "settings.json").string();
+  std::mt19937 rng(20261214);
+  std::vector<std::pair<pid_t, int>> runs;  // the run and the value it sets
+  for (int i = 0; i < 120; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::string n = std::to_string(i);
+      ::execl(KESTGAGV_CLI, KESTGAGV_CLI, "settings", "set", "kestwin\\Kill", ("v" + n).c_str(),
+              "long", n.c_str(), "--settings", settings.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    runs.emplace_back(pid, i);
+    // Every other run is killed after up to 30 ms: before, during or after its save.
+    if (i % 2 == 1) {
+      ::usleep(rng() % 30000);
+      ::kill(pid, SIGKILL);
+    }
+  }
+  std::vector<int> saved;
+  for (const auto& [pid, value] : runs) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) saved.push_back(value);
+  }
+  EXPECT_GE(saved.size(), 60u);
+  const Result list = Run("settings list");
+  ASSERT_EQ(list.status, 0) << list.err;
+  for (int value : saved) {
+    EXPECT_NE(list.out.find("v" + std::to_string(value) + " (long) = " + std::to_string(value)),
+              std::string::npos)
+        << value;
+  }
 }
 
 // A save that fails keeps the dialog's command (exit 3 and a warning say the settings were

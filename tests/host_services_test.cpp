@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +190,33 @@ TEST_F(SettingsTest, ABrokenFileIsRefusedWithItsPositionAndNeverOverwritten) {
   SettingsStore store;
   EXPECT_TRUE(store.Parse(head + "\"t\": {\"string\": \"\\u56fe\\ud83d\\ude00\"}}}}", "f").ok);
   EXPECT_EQ(store.Find("a", "t")->stringValue, "图\xF0\x9F\x98\x80");
+}
+
+// Values are found by name, not by a walk: two hundred thousand under one key load and save
+// in well under the minutes a walk per value took, and deleting one keeps the others' places.
+TEST_F(SettingsTest, ManyValuesUnderOneKeyLoadInLinearTime) {
+  std::string text = "{\"kestgagv-settings\": 1, \"keys\": {\"k\": {";
+  constexpr int kValues = 200000;
+  for (int i = 0; i < kValues; ++i) {
+    text += (i ? ", " : "") + std::string("\"v") + std::to_string(i) + "\": {\"long\": " +
+            std::to_string(i) + "}";
+  }
+  text += "}}}";
+  SettingsStore store;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(store.Parse(text, "f").ok);
+  SettingsStore copy = store;
+  copy.SetLong("k", "v5", -5);
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(store.NumValues("k"), std::size_t{kValues});
+  EXPECT_EQ(store.Find("k", "V199999")->longValue, 199999);
+  EXPECT_TRUE(copy.DeleteValue("k", "v3"));
+  EXPECT_EQ(copy.Find("k", "v4")->longValue, 4);
+  EXPECT_EQ(copy.Find("k", "v5")->longValue, -5);
+  EXPECT_EQ(copy.Find("k", "v3"), nullptr);
+  EXPECT_EQ(copy.GetIndValue("k", 3)->name, "v4");
 }
 
 TEST(MemoryDictionaryTest, NamesAreUniqueIgnoringCase) {
