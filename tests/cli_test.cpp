@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "cli/dataset.h"
 #include "cli/script.h"
+#include "cli/session.h"
 #include "fixture.h"
+#include "platform/driver.h"
 #include "syntaxcheck/command_check.h"
 
 namespace kestgagv::cli {
@@ -849,6 +851,57 @@ TEST(Scripts, QuotingAndArguments) {
   EXPECT_EQ(ParseScript("ok extra\n", "s").error, "s:1: \"ok\" takes 0 arguments");
   EXPECT_EQ(ParseScript("set a \"b\n", "s").error, "s:1: a quoted argument is not closed");
   EXPECT_EQ(ParseScript("drag a\n", "s").error, "s:1: \"drag\" takes 2 arguments");
+}
+
+}  // namespace
+}  // namespace kestgagv::cli
+
+namespace kestgagv::cli {
+namespace {
+
+// Numbers typed as people type them, in every field of every page of every dialog (with every
+// option that enables a field chosen): each command handed over passes the checker.
+TEST(Dialogs, TypedNumbersInEveryFieldMakeCommandsThatRead) {
+  int handed = 0;
+  for (const DialogInfo& dialog : Dialogs()) {
+    for (const char* typed : {"3.", "2,5", "+4", " 1e2 ", "-0", ".5"}) {
+      std::ostringstream messages;
+      Session session(messages);
+      SessionOptions options;  // the bundled sample, settings in memory only
+      std::string error;
+      ASSERT_TRUE(session.Open(dialog, options, &error)) << dialog.name << ": " << error;
+      auto act = [&](std::string verb, std::vector<std::string> args) {
+        Action a;
+        a.verb = std::move(verb);
+        a.args = std::move(args);
+        session.Step(a, &error);  // a refused action (a page the sheet lacks) changes nothing
+      };
+      for (int page = 1; page <= 8 && !session.Ended(); ++page) {
+        act("page", {std::to_string(page)});
+        for (const ui::ControlKind kind : {ui::ControlKind::kRadioButton, ui::ControlKind::kEdit}) {
+          for (const auto& [name, w] : session.driver()->ControlNames()) {
+            if (session.Ended() || w->kind() != kind || !w->IsWindowVisible() ||
+                !w->IsWindowEnabled()) {
+              continue;
+            }
+            if (kind == ui::ControlKind::kEdit) {
+              act("set", {name, typed});
+            } else {
+              act("click", {name});
+            }
+          }
+        }
+      }
+      if (!session.Ended()) act("ok", {});
+      if (!session.Handed()) continue;
+      ++handed;
+      const CommandCheck check = CheckCommand(session.command());
+      EXPECT_TRUE(check.ok) << dialog.name << " with \"" << typed << "\": column " << check.column
+                            << ": " << check.what << "\n"
+                            << session.command();
+    }
+  }
+  EXPECT_GE(handed, 40);
 }
 
 }  // namespace
