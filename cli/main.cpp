@@ -9,6 +9,7 @@
 //   [KEY]
 //   kestgagv --help | --version (and --help after any subcommand)
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -661,16 +662,58 @@ int Main(int argc, char** argv) {
   return SettingsCommand(options);
 }
 
+namespace {
+
+// Standard output through write(2), keeping the reason of the first failed write: the stream's
+// failure alone says nothing of why, and errno is long overwritten by the end.
+class CheckedOutput : public std::streambuf {
+ public:
+  CheckedOutput() { setp(buffer_, buffer_ + sizeof buffer_); }
+  int failure() const { return failure_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (Drain() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Drain(); }
+
+ private:
+  int Drain() {
+    const char* p = pbase();
+    while (p < pptr() && failure_ == 0) {
+      const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failure_ = n < 0 ? errno : EIO;
+        break;
+      }
+      p += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return failure_ == 0 ? 0 : -1;
+  }
+  char buffer_[1 << 16];
+  int failure_ = 0;
+};
+
+}  // namespace
+
 // Every command's output is checked once it is all written: a full disk or a closed pipe is
 // a failure, exit 2 with the reason, never a success that printed nothing.
 int main(int argc, char** argv) {
+  CheckedOutput output;
+  std::streambuf* const console = std::cout.rdbuf(&output);
   const int status = Main(argc, argv);
-  errno = 0;
   std::cout.flush();
-  if (!std::cout) {
-    const int why = errno;
-    std::cerr << "error: standard output cannot be written"
-              << (why != 0 ? std::string(" (") + std::strerror(why) + ")" : std::string()) << "\n";
+  std::cout.rdbuf(console);
+  if (output.failure() != 0) {
+    std::cerr << "error: standard output cannot be written (" << std::strerror(output.failure())
+              << ")\n";
     return kExitBadInput;
   }
   return status;

@@ -243,8 +243,9 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
 // not there, is exit 2 with the reason, not exit 0 with nothing written.
 TEST_F(CliTest, AFailedWriteIsExitTwoWithItsReason) {
   const std::string command = File("bar.sps", kWorkedBar);
-  for (const std::string& args : std::vector<std::string>{
-           "dialogs", "summary '" + command + "'", "render '" + command + "'", "run bar -e ok"}) {
+  for (const std::string& args :
+       std::vector<std::string>{"dialogs", "summary '" + command + "'", "render '" + command + "'",
+                                "run bar -e ok", "settings list", "demo", "serve --port 0"}) {
     const std::string cmd = std::string("'") + KESTGAGV_CLI + "' " + args + " --settings '" +
                             (dir / "settings.json").string() + "' --scratch '" +
                             (dir / "scratch").string() + "' </dev/null >/dev/full 2>'" +

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -455,8 +457,17 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
        {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), options.bind}) {
     hosts.insert(name + suffix);
   }
+  errno = 0;
   out << "kestgagv serve: http://" << (options.bind == "0.0.0.0" ? "127.0.0.1" : options.bind)
       << suffix << "/" << std::endl;
+  // Whoever started the server reads its address here: serving unseen would be a failure
+  // reported as success.
+  if (!out) {
+    const int why = errno;
+    err << "error: standard output cannot be written"
+        << (why != 0 ? std::string(" (") + std::strerror(why) + ")" : std::string()) << "\n";
+    return cli::kExitBadInput;
+  }
 
   std::atomic<bool> stopping{false};
   std::thread signalWaiter([&] {
