@@ -21,6 +21,7 @@
 #include "host/syntax.h"
 #include "host/text.h"
 #include "model/table.h"
+#include "platform/files.h"
 
 namespace kestgagv::cli {
 
@@ -1084,16 +1085,15 @@ std::string AtlasDirectory() {
 
 render::PointTable LoadPoints(const std::string& path) {
   render::PointTable table;
-  FileText file;
-  if (!file.Open(path)) {
-    table.why = "no such file";
-    return table;
-  }
+  // A name a command gives: a regular file of a bounded size, where the host lets it be read.
+  constexpr std::size_t kMaxPointTable = std::size_t{64} << 20;
+  std::string text;
+  if (!ui::ReadNamedFile(path, kMaxPointTable, &text, &table.why)) return table;
   data::CsvOptions options;
   options.kinds = {data::Column::Kind::kCategorical, data::Column::Kind::kScale,
                    data::Column::Kind::kScale};
   options.wanted = {true, true, true};
-  data::CsvRead read = data::ReadCsv(file.Text(), options);
+  data::CsvRead read = data::ReadCsv(text, options);
   if (!read.ok) {
     table.why = read.error;
     return table;

@@ -591,6 +591,9 @@ int Main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   serve->add_option("--bind", serveOptions.bind,
                     "the address to listen on (default 127.0.0.1, this machine only)");
+  serve->add_option("--files", serveOptions.files,
+                    "a folder whose files the dialogs may read (a map's point table), beside the "
+                    "dataset's folder; may be given again");
   serve->add_option("--max-sheets", serveOptions.maxSheets, "sheets open at one time")
       ->default_val(32)
       ->check(CLI::Range(1, 10000));

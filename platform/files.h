@@ -21,6 +21,18 @@ struct DirectoryListing {
 };
 
 // Regular files of the directory whose extension equals `extension` (".clo"; case ignored).
+// A directory outside the readable folders is not listed.
 DirectoryListing ListDirectory(const std::string& directory, std::string_view extension);
+
+// The folders the dialogs may list and read files in, for a host whose pages name files on a
+// machine that is not theirs (the browser host: the dataset's folder and --files folders);
+// nullopt, the default, for a host whose person names their own files (the command line).
+void SetReadableFolders(std::optional<std::vector<std::string>> folders);
+
+// A file the dialogs name, read whole: a regular file only (a FIFO would hang the reader, a
+// device never end) of at most `maxBytes`, and under the readable folders. False with the
+// reason in `why` ("is not under the folders this server may read: /data").
+bool ReadNamedFile(const std::string& path, std::size_t maxBytes, std::string* text,
+                   std::string* why);
 
 }  // namespace kestgagv::ui

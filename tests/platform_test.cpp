@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "fixture.h"
@@ -178,6 +182,52 @@ TEST_F(PlatformTest, FileOpenDialogCancelsUnlessAFileIsGiven) {
   EXPECT_FALSE(FileOpenDialog(nullptr, "打开", "*.clo", "/tmp").has_value());
   responder().Queue(ScriptedResponder::Queued{"打开", {{"file", "/tmp/a.clo"}}});
   EXPECT_EQ(FileOpenDialog(nullptr, "打开", "*.clo", "/tmp").value_or(""), "/tmp/a.clo");
+}
+
+// Files a page names: only regular files of a bounded size, only under the folders the host
+// gives (a link out of them counts where it leads); a FIFO is refused without waiting on it.
+TEST(NamedFiles, OnlyRegularFilesUnderTheReadableFolders) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kestgagv-files-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "sub" / "points.csv") << "key,lon,lat\nA,1,2\n";
+  std::ofstream(dir / "big.csv") << std::string(3000, 'x');
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/etc/passwd", dir / "passwd");
+  std::string text, why;
+  // Without folders (the command line) any regular file may be read, but never a FIFO or a
+  // device.
+  SetReadableFolders(std::nullopt);
+  EXPECT_TRUE(ReadNamedFile((dir / "sub" / "points.csv").string(), 1 << 20, &text, &why)) << why;
+  EXPECT_EQ(text, "key,lon,lat\nA,1,2\n");
+  const struct {
+    fs::path path;
+    const char* why;
+  } kRefused[] = {
+      {dir / "fifo", "is not a regular file (a pipe or a device)"},
+      {"/dev/zero", "is not a regular file (a pipe or a device)"},
+      {dir / "big.csv", "is larger than 0 MB"},
+      {dir / "nosuch.csv", "cannot be read (No such file or directory)"},
+  };
+  for (const auto& r : kRefused) {
+    EXPECT_FALSE(ReadNamedFile(r.path.string(), 2000, &text, &why)) << r.path;
+    EXPECT_EQ(why, r.why) << r.path;
+  }
+  // With folders (the browser): what lies outside them is refused by name alone.
+  SetReadableFolders(std::vector<std::string>{dir.string() + "/"});
+  EXPECT_TRUE(ReadNamedFile((dir / "sub" / "points.csv").string(), 1 << 20, &text, &why)) << why;
+  for (const fs::path& outside : {fs::path("/etc/passwd"), dir / "passwd", fs::path("/dev/zero"),
+                                  dir / "sub" / ".." / ".." / "x"}) {
+    EXPECT_FALSE(ReadNamedFile(outside.string(), 1 << 20, &text, &why)) << outside;
+    EXPECT_EQ(why, "is not under the folders this server may read: " + dir.string()) << outside;
+  }
+  EXPECT_TRUE(ListDirectory(dir.string(), ".csv").ok);
+  EXPECT_FALSE(ListDirectory("/etc", "").ok);
+  SetReadableFolders(std::vector<std::string>{});
+  EXPECT_FALSE(ReadNamedFile((dir / "sub" / "points.csv").string(), 1 << 20, &text, &why));
+  EXPECT_EQ(why, "is not under the folders this server may read (none: start it with --files DIR)");
+  SetReadableFolders(std::nullopt);
+  fs::remove_all(dir);
 }
 
 TEST_F(PlatformTest, EditLimitCountsCharactersAndEnterIsCrLf) {

@@ -25,6 +25,7 @@
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "host/text.h"
+#include "platform/files.h"
 #include "render/json_text.h"
 #include "web/sheet_worker.h"
 
@@ -238,6 +239,14 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return cli::kExitBadInput;
   }
 
+  // A page names files on a machine that is not its own: it may read only where the person
+  // starting the server said, the dataset's folder and the --files folders.
+  std::vector<std::string> readable = options.files;
+  if (!options.session.dataPath.empty()) {
+    readable.push_back(std::filesystem::absolute(options.session.dataPath).parent_path().string());
+  }
+  ui::SetReadableFolders(readable);
+
   Sheets sheets(options, scratch);
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
@@ -247,6 +256,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   server.set_default_headers(
       {{"X-Frame-Options", "DENY"},
        {"X-Content-Type-Options", "nosniff"},
+       // No other site may load the page's scripts, nor any cache keep a sheet's answers.
+       {"Cross-Origin-Resource-Policy", "same-origin"},
+       {"Cache-Control", "no-store"},
        {"Content-Security-Policy",
         "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
         "img-src 'self' data: blob:; object-src 'none'; base-uri 'none'; form-action 'none'; "

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "cli/session.h"
 
@@ -25,6 +26,9 @@ struct ServeOptions {
   // Where vega, vega-lite and vega-embed are installed (their node_modules); empty: beside the
   // sources (render/vega), or as KESTGAGV_VEGA_DIR says.
   std::string vegaDir;
+  // Folders whose files the dialogs may list and read (a map's point table), beside the
+  // dataset's own folder; no other file on the machine is read for a page.
+  std::vector<std::string> files;
 };
 
 // Runs the server until SIGINT or SIGTERM; prints its address on `out`. The exit status.
