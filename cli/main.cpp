@@ -607,6 +607,12 @@ int Main(int argc, char** argv) {
                    "a sheet whose page stopped saying it holds it is closed after this")
       ->default_val(60)
       ->check(CLI::Range(1, 86400));
+  long unheldSeconds = 120;
+  serve
+      ->add_option("--unheld-seconds", unheldSeconds,
+                   "a sheet no page ever held (a script's) is closed after this idle time")
+      ->default_val(120)
+      ->check(CLI::Range(1, 86400));
 #endif
   auto* settings = common(app.add_subcommand("settings", "reads and changes the settings file"));
   settings->require_subcommand(1);
@@ -653,6 +659,7 @@ int Main(int argc, char** argv) {
     serveOptions.session = options.session;
     serveOptions.idle = std::chrono::seconds(idleSeconds);
     serveOptions.heartbeat = std::chrono::seconds(heartbeatSeconds);
+    serveOptions.unheld = std::chrono::seconds(unheldSeconds);
     // Looked for often enough that a sheet goes soon after its time.
     serveOptions.sweepEvery = std::min<std::chrono::milliseconds>(
         serveOptions.sweepEvery, std::min(serveOptions.idle, serveOptions.heartbeat) / 4);

@@ -87,13 +87,29 @@ class Sheets {
   // Opens a sheet of that dialog; its id, or an HTTP status and message.
   std::pair<std::string, std::shared_ptr<SheetWorker>> Open(const cli::DialogInfo& dialog,
                                                             int* status, std::string* error) {
+    std::shared_ptr<SheetWorker> evicted;  // ends once the table's lock is let go
     {
       // A place is taken before the sheet opens, so that tabs opening at once keep the limit.
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       if (sheets_.size() + opening_ >= options_.maxSheets) {
-        *status = 503;
-        *error = "too many open sheets (" + std::to_string(options_.maxSheets) + ")";
-        return {};
+        // Scripts that open sheets and never hold them must not lock a person out: the least
+        // recently used of them gives its place.
+        std::string oldest;
+        SheetWorker::Clock::time_point when = SheetWorker::Clock::time_point::max();
+        for (const auto& [id, sheet] : sheets_) {
+          if (!sheet->Held() && sheet->lastUsed() < when) {
+            when = sheet->lastUsed();
+            oldest = id;
+          }
+        }
+        if (oldest.empty()) {
+          *status = 503;
+          *error = "too many open sheets (" + std::to_string(options_.maxSheets) + ")";
+          return {};
+        }
+        evicted = std::move(sheets_[oldest]);
+        sheets_.erase(oldest);
+        RemoveScratch(oldest);
       }
       ++opening_;
     }
@@ -155,7 +171,9 @@ class Sheets {
     {
       std::lock_guard lock(mutex_);
       for (const auto& [id, sheet] : sheets_) {
-        if (now - sheet->lastUsed() > options_.idle || sheet->Abandoned(now, options_.heartbeat)) {
+        const auto unused = now - sheet->lastUsed();
+        if (unused > options_.idle || sheet->Abandoned(now, options_.heartbeat) ||
+            (!sheet->Held() && unused > options_.unheld)) {
           idle.push_back(id);
         }
       }

@@ -331,6 +331,11 @@ void SheetWorker::Heartbeat() {
   lastHeartbeat_ = Clock::now();
 }
 
+bool SheetWorker::Held() const {
+  std::lock_guard lock(mutex_);
+  return lastHeartbeat_.has_value();
+}
+
 bool SheetWorker::Abandoned(Clock::time_point now, Clock::duration timeout) const {
   std::lock_guard lock(mutex_);
   return lastHeartbeat_ && now - *lastHeartbeat_ > timeout;

@@ -56,6 +56,8 @@ class SheetWorker {
   // A page that holds the sheet says so now and then; once it has, its silence for longer than
   // `timeout` means the page is gone.
   void Heartbeat();
+  // Whether a page ever said it holds the sheet (a script's sheet never does).
+  bool Held() const;
   bool Abandoned(Clock::time_point now, Clock::duration timeout) const;
 
   // What the responder on the sheet's thread calls: shows the prompt and waits for an answer.

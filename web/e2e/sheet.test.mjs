@@ -75,6 +75,31 @@ test('a sheet whose page fell silent is closed after the heartbeat time; one nev
   }
 });
 
+test('sheets scripts open and never hold cannot lock a person out', async () => {
+  const own = scratchFolder();
+  const srv = await startServer(own, ['--max-sheets', '3']);
+  try {
+    const open = (dialog) => call(srv.url, 'POST', '/api/sheets', { dialog });
+    const held = await open('bar');
+    assert.equal((await call(srv.url, 'POST', `/api/sheets/${held.body.id}/alive`, {})).status, 200);
+    const first = await open('pie');
+    const second = await open('pie');
+    // Every place taken: a new sheet takes the place of the least recently used scripted one,
+    // never of the one a page holds.
+    const next = await open('line');
+    assert.ok(next.status >= 200 && next.status < 300 && next.body.id, String(next.status));
+    assert.equal((await call(srv.url, 'GET', `/api/sheets/${first.body.id}`)).status, 404);
+    assert.equal((await call(srv.url, 'GET', `/api/sheets/${second.body.id}`)).status, 200);
+    assert.equal((await call(srv.url, 'GET', `/api/sheets/${held.body.id}`)).status, 200);
+    // Places all held: the limit stands.
+    for (const s of [second, next]) await call(srv.url, 'POST', `/api/sheets/${s.body.id}/alive`, {});
+    assert.equal((await open('area')).status, 503);
+  } finally {
+    await srv.stop();
+    own.remove();
+  }
+});
+
 test('a sheet closed on the server, and a server gone, are said in words with a way back', async () => {
   const own = scratchFolder();
   const srv = await startServer(own);
