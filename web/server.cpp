@@ -283,10 +283,44 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         "frame-ancestors 'none'"}});
 
   std::set<std::string> hosts;  // filled once the port is known
+  // Beyond this machine's own loopback address anyone who reaches the port could use the
+  // dialogs and read the dataset: a secret in the address the server prints is then asked of
+  // every request (as notebook servers do), and the page keeps it as a cookie.
+  const bool loopback =
+      options.bind == "127.0.0.1" || options.bind == "::1" || options.bind == "localhost";
+  const std::string token = loopback ? std::string() : NewSheetId() + NewSheetId();
+  const std::string cookie = "kestgagv_token=" + token;
+  auto tokenGiven = [&](const httplib::Request& req) {
+    const std::string given = req.has_param("token") ? req.get_param_value("token") : "";
+    const std::string cookies = req.get_header_value("Cookie");
+    std::string fromCookie;
+    for (std::size_t at = cookies.find("kestgagv_token="); at != std::string::npos;
+         at = cookies.find("kestgagv_token=", at + 1)) {
+      if (at == 0 || cookies[at - 1] == ' ' || cookies[at - 1] == ';') {
+        const std::size_t from = at + 15;
+        fromCookie = cookies.substr(from, cookies.find(';', from) - from);
+      }
+    }
+    // Compared in full whatever differs, so that the time taken tells nothing of the secret.
+    auto same = [&](const std::string& t) {
+      if (t.size() != token.size()) return false;
+      unsigned diff = 0;
+      for (std::size_t i = 0; i < t.size(); ++i) diff |= static_cast<unsigned>(t[i] ^ token[i]);
+      return diff == 0;
+    };
+    return std::make_pair(same(given), same(fromCookie));
+  };
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-    // Only requests addressed to this server by its own name: a page of another site that
-    // resolved its name to this address (DNS rebinding) is refused.
-    if (hosts.count(req.get_header_value("Host")) == 0) {
+    if (!token.empty()) {
+      const auto [inAddress, inCookie] = tokenGiven(req);
+      if (!inAddress && !inCookie) {
+        SendError(res, 403, "this server asks for its token: open the address it printed");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (inAddress) res.set_header("Set-Cookie", cookie + "; Path=/; HttpOnly; SameSite=Strict");
+    } else if (hosts.count(req.get_header_value("Host")) == 0) {
+      // Only requests addressed to this server by its own name: a page of another site that
+      // resolved its name to this address (DNS rebinding) is refused.
       SendError(res, 403, "this server answers to its own address only");
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -489,7 +523,12 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   }
   errno = 0;
   out << "kestgagv serve: http://" << (options.bind == "0.0.0.0" ? "127.0.0.1" : options.bind)
-      << suffix << "/" << std::endl;
+      << suffix << "/" << (token.empty() ? "" : "?token=" + token) << std::endl;
+  if (!token.empty()) {
+    err << "warning: listening on " << options.bind
+        << ", not this machine's loopback address: whoever reaches the port and knows the "
+           "address with its token can use the dialogs and read the dataset\n";
+  }
   // Whoever started the server reads its address here: serving unseen would be a failure
   // reported as success.
   if (!out) {

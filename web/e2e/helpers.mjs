@@ -20,17 +20,19 @@ export async function startServer(folder, extra = []) {
     '--scratch', path.join(folder.dir, 'scratch'), ...extra], { stdio: ['ignore', 'pipe', 'pipe'] });
   let err = '';
   proc.stderr.on('data', (d) => { err += d; });
-  const url = await new Promise((resolve, reject) => {
+  const [url, address] = await new Promise((resolve, reject) => {
     let out = '';
     proc.stdout.on('data', (d) => {
       out += d;
-      const m = out.match(/http:\/\/[^\s]+\//);
-      if (m) resolve(m[0]);
+      const m = out.match(/(http:\/\/[^\s/]+\/)(\S*)\n/);
+      if (m) resolve([m[1], m[1] + m[2]]);
     });
     proc.on('exit', (code) => reject(new Error(`serve ended with ${code}: ${err}`)));
   });
   return {
     url,
+    address,  // as printed: with its token where the server asks for one
+    stderr: () => err,
     port: Number(new URL(url).port),
     stop: () => new Promise((resolve) => { proc.once('exit', resolve); proc.kill('SIGTERM'); }),
   };

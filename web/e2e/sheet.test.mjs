@@ -75,6 +75,35 @@ test('a sheet whose page fell silent is closed after the heartbeat time; one nev
   }
 });
 
+test('beyond loopback every request needs the token the server printed', async () => {
+  const own = scratchFolder();
+  const srv = await startServer(own, ['--bind', '127.0.0.2']);
+  try {
+    const token = new URL(srv.address).searchParams.get('token');
+    assert.match(token ?? '', /^[0-9a-f]{64}$/);
+    for (let i = 0; i < 50 && !srv.stderr().includes('warning'); ++i) await new Promise((r) => setTimeout(r, 40));
+    assert.match(srv.stderr(), /warning: listening on 127\.0\.0\.2, not this machine's loopback address/);
+    assert.equal((await fetch(new URL('/api/sheets', srv.url))).status, 403);
+    assert.equal((await fetch(new URL('/vendor/vega.min.js', srv.url))).status, 403);
+    assert.equal((await fetch(new URL('/api/sheets?token=' + 'f'.repeat(64), srv.url))).status, 403);
+    const page = await fetch(srv.address);
+    assert.equal(page.status, 200);
+    assert.match(page.headers.getSetCookie().join('\n'), /^kestgagv_token=[0-9a-f]{64}; Path=\/; HttpOnly; SameSite=Strict/);
+    const withCookie = await fetch(new URL('/api/sheets', srv.url), { headers: { Cookie: `kestgagv_token=${token}` } });
+    assert.equal(withCookie.status, 200);
+    // The page opened from the printed address works on: its requests carry the cookie.
+    const context = await browser.newContext();
+    const tab = await context.newPage();
+    await tab.goto(srv.address);
+    await tab.click('button[data-dialog="bar"]');
+    await tab.waitForSelector('#tabs [role=tab]');
+    await context.close();
+  } finally {
+    await srv.stop();
+    own.remove();
+  }
+});
+
 test('sheets scripts open and never hold cannot lock a person out', async () => {
   const own = scratchFolder();
   const srv = await startServer(own, ['--max-sheets', '3']);
