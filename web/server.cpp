@@ -68,7 +68,6 @@ bool IsJson(std::string_view type) {
 
 void Send(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_header("Cache-Control", "no-store");
   res.set_content(render::JsonText(body), "application/json; charset=utf-8");
 }
 
@@ -270,6 +269,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   server.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   server.set_payload_max_length(options.maxBody);
   server.set_read_timeout(options.bodyTimeout);
+  // One request a connection: a body dropped for its deadline leaves its rest on the wire,
+  // which a kept connection would go on reading as the next request, a byte at a time.
+  server.set_keep_alive_max_count(1);
   // Every answer: never inside another site's frame, and only the page's own scripts run.
   server.set_default_headers(
       {{"X-Frame-Options", "DENY"},
@@ -421,21 +423,45 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     Send(res, 200, list);
   });
 
-  server.Post("/api/sheets", [&](const httplib::Request& req, httplib::Response& res) {
-    json body;
-    if (!ParseBody(req, res, &body)) return;
-    std::string name;
-    if (!StringMember(body, "dialog", &name)) return SendError(res, 400, "\"dialog\" is missing");
-    const cli::DialogInfo* dialog = cli::FindDialog(name);
-    if (dialog == nullptr) return SendError(res, 404, "no dialog \"" + name + "\"");
-    int status = 500;
-    std::string why;
-    auto [id, sheet] = sheets.Open(*dialog, &status, &why);
-    if (!sheet) return SendError(res, status, why);
-    SheetWorker::Reply reply = sheet->State();
-    reply.status = 201;
-    Reply(res, id, std::move(reply));
-  });
+  // A body must arrive whole within its deadline: the limit of each read alone lets a body
+  // dripped a byte at a time hold a connection for ever.
+  auto whole = [deadline = options.bodyDeadline](auto inner) {
+    return [deadline, inner](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) {
+      const auto until = std::chrono::steady_clock::now() + deadline;
+      std::string body;
+      bool late = false;
+      const bool read = reader([&](const char* data, std::size_t size) {
+        late = std::chrono::steady_clock::now() > until;
+        if (!late) body.append(data, size);
+        return !late;
+      });
+      if (late || !read) {
+        res.set_header("Connection", "close");
+        return SendError(res, 408, "the request body did not arrive in time");
+      }
+      httplib::Request full = req;
+      full.body = std::move(body);
+      inner(full, res);
+    };
+  };
+
+  server.Post("/api/sheets", whole([&](const httplib::Request& req, httplib::Response& res) {
+                json body;
+                if (!ParseBody(req, res, &body)) return;
+                std::string name;
+                if (!StringMember(body, "dialog", &name))
+                  return SendError(res, 400, "\"dialog\" is missing");
+                const cli::DialogInfo* dialog = cli::FindDialog(name);
+                if (dialog == nullptr) return SendError(res, 404, "no dialog \"" + name + "\"");
+                int status = 500;
+                std::string why;
+                auto [id, sheet] = sheets.Open(*dialog, &status, &why);
+                if (!sheet) return SendError(res, status, why);
+                SheetWorker::Reply reply = sheet->State();
+                reply.status = 201;
+                Reply(res, id, std::move(reply));
+              }));
 
   // A request on one open sheet: finds it, reads the body of a POST, and lets `work` answer
   // (nothing when it has sent an error itself).
@@ -459,44 +485,46 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
 
   server.Post(
       R"(/api/sheets/([0-9a-f]+)/actions)",
-      onSheet(true, [](SheetWorker& sheet, const json& body, httplib::Response& res) -> MaybeReply {
-        std::string script;
-        if (!StringMember(body, "script", &script)) {
-          SendError(res, 400, "\"script\" is missing");
-          return std::nullopt;
-        }
-        return sheet.Act(script);
-      }));
+      whole(onSheet(true,
+                    [](SheetWorker& sheet, const json& body, httplib::Response& res) -> MaybeReply {
+                      std::string script;
+                      if (!StringMember(body, "script", &script)) {
+                        SendError(res, 400, "\"script\" is missing");
+                        return std::nullopt;
+                      }
+                      return sheet.Act(script);
+                    })));
 
   server.Post(
       R"(/api/sheets/([0-9a-f]+)/answer)",
-      onSheet(true, [](SheetWorker& sheet, const json& body, httplib::Response& res) -> MaybeReply {
-        std::string button;
-        if (!StringMember(body, "button", &button)) {
-          SendError(res, 400, "\"button\" is missing");
-          return std::nullopt;
-        }
-        std::map<std::string, std::string> fields;
-        if (const auto f = body.find("fields"); f != body.end()) {
-          const bool strings =
-              f->is_object() &&
-              std::all_of(f->begin(), f->end(), [](const json& v) { return v.is_string(); });
-          if (!strings) {
-            SendError(res, 400, "\"fields\" is an object of strings");
-            return std::nullopt;
-          }
-          for (const auto& [k, v] : f->items()) fields[k] = v.get<std::string>();
-        }
-        return sheet.Answer(button, fields);
-      }));
+      whole(onSheet(
+          true, [](SheetWorker& sheet, const json& body, httplib::Response& res) -> MaybeReply {
+            std::string button;
+            if (!StringMember(body, "button", &button)) {
+              SendError(res, 400, "\"button\" is missing");
+              return std::nullopt;
+            }
+            std::map<std::string, std::string> fields;
+            if (const auto f = body.find("fields"); f != body.end()) {
+              const bool strings =
+                  f->is_object() &&
+                  std::all_of(f->begin(), f->end(), [](const json& v) { return v.is_string(); });
+              if (!strings) {
+                SendError(res, 400, "\"fields\" is an object of strings");
+                return std::nullopt;
+              }
+              for (const auto& [k, v] : f->items()) fields[k] = v.get<std::string>();
+            }
+            return sheet.Answer(button, fields);
+          })));
 
-  server.Post(
-      R"(/api/sheets/([0-9a-f]+)/alive)",
-      onSheet(true, [](SheetWorker& sheet, const json&, httplib::Response& res) -> MaybeReply {
-        sheet.Heartbeat();
-        Send(res, 200, json{{"alive", true}});
-        return std::nullopt;
-      }));
+  server.Post(R"(/api/sheets/([0-9a-f]+)/alive)",
+              whole(onSheet(
+                  true, [](SheetWorker& sheet, const json&, httplib::Response& res) -> MaybeReply {
+                    sheet.Heartbeat();
+                    Send(res, 200, json{{"alive", true}});
+                    return std::nullopt;
+                  })));
 
   // How many sheets are open: what a person (or a test) checks for sheets left behind.
   server.Get("/api/sheets", [&](const httplib::Request&, httplib::Response& res) {

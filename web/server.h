@@ -16,14 +16,15 @@ namespace kestgagv::web {
 struct ServeOptions {
   cli::SessionOptions session;  // dataset, settings file, scratch folder, geosets
   std::string bind = "127.0.0.1";
-  int port = 8377;                              // 0: any free port
-  std::size_t maxSheets = 32;                   // open sheets at one time
-  std::chrono::seconds idle{15 * 60};           // an untouched sheet is closed after this
-  std::chrono::seconds heartbeat{60};           // a sheet whose page fell silent, after this
+  int port = 8377;                     // 0: any free port
+  std::size_t maxSheets = 32;          // open sheets at one time
+  std::chrono::seconds idle{15 * 60};  // an untouched sheet is closed after this
+  std::chrono::seconds heartbeat{60};  // a sheet whose page fell silent, after this
   // A sheet no page ever held (a script's) after this idle time; when every place is taken,
   // the least recently used of them gives its place to a new sheet.
   std::chrono::seconds unheld{120};
-  std::chrono::seconds bodyTimeout{5};          // a request body must arrive within this
+  std::chrono::seconds bodyTimeout{5};          // each read of a request waits at most this
+  std::chrono::seconds bodyDeadline{10};        // a request body must arrive whole within this
   std::size_t maxBody = 64 * 1024;              // bytes of a request body
   std::chrono::milliseconds sweepEvery{10000};  // how often idle sheets are looked for
   // Where vega, vega-lite and vega-embed are installed (their node_modules); empty: beside the

@@ -299,10 +299,28 @@ test('the server: bodies of unstated length, exact media types, slow bodies, fra
     'Content-Length: 40\r\n\r\n{"dialog":');
   assert.ok(slow.ms >= 4000 && slow.ms < 9000, `answered after ${slow.ms} ms`);
   assert.match(slow.text, /^HTTP\/1\.1 4\d\d/);
+  // A body dripped a byte every three seconds, each read in time, is dropped once ten seconds
+  // have passed, not held for the two minutes it would take.
+  const dripped = await new Promise((resolve) => {
+    const started = Date.now();
+    const { hostname, port } = new URL(server.url);
+    const socket = net.connect(Number(port), hostname, () => socket.write(
+      `POST /api/sheets HTTP/1.1\r\nHost: ${host}\r\nContent-Type: application/json\r\nContent-Length: 40\r\n\r\n{`));
+    const drip = setInterval(() => socket.write(' '), 3000);
+    let got = '';
+    socket.on('data', (d) => { got += d; });
+    socket.on('error', () => {});
+    socket.on('close', () => { clearInterval(drip); resolve({ text: got, ms: Date.now() - started }); });
+    socket.setTimeout(30000, () => socket.destroy());
+  });
+  assert.ok(dripped.ms >= 9000 && dripped.ms < 17000, `dropped after ${dripped.ms} ms`);
+  assert.match(dripped.text, /^HTTP\/1\.1 408/);
   // Never inside another site's frame; only the page's own scripts.
   for (const route of ['/', '/api/dialogs', '/app.js']) {
     const res = await fetch(new URL(route, server.url));
     assert.equal(res.headers.get('x-frame-options'), 'DENY', route);
     assert.match(res.headers.get('content-security-policy'), /script-src 'self';.*frame-ancestors 'none'/, route);
+    assert.equal(res.headers.get('cross-origin-resource-policy'), 'same-origin', route);
+    assert.equal(res.headers.get('cache-control'), 'no-store', route);
   }
 });
