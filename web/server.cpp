@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -335,6 +336,15 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         SendError(res, 411, "a request body states its length");
         return httplib::Server::HandlerResponse::Handled;
       }
+      // Too long a body is refused before a byte of it is read.
+      const std::string length = req.get_header_value("Content-Length");
+      std::size_t stated = 0;
+      const auto parsed = std::from_chars(length.data(), length.data() + length.size(), stated);
+      if (!length.empty() && (parsed.ec != std::errc() || stated > options.maxBody)) {
+        SendError(res, 413,
+                  "a request body is at most " + std::to_string(options.maxBody) + " bytes");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       if (!IsJson(type)) {
         SendError(res, 415, "requests carry application/json");
         return httplib::Server::HandlerResponse::Handled;
@@ -436,10 +446,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         if (!late) body.append(data, size);
         return !late;
       });
-      if (late || !read) {
-        res.set_header("Connection", "close");
-        return SendError(res, 408, "the request body did not arrive in time");
-      }
+      if (late) return SendError(res, 408, "the request body did not arrive in time");
+      if (!read) return SendError(res, 400, "the request body could not be read");
       httplib::Request full = req;
       full.body = std::move(body);
       inner(full, res);

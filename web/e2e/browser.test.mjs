@@ -231,7 +231,10 @@ test('open sheets are limited, and an idle one is closed', async () => {
   const limited = await startServer(own, ['--max-sheets', '2', '--idle-seconds', '1']);
   try {
     const first = await call(limited.url, 'POST', '/api/sheets', { dialog: 'bar' });
-    assert.equal((await call(limited.url, 'POST', '/api/sheets', { dialog: 'pie' })).status, 201);
+    const second = await call(limited.url, 'POST', '/api/sheets', { dialog: 'pie' });
+    assert.equal(second.status, 201);
+    // Held by their pages: the limit stands (sheets no page holds would give their places).
+    for (const s of [first, second]) await call(limited.url, 'POST', `/api/sheets/${s.body.id}/alive`, {});
     const third = await call(limited.url, 'POST', '/api/sheets', { dialog: 'box' });
     assert.equal(third.status, 503);
     assert.match(third.body.error, /too many open sheets/);
