@@ -125,7 +125,6 @@ bool ReadNamedFile(const std::string& path, std::size_t maxBytes, std::string* t
 DirectoryListing ListDirectory(const std::string& directory, std::string_view extension) {
   namespace fs = std::filesystem;
   DirectoryListing out;
-  if (!Outside(directory).empty()) return out;
   std::error_code ec;
   fs::directory_iterator it(directory, ec);
   if (ec) return out;

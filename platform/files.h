@@ -21,7 +21,6 @@ struct DirectoryListing {
 };
 
 // Regular files of the directory whose extension equals `extension` (".clo"; case ignored).
-// A directory outside the readable folders is not listed.
 DirectoryListing ListDirectory(const std::string& directory, std::string_view extension);
 
 // The folders the dialogs may list and read files in, for a host whose pages name files on a

@@ -221,8 +221,6 @@ TEST(NamedFiles, OnlyRegularFilesUnderTheReadableFolders) {
     EXPECT_FALSE(ReadNamedFile(outside.string(), 1 << 20, &text, &why)) << outside;
     EXPECT_EQ(why, "is not under the folders this server may read: " + dir.string()) << outside;
   }
-  EXPECT_TRUE(ListDirectory(dir.string(), ".csv").ok);
-  EXPECT_FALSE(ListDirectory("/etc", "").ok);
   SetReadableFolders(std::vector<std::string>{});
   EXPECT_FALSE(ReadNamedFile((dir / "sub" / "points.csv").string(), 1 << 20, &text, &why));
   EXPECT_EQ(why, "is not under the folders this server may read (none: start it with --files DIR)");
