@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -595,22 +596,36 @@ void CompareMapWithDuckdb(std::size_t n, int repeats, const char* name, bool num
 
 // `kestgagv summary` of the median of a scale column by 5 x 12 groups against DuckDB reading
 // the same CSV and grouping, as whole processes in turns; ratios of the medians.
-void CompareCasesWithDuckdb(int repeats) {
+// A comparison with DuckDB: its peer script, a folder of its own and the command kestgagv runs.
+struct PeerRun {
+  std::string peer, command;
+  std::filesystem::path dir;
+};
+
+std::optional<PeerRun> PreparePeer(const char* script, const char* folder, const char* command) {
   const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");
-  const std::string peer = std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/median.mjs";
-  const auto dir = std::filesystem::temp_directory_path() / "kestgagv-bench-cases";
-  std::filesystem::create_directories(dir);
-  const std::string command = (dir / "median.sps").string();
-  {
-    std::FILE* f = std::fopen(command.c_str(), "wb");
-    if (f == nullptr) return;
-    std::fputs(
-        "IGRAPH /VIEWNAME='条形图' /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = "
-        "SCALE /COLOR = VAR(month) TYPE = CATEGORICAL CLUSTER /COORDINATE = VERTICAL "
-        "/BAR(MEDIAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO.\n",
-        f);
-    std::fclose(f);
-  }
+  PeerRun run;
+  run.peer = std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/" + script;
+  run.dir = std::filesystem::temp_directory_path() / folder;
+  std::filesystem::create_directories(run.dir);
+  run.command = (run.dir / "command.sps").string();
+  std::FILE* f = std::fopen(run.command.c_str(), "wb");
+  if (f == nullptr) return std::nullopt;
+  std::fputs(command, f);
+  std::fclose(f);
+  return run;
+}
+
+void CompareCasesWithDuckdb(int repeats) {
+  const auto run = PreparePeer(
+      "median.mjs", "kestgagv-bench-cases",
+      "IGRAPH /VIEWNAME='条形图' /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = "
+      "SCALE /COLOR = VAR(month) TYPE = CATEGORICAL CLUSTER /COORDINATE = VERTICAL "
+      "/BAR(MEDIAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO.\n");
+  if (!run) return;
+  const std::string& peer = run->peer;
+  const std::string& command = run->command;
+  const std::filesystem::path& dir = run->dir;
   std::map<std::size_t, double> ours;
   for (std::size_t n : {std::size_t{1000000}, std::size_t{4000000}}) {
     const std::string data = (dir / ("cases-" + std::to_string(n) + ".csv")).string();
@@ -681,20 +696,13 @@ void WriteDatedCases(const std::filesystem::path& path, std::size_t n) {
 // `kestgagv summary` of the mean by day over an ISO date column against DuckDB reading the same
 // CSV (its dates as DATE) and grouping by them, as whole processes in turns.
 void CompareDatesWithDuckdb(int repeats) {
-  const char* duckdbDir = std::getenv("KESTGAGV_DUCKDB");
-  const std::string peer = std::string(duckdbDir ? duckdbDir : KESTGAGV_DUCKDB_DIR) + "/dates.mjs";
-  const auto dir = std::filesystem::temp_directory_path() / "kestgagv-bench-dates";
-  std::filesystem::create_directories(dir);
-  const std::string command = (dir / "dates.sps").string();
-  {
-    std::FILE* f = std::fopen(command.c_str(), "wb");
-    if (f == nullptr) return;
-    std::fputs(
-        "IGRAPH /X1 = VAR(day) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = SCALE "
-        "/LINE(MEAN) KEY=ON.\n",
-        f);
-    std::fclose(f);
-  }
+  const auto run = PreparePeer("dates.mjs", "kestgagv-bench-dates",
+                               "IGRAPH /X1 = VAR(day) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = "
+                               "SCALE /LINE(MEAN) KEY=ON.\n");
+  if (!run) return;
+  const std::string& peer = run->peer;
+  const std::string& command = run->command;
+  const std::filesystem::path& dir = run->dir;
   const std::size_t n = 1000000;
   const std::string data = (dir / "dates.csv").string();
   WriteDatedCases(data, n);
