@@ -1173,13 +1173,15 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
                 {"x2", {{"field", "hi"}}},
                 {"y", Quantitative(height, ytitle)}};
     enc["x"]["bin"] = {{"binned", true}};
+    json mark = {{"type", "bar"}, {"binSpacing", 1}};
     if (f.time.count("lo")) {
-      // Bins of dates are ranges on a time axis: bars from zero, which Vega-Lite would pad.
+      // Bins of dates are ranges on a time axis: without a bin, Vega-Lite would take the range
+      // for the bar's length and draw each count as a thin mark; the bars stand on the axis.
       enc["x"].erase("bin");
-      enc["y"]["scale"] = {{"zero", true}, {"padding", 0}};
+      mark["orient"] = f.horizontal ? "horizontal" : "vertical";
     }
     Groups(f, enc);
-    layers.push_back(Layer(f, {{"type", "bar"}, {"binSpacing", 1}}, enc));
+    layers.push_back(Layer(f, mark, enc));
   }
   if (chart.normalCurve) {
     json enc = {{"x", Quantitative("mid", measure)}, {"y", Quantitative("normal", ytitle)}};

@@ -89,7 +89,11 @@ test('a histogram of four years of days bins by calendar month', async () => {
   const { view, items } = await draw('seattle-weather.csv', 'IGRAPH /X1 = VAR(date) TYPE = SCALE /HISTOGRAM.');
   const bars = items.rect;
   assert.equal(bars.length, 48);
+  const y = view.scale('y');
   for (const b of bars) {
+    // Each a bar standing on the axis, as tall as its count.
+    assert.ok(Math.abs(b.y + b.height - y(0)) < 0.5 && Math.abs(b.y - y(b.datum.count)) < 0.5,
+      `${iso(b.datum.lo)}: from ${b.y} to ${b.y + b.height}`);
     assert.equal(new Date(b.datum.lo).getUTCDate(), 1);
     // Each month's bar holds its days: February 2012 has 29.
     const days = (b.datum.hi - b.datum.lo) / 86400000;
