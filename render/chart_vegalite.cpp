@@ -339,42 +339,62 @@ json TimeAxis(const TimeField& t, double pixels) {
 
 // Every channel of a date field drawn as time, in UTC as the dates were read: positions on a
 // time axis, texts as dates.
-void TimeAxes(const Frame& f, json& node) {
+// Visits every encoding channel of a chart's layers.
+void EachChannel(json& node, const std::function<void(const std::string&, json&)>& visit) {
   if (node.is_array()) {
-    for (json& item : node) TimeAxes(f, item);
+    for (json& item : node) EachChannel(item, visit);
     return;
   }
   if (!node.is_object()) return;
   for (auto& [name, value] : node.items()) {
     if (name != "encoding" || !value.is_object()) {
-      TimeAxes(f, value);
+      EachChannel(value, visit);
       continue;
     }
-    for (auto& [channel, def] : value.items()) {
-      if (!def.is_object() || !def.contains("field") || !def["field"].is_string()) continue;
-      const auto t = f.time.find(def["field"].get<std::string>());
-      if (t == f.time.end()) continue;
-      if (channel == "text" || channel == "tooltip") {
-        // A time unit in UTC makes Vega-Lite write the date in UTC.
-        const data::Temporal kind = t->second.kind;
-        def["type"] = "temporal";
-        def["timeUnit"] = kind == data::Temporal::kDate   ? "utcyearmonthdate"
-                          : kind == data::Temporal::kTime ? "utchoursminutesseconds"
-                                                          : "utcyearmonthdatehoursminutesseconds";
-        def["format"] = kind == data::Temporal::kDate   ? "%Y-%m-%d"
-                        : kind == data::Temporal::kTime ? "%H:%M:%S"
-                                                        : "%Y-%m-%d %H:%M:%S";
-        continue;
-      }
-      if (channel != "x" && channel != "y") continue;
-      def["type"] = "temporal";
-      def["scale"]["type"] = "utc";
-      const bool across = channel == "x";
-      json axis = TimeAxis(t->second, across ? f.width : f.height);
-      if (def.contains("axis") && def["axis"].is_object()) axis.update(def["axis"]);
-      def["axis"] = axis;
-    }
+    for (auto& [channel, def] : value.items()) visit(channel, def);
   }
+}
+
+// Every channel of a date field drawn as time, in UTC as the dates were read: positions on a
+// time axis, texts as dates. The layers that share an axis (a box's quartiles, whiskers and
+// outliers) share its labels, made for all their dates.
+void TimeAxes(const Frame& f, json& marks) {
+  auto timeOf = [&](const json& def) -> const TimeField* {
+    if (!def.is_object() || !def.contains("field") || !def["field"].is_string()) return nullptr;
+    const auto t = f.time.find(def["field"].get<std::string>());
+    return t == f.time.end() ? nullptr : &t->second;
+  };
+  std::map<std::string, TimeField> axes;
+  EachChannel(marks, [&](const std::string& channel, json& def) {
+    const TimeField* t = timeOf(def);
+    if (t == nullptr || (channel != "x" && channel != "y")) return;
+    TimeField& axis = axes[channel];
+    axis.kind = t->kind;
+    axis.lo = std::min(axis.lo, t->lo);
+    axis.hi = std::max(axis.hi, t->hi);
+  });
+  EachChannel(marks, [&](const std::string& channel, json& def) {
+    const TimeField* t = timeOf(def);
+    if (t == nullptr) return;
+    if (channel == "text" || channel == "tooltip") {
+      // A time unit in UTC makes Vega-Lite write the date in UTC.
+      const data::Temporal kind = t->kind;
+      def["type"] = "temporal";
+      def["timeUnit"] = kind == data::Temporal::kDate   ? "utcyearmonthdate"
+                        : kind == data::Temporal::kTime ? "utchoursminutesseconds"
+                                                        : "utcyearmonthdatehoursminutesseconds";
+      def["format"] = kind == data::Temporal::kDate   ? "%Y-%m-%d"
+                      : kind == data::Temporal::kTime ? "%H:%M:%S"
+                                                      : "%Y-%m-%d %H:%M:%S";
+      return;
+    }
+    if (channel != "x" && channel != "y") return;
+    def["type"] = "temporal";
+    def["scale"]["type"] = "utc";
+    json axis = TimeAxis(axes[channel], channel == "x" ? f.width : f.height);
+    if (def.contains("axis") && def["axis"].is_object()) axis.update(def["axis"]);
+    def["axis"] = axis;
+  });
 }
 
 std::string TextOf(const Subcommand* sub) {
@@ -685,6 +705,16 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   switch (chart.element) {
     case model::Element::kBar:
     case model::Element::kStackBar: {
+      if (f.time.count("value")) {
+        // A date has no zero for a bar to rise from: each group's date is a point.
+        f.notes->push_back("the bars of " + StatisticTitle(f) +
+                           " are drawn as points: dates have no zero for a bar to rise from");
+        json point = enc;
+        point.erase("xOffset");
+        layers.push_back(Layer(
+            f, {{"type", "point"}, {"filled", true}, {"size", 60}, {"tooltip", true}}, point));
+        break;
+      }
       // Bars rise from the baseline the command gives (AUTO: zero).
       json bar = enc;
       const CommandItem* baseline = ElementOption(c, chart, "BASELINE");
