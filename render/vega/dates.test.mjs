@@ -11,7 +11,8 @@ import * as vega from 'vega';
 const here = dirname(fileURLToPath(import.meta.url));
 const datasets = join(here, 'node_modules', 'vega-datasets', 'data');
 
-// The chart of a command over a file, drawn by Vega: its view and every mark item by type.
+// The chart of a command over a file, drawn by Vega: its view, every mark item by type, the
+// visible axis labels, and what Vega-Lite warned of.
 async function draw(file, command) {
   const r = spawnSync(process.env.KESTGAGV, ['render', '-', '--data', join(datasets, file)], {
     input: command,
@@ -19,7 +20,15 @@ async function draw(file, command) {
     maxBuffer: 1 << 28,
   });
   assert.equal(r.status, 0, r.stderr);
-  const view = new vega.View(vega.parse(vl.compile(JSON.parse(r.stdout)).spec), { renderer: 'none' });
+  const warnings = [];
+  const logger = {
+    level() { return logger; },
+    warn(...m) { warnings.push(m.join(' ')); return logger; },
+    error(...m) { warnings.push(m.join(' ')); return logger; },
+    info() { return logger; },
+    debug() { return logger; },
+  };
+  const view = new vega.View(vega.parse(vl.compile(JSON.parse(r.stdout), { logger }).spec), { renderer: 'none' });
   await view.runAsync();
   const items = {};
   const labels = [];
@@ -30,7 +39,7 @@ async function draw(file, command) {
       if (item.items) for (const child of item.items) walk(child);
     }
   })(view.scenegraph().root);
-  return { view, items, labels };
+  return { view, items, labels, warnings, notes: JSON.parse(r.stdout).usermeta.notes };
 }
 
 const iso = (ms) => new Date(ms).toISOString().slice(0, 10);
@@ -101,4 +110,24 @@ test('a histogram of four years of days bins by calendar month', async () => {
   }
   assert.deepEqual(view.scale('y').domain()[0], 0);
   view.finalize();
+});
+
+test('a date as the statistic: points at their dates, and boxes of dates on one time axis', async () => {
+  const mean = await draw('seattle-weather.csv',
+    'IGRAPH /X1 = VAR(weather) TYPE = CATEGORICAL /Y = VAR(date) TYPE = SCALE /BAR(MEAN) KEY=ON.');
+  assert.deepEqual(mean.warnings, []);
+  assert.equal(mean.view.scale('y').type, 'utc');
+  const points = mean.items.symbol;
+  assert.equal(points.length, 5);
+  // Each point where its date is: the mean day of snow is in August 2012.
+  const snow = points.find((p) => p.datum.x1 === 'snow');
+  assert.equal(iso(snow.datum.value), '2012-08-13');
+  assert.ok(Math.abs(snow.y - mean.view.scale('y')(snow.datum.value)) < 0.5);
+  assert.ok(mean.notes.some((n) => /drawn as points: dates have no zero/.test(n)), mean.notes.join('\n'));
+  const box = await draw('stocks.csv',
+    'IGRAPH /X1 = VAR(symbol) TYPE = CATEGORICAL /Y = VAR(date) TYPE = SCALE /BOX.');
+  assert.deepEqual(box.warnings, []);
+  assert.equal(box.view.scale('y').type, 'utc');
+  mean.view.finalize();
+  box.view.finalize();
 });
