@@ -309,6 +309,24 @@ TEST_F(MapTest, RangeAndDotChecksAndReset) {
   EXPECT_EQ(reset, std::string(kFrame) + " /BARMAP= $COUNT SUM= $COUNT INDSCALE=NO" + kLegend);
 }
 
+// What the preview draws is what OK would hand over: a count of ranges the field refuses (9)
+// is in no command, while the field still holds it.
+TEST_F(MapTest, ThePreviewLeavesOutACountOfRangesTheFieldRefuses) {
+  CtCreateData data(kAttrY, &dict, 7);
+  CtRangeMapDialog dialog(&data);
+  kestgagv::testing::CheckedHost host;
+  ASSERT_EQ(dialog.Create(nullptr, &host), 1);
+  ui::Driver d(dialog);
+  EuropeByState(d);
+  ASSERT_TRUE(d.Set("全距的数量", "9"));
+  const auto refused = dialog.PreviewSyntax();
+  ASSERT_TRUE(refused.ok);
+  EXPECT_EQ(refused.text.find("NUMRANGES"), std::string::npos) << refused.text;
+  ASSERT_TRUE(d.Set("全距的数量", "4"));
+  EXPECT_NE(dialog.PreviewSyntax().text.find(" NUMRANGES = 4 "), std::string::npos);
+  d.Press(ui::kIdButtonCancel);
+}
+
 TEST_F(MapTest, BarHeightsAndCategoryExcludeEachOther) {
   Run<CtBarMapDialog>([this](ui::Driver& d) {
     EuropeByState(d);

@@ -44,6 +44,17 @@ void CtRangeMapPage::InitTheme() {
   for (int id : {507, 508, 509, 510}) combo->AddString(LoadStrById(id), id - 507);
 }
 
+long CtRangeMapPage::RangeCount() const {
+  const std::string text = TrimmedText(kIdcMapRanges);
+  std::size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  long value = 0;
+  if (digits == 0 || !ParseLong(text.substr(0, std::min<std::size_t>(digits, 9)), &value)) {
+    return 0;
+  }
+  return value >= 1 && value <= 5 ? value : 0;
+}
+
 void CtRangeMapPage::ShowTheme() {
   Control<ui::ComboBox>(kIdcMapDistribution)->SetCurSel(static_cast<int>(distribution_));
 }
@@ -53,14 +64,7 @@ void CtRangeMapPage::OnThemeNotify(ui::Window& control, int code) {
     distribution_ = Control<ui::ComboBox>(kIdcMapDistribution)->GetCurSel();
   } else if (control.id() == kIdcMapRanges && code == ui::kNotifyKillFocus) {
     // Leaving the field: a whole number from 1 to 5, or the field is emptied.
-    const std::string text = TrimmedText(kIdcMapRanges);
-    std::size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    long value = 0;
-    if (digits == 0 || !ParseLong(text.substr(0, std::min<std::size_t>(digits, 9)), &value)) {
-      value = 0;
-    }
-    if (value < 1 || value > 5) {
+    if (RangeCount() == 0) {
       ui::MessageBox(this, LoadStr(512), LoadStr(513), ui::kMbOk | ui::kMbIconWarning);
       control.SetText("");
     }
@@ -74,9 +78,9 @@ void CtRangeMapPage::AppendThemeSyntax(std::string& s) {
   s += " SUM=";
   s += clause.empty() ? "$COUNT" : clause;
   if (option_) s += " ALLOWEMPTY = YES";
-  if (const std::string total = NumberText(kIdcMapRanges); !total.empty()) {
-    s += " NUMRANGES = " + total;
-  }
+  // The count the field's check takes, or none: a preview must not draw nine ranges that
+  // leaving the field refuses.
+  if (const long count = RangeCount(); count > 0) s += " NUMRANGES = " + std::to_string(count);
   static const char* const kDistributions[] = {" DISTRIBUTION = EQCOUNT", " DISTRIBUTION = EQSIZE",
                                                " DISTRIBUTION = NATBREAK", " DISTRIBUTION = SD"};
   const int sel = Control<ui::ComboBox>(kIdcMapDistribution)->GetCurSel();

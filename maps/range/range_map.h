@@ -26,6 +26,11 @@ class CtRangeMapPage : public CtMapMainPage {
   void InitTheme() override;
   void ShowTheme() override;
   void OnThemeNotify(ui::Window& control, int code) override;
+
+ private:
+  // The count of ranges the field holds as its check reads it (the leading whole number, 1 to
+  // 5), or 0 for none.
+  long RangeCount() const;
 };
 
 }  // namespace kestgagv
