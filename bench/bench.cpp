@@ -420,22 +420,14 @@ void CompareCliWithJsonLoad(std::size_t n, int repeats) {
 
 // [SECTION] The case data against DuckDB
 
-// n cases: a key of 5 values, one of 12, two scale columns; the same in every run.
-void WriteCases(const std::filesystem::path& path, std::size_t n) {
-  static const char* const kRegions[] = {"north", "south", "east", "west", "central"};
-  static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-  std::mt19937_64 rng(4242);
+// A CSV of n generated lines under a header, written a megabyte at a time.
+void WriteLines(const std::filesystem::path& path, const char* header, std::size_t n,
+                const std::function<std::string()>& line) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return;
-  std::string buf = "region,month,amount,price\n";
+  std::string buf = header;
   for (std::size_t i = 0; i < n; ++i) {
-    char line[96];
-    const double amount = static_cast<double>(rng() % 100000) / 100.0;
-    const double price = 20.0 + static_cast<double>(rng() % 60000) / 1000.0;
-    const int len = std::snprintf(line, sizeof line, "%s,%s,%.2f,%.3f\n", kRegions[rng() % 5],
-                                  kMonths[rng() % 12], amount, price);
-    buf.append(line, static_cast<std::size_t>(len));
+    buf += line();
     if (buf.size() > (1u << 20)) {
       std::fwrite(buf.data(), 1, buf.size(), f);
       buf.clear();
@@ -443,6 +435,22 @@ void WriteCases(const std::filesystem::path& path, std::size_t n) {
   }
   std::fwrite(buf.data(), 1, buf.size(), f);
   std::fclose(f);
+}
+
+// n cases: a key of 5 values, one of 12, two scale columns; the same in every run.
+void WriteCases(const std::filesystem::path& path, std::size_t n) {
+  static const char* const kRegions[] = {"north", "south", "east", "west", "central"};
+  static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                        "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::mt19937_64 rng(4242);
+  WriteLines(path, "region,month,amount,price\n", n, [&] {
+    char line[96];
+    const double amount = static_cast<double>(rng() % 100000) / 100.0;
+    const double price = 20.0 + static_cast<double>(rng() % 60000) / 1000.0;
+    const int len = std::snprintf(line, sizeof line, "%s,%s,%.2f,%.3f\n", kRegions[rng() % 5],
+                                  kMonths[rng() % 12], amount, price);
+    return std::string(line, static_cast<std::size_t>(len));
+  });
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -674,23 +682,14 @@ void CompareCasesWithDuckdb(int repeats) {
 // n cases of an ISO date (three years of days) and an amount; the same in every run.
 void WriteDatedCases(const std::filesystem::path& path, std::size_t n) {
   std::mt19937_64 rng(4243);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return;
-  std::string buf = "day,amount\n";
-  for (std::size_t i = 0; i < n; ++i) {
+  WriteLines(path, "day,amount\n", n, [&] {
     char line[64];
     const long day = 15340 + static_cast<long>(rng() % 1096);  // from 2012-01-01
     const std::string date = data::FormatTemporal(day * 86400.0, data::Temporal::kDate);
     const int len = std::snprintf(line, sizeof line, "%s,%.2f\n", date.c_str(),
                                   static_cast<double>(rng() % 100000) / 100.0);
-    buf.append(line, static_cast<std::size_t>(len));
-    if (buf.size() > (1u << 20)) {
-      std::fwrite(buf.data(), 1, buf.size(), f);
-      buf.clear();
-    }
-  }
-  std::fwrite(buf.data(), 1, buf.size(), f);
-  std::fclose(f);
+    return std::string(line, static_cast<std::size_t>(len));
+  });
 }
 
 // `kestgagv summary` of the mean by day over an ISO date column against DuckDB reading the same

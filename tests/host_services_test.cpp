@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,8 +197,8 @@ TEST_F(SettingsTest, ManyValuesUnderOneKeyLoadInLinearTime) {
   std::string text = "{\"kestgagv-settings\": 1, \"keys\": {\"k\": {";
   constexpr int kValues = 200000;
   for (int i = 0; i < kValues; ++i) {
-    text += (i ? ", " : "") + std::string("\"v") + std::to_string(i) + "\": {\"long\": " +
-            std::to_string(i) + "}";
+    text += (i ? ", " : "") + std::string("\"v") + std::to_string(i) +
+            "\": {\"long\": " + std::to_string(i) + "}";
   }
   text += "}}}";
   SettingsStore store;
