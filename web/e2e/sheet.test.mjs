@@ -279,13 +279,13 @@ function raw(text, { wait = 15000 } = {}) {
 
 test('the server: bodies of unstated length, exact media types, slow bodies, frames and scripts', async () => {
   const host = new URL(server.url).host;
-  // A chunked body is refused before it is read.
-  const chunk = 'x'.repeat(65536);
-  let body = '';
-  for (let i = 0; i < 8; ++i) body += `${chunk.length.toString(16)}\r\n${chunk}\r\n`;
+  // A chunked body is refused before a byte of it is read: the answer comes on the headers
+  // alone. (Sent with the body, the answer could be lost to the reset a close with unread
+  // bytes makes, whatever the server does.)
   const chunked = await raw(`POST /api/sheets HTTP/1.1\r\nHost: ${host}\r\nContent-Type: application/json\r\n` +
-    `Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n${body}0\r\n\r\n`);
+    'Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n');
   assert.match(chunked.text, /^HTTP\/1\.1 411/);
+  assert.ok(chunked.ms < 2000, `answered after ${chunked.ms} ms`);
   // The media type is application/json, with parameters or none, and nothing that merely starts so.
   for (const [type, status] of [['application/json', 201], ['application/json; charset=utf-8', 201],
     ['application/jsonp', 415], ['application/json-patch+json', 415], ['text/plain', 415]]) {
