@@ -77,19 +77,6 @@ bool ParseFormat(const std::string& text, VarFormat* out) {
   return true;
 }
 
-data::Temporal TemporalOf(const VarFormat& format) {
-  switch (format.code) {
-    case VarFormat::kDate:
-      return data::Temporal::kDate;
-    case VarFormat::kDateTime:
-      return data::Temporal::kDateTime;
-    case VarFormat::kTime:
-      return data::Temporal::kTime;
-    default:
-      return data::Temporal::kNone;
-  }
-}
-
 // The format a column of dates is shown in.
 VarFormat FormatOf(data::Temporal kind, int decimals) {
   const auto d = static_cast<std::uint8_t>(std::min(decimals, 6));
@@ -509,6 +496,19 @@ namespace {
 bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& options,
                  std::string* error);
 }  // namespace
+
+data::Temporal TemporalOf(const VarFormat& format) {
+  switch (format.code) {
+    case VarFormat::kDate:
+      return data::Temporal::kDate;
+    case VarFormat::kDateTime:
+      return data::Temporal::kDateTime;
+    case VarFormat::kTime:
+      return data::Temporal::kTime;
+    default:
+      return data::Temporal::kNone;
+  }
+}
 
 void LabelColumns(Dataset& d) {
   if (d.cases == nullptr) return;

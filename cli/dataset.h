@@ -35,6 +35,9 @@ struct Dataset {
   std::unique_ptr<data::CaseStore> cases;
 };
 
+// The kind of dates a variable's format says it holds (DATEw, DATETIMEw.d, TIMEw.d), or kNone.
+data::Temporal TemporalOf(const VarFormat& format);
+
 // Puts the dictionary's variable labels on the columns of the cases, for the charts' titles.
 void LabelColumns(Dataset& dataset);
 

@@ -485,19 +485,12 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     return status;
   }
   if (how.sql) {
+    // The dictionary says which variables hold dates: declared, or found in a file's cells.
     model::DateColumns dates;
-    if (dataset.dataset.cases != nullptr) {
-      for (const data::Column& c : dataset.dataset.cases->Columns()) {
-        if (c.temporal != data::Temporal::kNone) dates.emplace_back(c.name, c.temporal);
-      }
-    }
     for (const DictionaryVariable& v : dataset.dataset.variables) {
-      const data::Temporal kind = v.format.code == VarFormat::kDate ? data::Temporal::kDate
-                                  : v.format.code == VarFormat::kDateTime
-                                      ? data::Temporal::kDateTime
-                                  : v.format.code == VarFormat::kTime ? data::Temporal::kTime
-                                                                      : data::Temporal::kNone;
-      if (kind != data::Temporal::kNone) dates.emplace_back(v.name, kind);
+      if (const data::Temporal kind = cli::TemporalOf(v.format); kind != data::Temporal::kNone) {
+        dates.emplace_back(v.name, kind);
+      }
     }
     const model::SqlResult sql =
         model::SummarySql(chart.chart, "cases", dataset.dataset.weight, dataset.dataset.filter,

@@ -191,12 +191,6 @@ bool IsBlankRecord(const std::vector<std::string_view>& cells) {
   return cells.size() == 1 && cells[0].empty();
 }
 
-// A cell in a message: quoted, at most 80 characters (with its length where it is longer),
-// control characters escaped so that a message stays one line.
-std::string ShownCell(std::string_view cell) {
-  return ShownText(cell, 80);
-}
-
 std::string LineText(std::size_t line) {
   return "line " + std::to_string(line) + ": ";
 }
@@ -281,8 +275,8 @@ void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, 
         } else {
           const std::string why = read == NumberRead::kInfinite ? "which is no finite number"
                                                                 : "which is too large for a number";
-          const std::string refusal = LineText(line) + "column " + ShownCell(info.header) +
-                                      " holds " + ShownCell(cell) + ", " + why;
+          const std::string refusal = LineText(line) + "column " + ShownText(info.header) +
+                                      " holds " + ShownText(cell) + ", " + why;
           if (f.declared == Column::Kind::kScale) return fail(refusal);
           if (info.refusal.empty()) info.refusal = refusal;
         }
@@ -296,8 +290,8 @@ void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, 
       } else if (info.numeric) {
         info.numeric = false;
         if (f.declared == Column::Kind::kScale) {
-          return fail(LineText(line) + "column " + ShownCell(info.header) + " is scale but holds " +
-                      ShownCell(cell));
+          return fail(LineText(line) + "column " + ShownText(info.header) + " is scale but holds " +
+                      ShownText(cell));
         }
         if (!f.text) {
           f.text = true;
@@ -477,9 +471,9 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
       std::string words;
       for (const auto& [word, count] : result.columns[c].missingWords) {
         all += count;
-        words += (words.empty() ? "" : ", ") + ShownCell(word) + " " + std::to_string(count);
+        words += (words.empty() ? "" : ", ") + ShownText(word) + " " + std::to_string(count);
       }
-      result.notes.push_back("column " + ShownCell(result.columns[c].header) + " holds " +
+      result.notes.push_back("column " + ShownText(result.columns[c].header) + " holds " +
                              std::to_string(all) + (all == 1 ? " cell" : " cells") +
                              " read as missing values (" + words + ")");
     }
@@ -493,11 +487,11 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
         const auto at = std::find(f.codes.begin(), f.codes.end(), *dates.refused);
         return fail(LineText(LineOfRow(body, bodyLine, options.separator,
                                        static_cast<std::size_t>(at - f.codes.begin()))) +
-                    "column " + ShownCell(header) + " holds " +
-                    ShownCell(f.levels[*dates.refused]) + ", which " + dates.refusal);
+                    "column " + ShownText(header) + " holds " +
+                    ShownText(f.levels[*dates.refused]) + ", which " + dates.refusal);
       }
       if (!dates.note.empty())
-        result.notes.push_back("column " + ShownCell(header) + " " + dates.note);
+        result.notes.push_back("column " + ShownText(header) + " " + dates.note);
       if (dates.kind != Temporal::kNone) {
         f.text = false;
         f.values.resize(f.codes.size());

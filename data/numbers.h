@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "host/text.h"
+
 namespace kestgagv::data {
 
 inline bool IsCellBlank(char c) {
@@ -22,16 +24,10 @@ enum class NumberRead {
 
 // The words data files write for a missing number, compared ignoring case.
 inline bool IsMissingWord(std::string_view t) {
-  auto is = [&](std::string_view w) {
-    if (t.size() != w.size()) return false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      char c = t[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != w[i]) return false;
-    }
-    return true;
-  };
-  return is("na") || is("n/a") || is("nan") || is("null") || is(".");
+  for (std::string_view word : {"na", "n/a", "nan", "null", "."}) {
+    if (EqualsNoCase(t, word)) return true;
+  }
+  return false;
 }
 
 // A cell as a number: whole (blanks around it and one leading "+" allowed), in any locale.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "data/numbers.h"
 #include "host/text.h"
 
 namespace kestgagv::data {
@@ -14,14 +15,6 @@ namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A cursor over a cell's text.
@@ -49,7 +42,7 @@ struct Scan {
   }
   std::size_t Blanks() {
     const std::size_t from = i;
-    while (!End() && IsBlank(s[i])) ++i;
+    while (!End() && IsCellBlank(s[i])) ++i;
     return i - from;
   }
 };
@@ -75,8 +68,8 @@ bool ParseTime(Scan& in, double* seconds) {
   }
   const std::size_t before = in.i;
   in.Blanks();
-  const char a = Lower(in.Peek());
-  if ((a == 'a' || a == 'p') && in.i + 1 < in.s.size() && Lower(in.s[in.i + 1]) == 'm') {
+  const char a = LowerAscii(in.Peek());
+  if ((a == 'a' || a == 'p') && in.i + 1 < in.s.size() && LowerAscii(in.s[in.i + 1]) == 'm') {
     if (h < 1 || h > 12) return false;
     h = h % 12 + (a == 'p' ? 12 : 0);
     in.i += 2;
@@ -137,11 +130,12 @@ int MonthOf(std::string_view word) {
                                            "may",       "june",     "july",     "august",
                                            "september", "october",  "november", "december"};
   if (word.size() < 3) return 0;
-  std::string lower;
-  for (char c : word) lower += Lower(c);
   for (int m = 0; m < 12; ++m) {
     const std::string_view name = kNames[m];
-    if (lower == name || lower == name.substr(0, 3) || (m == 8 && lower == "sept")) return m + 1;
+    if (EqualsNoCase(word, name) || EqualsNoCase(word, name.substr(0, 3)) ||
+        (m == 8 && EqualsNoCase(word, "sept"))) {
+      return m + 1;
+    }
   }
   return 0;
 }
@@ -197,8 +191,8 @@ bool ParseMonthName(std::string_view s, DateCell* out) {
 }  // namespace
 
 bool ParseDateCell(std::string_view text, DateCell* out) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsCellBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsCellBlank(text.back())) text.remove_suffix(1);
   if (text.empty()) return false;
   *out = DateCell{};
   Scan in{text};

@@ -24,6 +24,7 @@ struct VarFormat {
   static constexpr std::uint8_t kDate = 20;
   static constexpr std::uint8_t kTime = 21;
   static constexpr std::uint8_t kDateTime = 22;
+  bool IsTemporal() const { return code == kDate || code == kTime || code == kDateTime; }
 
   std::uint16_t width = 8;
   std::uint8_t code = kNumeric;

@@ -170,10 +170,7 @@ const char* TypeMark(VarType type) {
 }
 
 const char* ItemMark(const VarSpec& var) {
-  const std::uint8_t code = var.GetFormat().code;
-  const bool date =
-      code == VarFormat::kDate || code == VarFormat::kDateTime || code == VarFormat::kTime;
-  return var.GetType() == kVarScale && date ? "D" : TypeMark(var.GetType());
+  return var.GetType() == kVarScale && var.GetFormat().IsTemporal() ? "D" : TypeMark(var.GetType());
 }
 
 std::string CtVariableDragDropListBox::StateText() const {
