@@ -337,26 +337,6 @@ CalendarStep CalendarStepFor(double lo, double hi) {
   return step;
 }
 
-const char* CalendarUnitName(CalendarUnit unit) {
-  switch (unit) {
-    case CalendarUnit::kMinute:
-      return "minute";
-    case CalendarUnit::kHour:
-      return "hour";
-    case CalendarUnit::kDay:
-      return "day";
-    case CalendarUnit::kWeek:
-      return "week";
-    case CalendarUnit::kMonth:
-      return "month";
-    case CalendarUnit::kQuarter:
-      return "quarter";
-    case CalendarUnit::kYear:
-      return "year";
-  }
-  return "";
-}
-
 std::vector<double> CalendarEdges(double lo, double hi, CalendarStep step) {
   using namespace std::chrono;
   std::vector<double> edges;
@@ -481,7 +461,6 @@ TemporalColumn ReadTemporal(const std::vector<std::string>& texts, Temporal decl
     }
     out.seconds[t] = *s;
   }
-  out.order = order;
   out.kind = declared != Temporal::kNone    ? declared
              : form == DateForm::kTimeOfDay ? Temporal::kTime
              : times                        ? Temporal::kDateTime

@@ -54,7 +54,6 @@ std::optional<double> ParseIsoTemporal(std::string_view text, Temporal* kind = n
 // text, with the reason where the texts looked like dates, or the text the calendar refuses.
 struct TemporalColumn {
   Temporal kind = Temporal::kNone;
-  DayOrder order = DayOrder::kUnknown;
   std::vector<double> seconds;  // by text, for a date column
   std::string note;             // why texts that look like dates stay texts
   // A date column's text that cannot be one of its dates, and why ("is no date of the
@@ -80,8 +79,6 @@ CalendarStep CalendarStepFor(double lo, double hi);
 // Edges on the calendar from the bin holding `lo` to the one holding `hi` (weeks begin on
 // Monday): every value lies at or after one edge and before the next.
 std::vector<double> CalendarEdges(double lo, double hi, CalendarStep step);
-// "month", "quarter" ... for notes.
-const char* CalendarUnitName(CalendarUnit unit);
 
 // Days: durations of dates are given in days.
 inline constexpr double kSecondsPerDay = 86400;
