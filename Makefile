@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors; a plain cmake build (a packager's) does not.
 OWN_FLAGS := -DKESTGAGV_WERROR=ON
 
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev locales \
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev locales libpq-dev \
   libcpp-httplib-dev pkg-config
 # The browser tests: Debian's chromium and a font that draws the Chinese texts. Node.js and npm
 # come with the machine (Debian's nodejs and npm packages conflict with them).

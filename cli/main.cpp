@@ -22,9 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/agv_host.h"
-#include "cli/dataset.h"
-#include "cli/session.h"
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "host/text.h"
@@ -35,6 +32,9 @@
 #include "render/chart_vegalite.h"
 #include "render/json_text.h"
 #include "render/map_vegalite.h"
+#include "session/agv_host.h"
+#include "session/session.h"
+#include "sources/dataset.h"
 #include "syntaxcheck/command_reader.h"
 #ifdef KESTGAGV_HAVE_SERVE
 #include "web/server.h"
@@ -43,7 +43,8 @@
 namespace {
 
 using namespace kestgagv;
-using namespace kestgagv::cli;
+using namespace kestgagv::sources;
+using namespace kestgagv::session;
 
 // A usage error: one line, exit 2, as for every other bad input.
 int Usage(const std::string& what) {
@@ -340,19 +341,21 @@ int ReadChartInput(const std::vector<std::string>& args, const char* verb, int r
 
 // The dataset with the cases of `columns` only (of none for an empty list); -1, or the exit
 // status with the reason said. `needCases`: a dictionary without cases is refused.
-int LoadChartData(const std::string& dataPath, const std::vector<std::string>& columns,
-                  bool needCases, cli::DatasetResult* dataset) {
-  cli::LoadOptions load;
+int LoadChartData(const SessionOptions& source, const std::vector<std::string>& columns,
+                  bool needCases, sources::DatasetResult* dataset) {
+  const std::string& dataPath = source.dataPath;
+  sources::LoadOptions load;
   load.stamp = false;
   load.columns = &columns;
-  *dataset = dataPath.empty() ? cli::SampleDataset() : cli::LoadDataset(dataPath, load);
+  *dataset = source.engine.Given() ? sources::LoadEngineDataset(source.engine, load, needCases)
+                                   : sources::LoadSource(dataPath, source.engine, load);
   if (!dataset->ok) {
     std::cerr << "error: " << dataset->error << "\n";
     return kExitBadInput;
   }
   for (const std::string& note : dataset->notes) std::cerr << "note: " << note << "\n";
   // A forgotten --data must not pass the sample's numbers off as the person's own.
-  if (dataPath.empty() && needCases) {
+  if (dataPath.empty() && !source.engine.Given() && needCases) {
     std::cerr << "note: no --data given: the cases are the bundled sample's\n";
   }
   if (needCases && dataset->dataset.cases == nullptr) {
@@ -364,14 +367,14 @@ int LoadChartData(const std::string& dataPath, const std::vector<std::string>& c
 }
 
 // Prints the table of numbers a chart command draws, as CSV, over the dataset's cases.
-int Summary(const std::vector<std::string>& args, const std::string& dataPath) {
+int Summary(const std::vector<std::string>& args, const SessionOptions& source) {
   ChartInput in;
   if (const int status = ReadChartInput(args, "summary", kExitBadInput, &in); status >= 0) {
     return status;
   }
   // Only the columns the chart reads are read.
-  cli::DatasetResult dataset;
-  if (const int status = LoadChartData(dataPath, in.chart.chart.Variables(), true, &dataset);
+  sources::DatasetResult dataset;
+  if (const int status = LoadChartData(source, in.chart.chart.Variables(), true, &dataset);
       status >= 0) {
     return status;
   }
@@ -398,16 +401,16 @@ int LoadGeography(const model::Map& map, const std::string& geosetsPath,
                   render::MapGeography* out) {
   GeosetCatalogue catalogue;
   if (geosetsPath.empty()) {
-    catalogue = cli::DefaultGeosets();
+    catalogue = sources::DefaultGeosets();
   } else {
-    cli::GeosetsResult read = cli::LoadGeosets(geosetsPath);
+    sources::GeosetsResult read = sources::LoadGeosets(geosetsPath);
     if (!read.ok) {
       std::cerr << "error: " << read.error << "\n";
       return kExitBadInput;
     }
     catalogue = std::move(read.catalogue);
   }
-  cli::GeographyResult geography = cli::LoadGeography(catalogue, map.geoset, map.layer);
+  sources::GeographyResult geography = sources::LoadGeography(catalogue, map.geoset, map.layer);
   if (!geography.ok) {
     std::cerr << "error: " << geography.error << "\n";
     return kExitBadInput;
@@ -416,8 +419,9 @@ int LoadGeography(const model::Map& map, const std::string& geosetsPath,
   return -1;
 }
 
-int Render(const std::vector<std::string>& args, const std::string& dataPath,
-           const std::string& geosetsPath, const RenderArgs& how) {
+int Render(const std::vector<std::string>& args, const SessionOptions& source,
+           const RenderArgs& how) {
+  const std::string& geosetsPath = source.geosetsPath;
   const std::string& outPath = how.out;
   // As the checker says it: a command the reader refuses is exit 1.
   ChartInput in;
@@ -458,13 +462,13 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     if (const int status = LoadGeography(map.map, geosetsPath, &geography); status >= 0) {
       return status;
     }
-    cli::DatasetResult dataset;
-    if (const int status = LoadChartData(dataPath, map.map.Variables(), true, &dataset);
+    sources::DatasetResult dataset;
+    if (const int status = LoadChartData(source, map.map.Variables(), true, &dataset);
         status >= 0) {
       return status;
     }
     render::PointTable points;
-    if (!map.map.lookupTable.empty()) points = cli::LoadPoints(map.map.lookupTable);
+    if (!map.map.lookupTable.empty()) points = sources::LoadPoints(map.map.lookupTable);
     const render::Rendered r =
         render::RenderMap(map.map, *dataset.dataset.cases, &geography, &points);
     if (!r.ok) {
@@ -477,9 +481,9 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
   // With --summary no case is read: the dictionary names the weight and filter. --sql reads
   // the chart's columns of a file, whose cells tell which hold dates.
   const bool fromCases = !how.sql && how.summary.empty();
-  cli::DatasetResult dataset;
+  sources::DatasetResult dataset;
   if (const int status = LoadChartData(
-          dataPath, how.summary.empty() ? chart.chart.Variables() : std::vector<std::string>{},
+          source, how.summary.empty() ? chart.chart.Variables() : std::vector<std::string>{},
           fromCases, &dataset);
       status >= 0) {
     return status;
@@ -488,7 +492,8 @@ int Render(const std::vector<std::string>& args, const std::string& dataPath,
     // The dictionary says which variables hold dates: declared, or found in a file's cells.
     model::DateColumns dates;
     for (const DictionaryVariable& v : dataset.dataset.variables) {
-      if (const data::Temporal kind = cli::TemporalOf(v.format); kind != data::Temporal::kNone) {
+      if (const data::Temporal kind = sources::TemporalOf(v.format);
+          kind != data::Temporal::kNone) {
         dates.emplace_back(v.name, kind);
       }
     }
@@ -545,6 +550,11 @@ int Main(int argc, char** argv) {
                     "the host's temporary folder (default: " + DefaultScratchDir() + ")");
     sub->add_option("--geosets", options.session.geosetsPath,
                     "the geoset catalogue of the map dialogs (default: a bundled one)");
+    sub->add_option("--engine", options.session.engine.url,
+                    "the cases in an engine: postgresql://... or clickhouse://HOST:PORT/DATABASE");
+    sub->add_option("--table", options.session.engine.table, "--engine: the table of the cases");
+    sub->add_option("--weight", options.session.engine.weight, "--engine: the weight column");
+    sub->add_option("--filter", options.session.engine.filter, "--engine: the filter column");
     return sub;
   };
 
@@ -631,6 +641,16 @@ int Main(int argc, char** argv) {
     return Usage(e.what());
   }
   options.haveInline = run->count("-e") > 0;
+  {
+    const sources::EngineTable& e = options.session.engine;
+    if (!e.Given() && (!e.table.empty() || !e.weight.empty() || !e.filter.empty())) {
+      return Usage("--table, --weight and --filter go with --engine");
+    }
+    if (e.Given() && !options.session.dataPath.empty()) {
+      return Usage("--data and --engine name two datasets: give one");
+    }
+    if (e.Given() && e.table.empty()) return Usage("--engine needs --table NAME");
+  }
 
   if (*dialogs) {
     for (const DialogInfo& d : Dialogs())
@@ -642,11 +662,8 @@ int Main(int argc, char** argv) {
   if (*run) return Run(options);
   if (*shell) return Shell(options);
   if (*check) return Check(options.positional);
-  if (*summary) return Summary(options.positional, options.session.dataPath);
-  if (*render) {
-    return Render(options.positional, options.session.dataPath, options.session.geosetsPath,
-                  renderArgs);
-  }
+  if (*summary) return Summary(options.positional, options.session);
+  if (*render) return Render(options.positional, options.session, renderArgs);
 #ifdef KESTGAGV_HAVE_SERVE
   if (*serve) {
     serveOptions.session = options.session;

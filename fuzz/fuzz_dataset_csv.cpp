@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/dataset.h"
+#include "sources/dataset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const auto result = kestgagv::cli::ParseCsvDataset(text, "fuzz.csv");
+  const auto result = kestgagv::sources::ParseCsvDataset(text, "fuzz.csv");
   kestgagv::MemoryDictionary dict;
   if (!result.ok) return 0;
-  kestgagv::cli::FillDictionary(result.dataset, dict);
+  kestgagv::sources::FillDictionary(result.dataset, dict);
   const kestgagv::data::CaseStore& cases = *result.dataset.cases;
   if (cases.Columns().size() != result.dataset.variables.size()) std::abort();
   for (const kestgagv::data::Column& c : cases.Columns()) {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/dataset.h"
+#include "sources/dataset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const auto result = kestgagv::cli::ParseJsonDataset(text, "fuzz.json");
+  const auto result = kestgagv::sources::ParseJsonDataset(text, "fuzz.json");
   kestgagv::MemoryDictionary dict;
-  if (result.ok) kestgagv::cli::FillDictionary(result.dataset, dict);
+  if (result.ok) kestgagv::sources::FillDictionary(result.dataset, dict);
   return 0;
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/agv_host.h"
-#include "cli/dataset.h"
-#include "cli/session.h"
+#include "session/agv_host.h"
+#include "sources/dataset.h"
+#include "session/session.h"
 #include "core/attributes.h"
 #include "model/map.h"
 #include "platform/controls.h"
@@ -29,7 +29,8 @@
 namespace {
 
 using namespace kestgagv;
-using namespace kestgagv::cli;
+using namespace kestgagv::sources;
+using namespace kestgagv::session;
 
 const std::vector<std::string>& MenuItems() {
   static const std::vector<std::string> items = [] {

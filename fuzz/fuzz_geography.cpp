@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/dataset.h"
+#include "sources/dataset.h"
 #include "render/map_vegalite.h"
 #include "syntaxcheck/command_reader.h"
 
@@ -37,7 +37,7 @@ const data::CaseStore& Cases() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const cli::GeosetsResult catalogue = cli::ParseGeosets(text, "fuzz.json");
+  const sources::GeosetsResult catalogue = sources::ParseGeosets(text, "fuzz.json");
   if (catalogue.ok) {
     for (const Geoset& g : catalogue.catalogue) {
       for (const std::string& layer : g.layers) (void)g.Geography(layer);

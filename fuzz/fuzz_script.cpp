@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/script.h"
+#include "session/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  kestgagv::cli::ParseScript(text, "fuzz");
-  kestgagv::cli::ParseInline(text);
+  kestgagv::session::ParseScript(text, "fuzz");
+  kestgagv::session::ParseInline(text);
   return 0;
 }

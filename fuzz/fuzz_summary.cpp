@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/dataset.h"
+#include "sources/dataset.h"
 #include "model/chart.h"
 #include "model/table.h"
 #include "syntaxcheck/command_reader.h"
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (split == std::string::npos) return 0;
   const kestgagv::model::ChartRead chart = kestgagv::model::ReadChart(command);
   if (!chart.ok) return 0;
-  const auto dataset = kestgagv::cli::ParseCsvDataset(bytes.substr(split + 5), "fuzz.csv");
+  const auto dataset = kestgagv::sources::ParseCsvDataset(bytes.substr(split + 5), "fuzz.csv");
   if (!dataset.ok) return 0;
   const auto table = kestgagv::model::SummaryTable(chart.chart, *dataset.dataset.cases);
   if (!table.ok) return 0;

@@ -12,15 +12,17 @@
 #include <random>
 #include <sstream>
 
-#include "cli/dataset.h"
-#include "cli/script.h"
-#include "cli/session.h"
+#include "sources/dataset.h"
+#include "session/script.h"
+#include "session/session.h"
 #include "fixture.h"
 #include "platform/driver.h"
 #include "syntaxcheck/command_check.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 namespace {
+
+using namespace kestgagv::sources;
 
 namespace fs = std::filesystem;
 
@@ -855,10 +857,12 @@ TEST(Scripts, QuotingAndArguments) {
 }
 
 }  // namespace
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 namespace {
+
+using namespace kestgagv::sources;
 
 // Numbers typed as people type them, in every field of every page of every dialog (with every
 // option that enables a field chosen): each command handed over passes the checker.
@@ -906,4 +910,4 @@ TEST(Dialogs, TypedNumbersInEveryFieldMakeCommandsThatRead) {
 }
 
 }  // namespace
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "cli/dataset.h"
+#include "sources/dataset.h"
 #include "model/map.h"
 #include "render/chart_vegalite.h"
 #include "render/json_text.h"
@@ -33,7 +33,7 @@ std::string Read(const fs::path& p) {
 }
 
 const data::CaseStore& Cases() {
-  static const cli::DatasetResult d = cli::LoadDataset((kDir / "cases.json").string());
+  static const sources::DatasetResult d = sources::LoadDataset((kDir / "cases.json").string());
   EXPECT_TRUE(d.ok) << d.error;
   return *d.dataset.cases;
 }
@@ -66,7 +66,7 @@ TEST(RenderGolden, EveryCommandDrawsItsGoldenSpecification) {
 
 // Dates: a line over a date X1, a histogram of dates, a scatter of date-times.
 TEST(RenderGolden, DatesDrawOnTimeAxes) {
-  const cli::DatasetResult d = cli::LoadDataset((kDir / "dates" / "cases.csv").string());
+  const sources::DatasetResult d = sources::LoadDataset((kDir / "dates" / "cases.csv").string());
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(CompareGoldens(kDir / "dates", *d.dataset.cases), 3);
 }
@@ -129,7 +129,7 @@ TEST(Render, EveryRoleOfEveryChartIsDrawnOrNamedInANote) {
 // Titles read as a person wrote the data: a CSV header kept as the derived name's label, and a
 // built-in in words, not `Beak_Length__mm_` and `$count`.
 TEST(Render, TitlesAreTheVariablesLabels) {
-  const cli::DatasetResult d = cli::ParseCsvDataset(
+  const sources::DatasetResult d = sources::ParseCsvDataset(
       "Species,Beak Length (mm),Body Mass (g)\nAdelie,39.1,3750\nGentoo,46.1,4500\n", "p.csv");
   ASSERT_TRUE(d.ok) << d.error;
   const Rendered scatter = RenderChart(
@@ -166,7 +166,7 @@ TEST(Render, ABoxPlotOfManyOutliersDrawsTheMostExtremeAndSaysHowManyMore) {
     csv += std::string(i % 2 ? "a" : "b") + "," + std::to_string(y) + "\n";
   }
   csv += "a,1e7\nb,-1e7\n";  // each box's farthest case
-  const cli::DatasetResult d = cli::ParseCsvDataset(csv, "box.csv");
+  const sources::DatasetResult d = sources::ParseCsvDataset(csv, "box.csv");
   ASSERT_TRUE(d.ok) << d.error;
   const Rendered r = RenderChart(
       ReadCommand("IGRAPH /X1 = VAR(g) TYPE = CATEGORICAL /Y = VAR(y) TYPE = SCALE /BOX OUTLIERS "
@@ -191,8 +191,8 @@ TEST(Render, ABoxPlotOfManyOutliersDrawsTheMostExtremeAndSaysHowManyMore) {
 // Cases left out for a missing value are counted once however many of their variables miss,
 // and per variable; a chart without any says nothing.
 TEST(Render, CasesLeftOutForMissingValuesAreNamed) {
-  const cli::DatasetResult d =
-      cli::ParseCsvDataset("g,US Gross,Rating\na,1,2\nb,,3\nc,4,\nd,,\ne,5,6\n", "movies.csv");
+  const sources::DatasetResult d =
+      sources::ParseCsvDataset("g,US Gross,Rating\na,1,2\nb,,3\nc,4,\nd,,\ne,5,6\n", "movies.csv");
   ASSERT_TRUE(d.ok) << d.error;
   const Rendered r = RenderChart(
       ReadCommand("IGRAPH /X1 = VAR(US_Gross) TYPE = SCALE /Y = VAR(Rating) TYPE = SCALE "
@@ -212,7 +212,7 @@ TEST(Render, CasesLeftOutForMissingValuesAreNamed) {
 // A scatter of X1 alone, as its dialog hands it over, is a dot plot along the axis: equal
 // values stack.
 TEST(Render, AScatterOfOneVariableIsADotPlot) {
-  const cli::DatasetResult d = cli::ParseCsvDataset("x\n1\n1\n2\n\n1\n", "x.csv");
+  const sources::DatasetResult d = sources::ParseCsvDataset("x\n1\n1\n2\n\n1\n", "x.csv");
   ASSERT_TRUE(d.ok) << d.error;
   const Rendered r =
       RenderChart(ReadCommand("IGRAPH /X1 = VAR(x) TYPE = SCALE /SCATTER."), *d.dataset.cases);
@@ -232,7 +232,7 @@ TEST(Render, ThePlotGrowsWithItsCategories) {
     csv += "C" + std::to_string(i) + "," + "K" + std::to_string(i % 3) + "," +
            std::to_string(i * 10) + "\n";
   }
-  const cli::DatasetResult d = cli::ParseCsvDataset(csv, "gdp.csv");
+  const sources::DatasetResult d = sources::ParseCsvDataset(csv, "gdp.csv");
   ASSERT_TRUE(d.ok) << d.error;
   auto draw = [&](const std::string& command) {
     const Rendered r = RenderChart(ReadCommand(command), *d.dataset.cases);
@@ -286,8 +286,8 @@ TEST(Render, ErrorBarsStandOnTheBars) {
 
 // A slice too thin for its label leaves it to the legend, and the note says how many.
 TEST(Render, ThinSlicesLeaveTheirLabelsToTheLegend) {
-  const cli::DatasetResult d =
-      cli::ParseCsvDataset("g,v\nbig,90\nmid,7\nthin,2\nthinner,1\n", "pie.csv");
+  const sources::DatasetResult d =
+      sources::ParseCsvDataset("g,v\nbig,90\nmid,7\nthin,2\nthinner,1\n", "pie.csv");
   ASSERT_TRUE(d.ok) << d.error;
   const Rendered r = RenderChart(
       ReadCommand("IGRAPH /SUMMARYVAR = VAR(v) /COLOR = VAR(g) TYPE = CATEGORICAL /PIE KEY = "
@@ -358,7 +358,7 @@ TEST(Render, TextThatIsNotUtf8IsDrawnWithReplacementCharacters) {
   // A Latin-1 data file and a title cut inside a character once ended the program at a throw.
   const fs::path csv = fs::temp_directory_path() / "kestgagv-latin1.csv";
   std::ofstream(csv, std::ios::binary) << "city,kind,amount\ncaf\xe9,a,1\nbar,b,2\ncaf\xe9,b,4\n";
-  const cli::DatasetResult d = cli::LoadDataset(csv.string());
+  const sources::DatasetResult d = sources::LoadDataset(csv.string());
   ASSERT_TRUE(d.ok) << d.error;
   const Rendered r = RenderChart(
       ReadCommand(
@@ -383,9 +383,9 @@ TEST(Render, TextThatIsNotUtf8IsDrawnWithReplacementCharacters) {
 // nothing; with their notes.
 TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
   const fs::path dir = kDir / "maps";
-  const cli::DatasetResult d = cli::LoadDataset((dir / "cases.csv").string());
+  const sources::DatasetResult d = sources::LoadDataset((dir / "cases.csv").string());
   ASSERT_TRUE(d.ok) << d.error;
-  const cli::GeosetsResult catalogue = cli::LoadGeosets((dir / "catalogue.json").string());
+  const sources::GeosetsResult catalogue = sources::LoadGeosets((dir / "catalogue.json").string());
   ASSERT_TRUE(catalogue.ok) << catalogue.error;
   MapGeography geography;
   geography.layer = *catalogue.catalogue.front().Geography("Default");
@@ -425,7 +425,7 @@ TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
     ASSERT_TRUE(map.ok) << m.name << ": " << map.error;
     PointTable points;
     if (!map.map.lookupTable.empty()) {
-      points = cli::LoadPoints((dir / map.map.lookupTable).string());
+      points = sources::LoadPoints((dir / map.map.lookupTable).string());
       if (!points.why.empty()) points.why = "no such file";  // the path differs per machine
     }
     const Rendered r = RenderMap(map.map, *d.dataset.cases, &geography, &points);

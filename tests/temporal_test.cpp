@@ -8,7 +8,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "cli/dataset.h"
+#include "sources/dataset.h"
 #include "data/csv_reader.h"
 
 namespace kestgagv::data {
@@ -139,7 +139,7 @@ TEST(Temporal, AnImpossibleDateRefusesTheFileAtItsLineAndCell) {
 }
 
 TEST(Temporal, ADatasetsDatesAreScaleVariablesWithDateFormats) {
-  const cli::DatasetResult r = cli::ParseCsvDataset(
+  const sources::DatasetResult r = sources::ParseCsvDataset(
       "day,at,clock,code\n2012-01-31,2012-01-31 13:45:30.5,13:45,01/02/2012\n"
       ",2012-02-01T00:00:00Z,08:00,03/04/2012\n",
       "d.csv");
@@ -157,7 +157,7 @@ TEST(Temporal, ADatasetsDatesAreScaleVariablesWithDateFormats) {
   EXPECT_DOUBLE_EQ(day->values[0], k20120131);
   EXPECT_TRUE(std::isnan(day->values[1]));
   // JSON records' texts are dates as a CSV file's are.
-  const cli::DatasetResult j = cli::ParseJsonRecords(
+  const sources::DatasetResult j = sources::ParseJsonRecords(
       R"([{"d": "Jan 31 2012", "n": 1}, {"d": "Feb 1 2012", "n": 2}])", "d.json", false);
   ASSERT_TRUE(j.ok) << j.error;
   EXPECT_EQ(j.dataset.cases->Find("d")->temporal, Temporal::kDate);
@@ -169,7 +169,7 @@ TEST(Temporal, ADictionaryDeclaresDatesAndTheirOrder) {
   const std::string dict =
       R"({"variables": [{"name": "d", "format": "DATE10", "order": "DMY"}, {"name": "n"}],
           "cases": "dates.csv"})";
-  const cli::DatasetResult r = cli::ParseJsonDataset(dict, dir + "/dates.json");
+  const sources::DatasetResult r = sources::ParseJsonDataset(dict, dir + "/dates.json");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.dataset.variables[0].format, (VarFormat{10, VarFormat::kDate, 0}));
   EXPECT_DOUBLE_EQ(r.dataset.cases->Find("d")->values[0], k20120131 + kDay);
@@ -183,8 +183,8 @@ TEST(Temporal, ADictionaryDeclaresDatesAndTheirOrder) {
       {R"({"name": "d", "format": "TIME8", "order": "DMY"})", "\"order\" belongs to a DATE"},
   };
   for (const auto& f : kFaults) {
-    const cli::DatasetResult bad =
-        cli::ParseJsonDataset(std::string(R"({"variables": [)") + f.variable + "]}", "x.json");
+    const sources::DatasetResult bad =
+        sources::ParseJsonDataset(std::string(R"({"variables": [)") + f.variable + "]}", "x.json");
     EXPECT_FALSE(bad.ok) << f.variable;
     EXPECT_NE(bad.error.find(f.error), std::string::npos) << bad.error;
   }

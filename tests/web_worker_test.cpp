@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/session.h"
+#include "session/session.h"
 #include "fixture.h"
 #include "web/sheet_worker.h"
 
@@ -12,10 +12,10 @@ namespace {
 class SheetWorkerTest : public ::testing::Test {
  protected:
   std::unique_ptr<web::SheetWorker> Open(const char* dialog) {
-    cli::SessionOptions options;
+    session::SessionOptions options;
     options.scratchDir = (folder_.path() / dialog).string();
     auto worker =
-        std::make_unique<web::SheetWorker>(*cli::FindDialog(dialog), options, SettingsStore());
+        std::make_unique<web::SheetWorker>(*session::FindDialog(dialog), options, SettingsStore());
     std::string error;
     EXPECT_TRUE(worker->Start(&error)) << error;
     return worker;

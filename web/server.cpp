@@ -85,7 +85,7 @@ class Sheets {
       : options_(options), scratchRoot_(std::move(scratchRoot)) {}
 
   // Opens a sheet of that dialog; its id, or an HTTP status and message.
-  std::pair<std::string, std::shared_ptr<SheetWorker>> Open(const cli::DialogInfo& dialog,
+  std::pair<std::string, std::shared_ptr<SheetWorker>> Open(const session::DialogInfo& dialog,
                                                             int* status, std::string* error) {
     std::shared_ptr<SheetWorker> evicted;  // ends once the table's lock is let go
     {
@@ -131,7 +131,7 @@ class Sheets {
       }
     }
     const std::string id = NewSheetId();
-    cli::SessionOptions session = options_.session;
+    session::SessionOptions session = options_.session;
     session.scratchDir = scratchRoot_ + "/sheet-" + id;
     std::error_code ec;
     std::filesystem::create_directories(session.scratchDir, ec);
@@ -250,11 +250,11 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   std::string scratch = options.session.scratchDir;
-  if (scratch.empty()) scratch = cli::DefaultScratchDir();
+  if (scratch.empty()) scratch = session::DefaultScratchDir();
   std::string error;
   if (!EnsurePrivateDirectory(scratch, &error)) {
     err << "error: " << error << "\n";
-    return cli::kExitBadInput;
+    return session::kExitBadInput;
   }
 
   // A page names files on a machine that is not its own: it may read only where the person
@@ -397,12 +397,14 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   // The dataset the sheets open over: its name and size, for the gallery.
   json datasetInfo;
   {
-    const cli::DatasetResult d = options.session.dataPath.empty()
-                                     ? cli::SampleDataset()
-                                     : cli::LoadDataset(options.session.dataPath);
+    const sources::EngineTable& engine = options.session.engine;
+    const sources::DatasetResult d = engine.Given()
+                                         ? sources::LoadEngineDataset(engine, {}, false)
+                                         : sources::LoadSource(options.session.dataPath, engine);
     const std::string path = options.session.dataPath;
-    datasetInfo["name"] =
-        path.empty() ? std::string("sample") : std::filesystem::path(path).filename().string();
+    datasetInfo["name"] = engine.Given() ? engine.table
+                          : path.empty() ? std::string("sample")
+                                         : std::filesystem::path(path).filename().string();
     datasetInfo["variables"] = d.ok ? d.dataset.variables.size() : 0;
     datasetInfo["cases"] = d.ok && d.dataset.cases ? json(d.dataset.cases->Rows()) : json(nullptr);
     if (!d.ok) datasetInfo["error"] = d.error;
@@ -426,7 +428,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
 
   server.Get("/api/dialogs", [](const httplib::Request&, httplib::Response& res) {
     json list = json::array();
-    for (const cli::DialogInfo& d : cli::Dialogs()) {
+    for (const session::DialogInfo& d : session::Dialogs()) {
       list.push_back(
           {{"name", d.name}, {"caption", LoadStrById(d.captionId)}, {"group", Group(d.name)}});
     }
@@ -460,7 +462,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
                 std::string name;
                 if (!StringMember(body, "dialog", &name))
                   return SendError(res, 400, "\"dialog\" is missing");
-                const cli::DialogInfo* dialog = cli::FindDialog(name);
+                const session::DialogInfo* dialog = session::FindDialog(name);
                 if (dialog == nullptr) return SendError(res, 404, "no dialog \"" + name + "\"");
                 int status = 500;
                 std::string why;
@@ -550,7 +552,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
                        : (server.bind_to_port(options.bind, options.port) ? options.port : -1);
   if (port < 0) {
     err << "error: cannot listen on " << options.bind << ":" << options.port << "\n";
-    return cli::kExitBadInput;
+    return session::kExitBadInput;
   }
   const std::string suffix = ":" + std::to_string(port);
   for (const std::string& name :
@@ -571,7 +573,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     const int why = errno;
     err << "error: standard output cannot be written"
         << (why != 0 ? std::string(" (") + std::strerror(why) + ")" : std::string()) << "\n";
-    return cli::kExitBadInput;
+    return session::kExitBadInput;
   }
 
   std::atomic<bool> stopping{false};

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/session.h"
+#include "session/session.h"
 
 namespace kestgagv::web {
 
 struct ServeOptions {
-  cli::SessionOptions session;  // dataset, settings file, scratch folder, geosets
+  session::SessionOptions session;  // dataset, settings file, scratch folder, geosets
   std::string bind = "127.0.0.1";
   int port = 8377;                     // 0: any free port
   std::size_t maxSheets = 32;          // open sheets at one time

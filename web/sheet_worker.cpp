@@ -4,7 +4,6 @@
 #include <mutex>
 #include <sstream>
 
-#include "cli/dataset.h"
 #include "host/services.h"
 #include "model/map.h"
 #include "platform/desktop.h"
@@ -13,6 +12,7 @@
 #include "render/json_text.h"
 #include "render/map_vegalite.h"
 #include "sheet/create_dialog.h"
+#include "sources/dataset.h"
 #include "syntaxcheck/command_reader.h"
 #include "web/view_json.h"
 
@@ -45,7 +45,7 @@ class PersonResponder : public ui::ScriptedResponder {
 
 // Verbs a browser may not send: they read files of the server's choosing by name or act as the
 // chart's host, which only the command line does.
-bool AllowedInBrowser(const cli::Action& a, std::string* error) {
+bool AllowedInBrowser(const session::Action& a, std::string* error) {
   if (a.verb == "flux" && !a.args.empty()) {
     *error = "flux takes no file here";
     return false;
@@ -59,7 +59,7 @@ bool AllowedInBrowser(const cli::Action& a, std::string* error) {
 
 }  // namespace
 
-SheetWorker::SheetWorker(const cli::DialogInfo& dialog, cli::SessionOptions options,
+SheetWorker::SheetWorker(const session::DialogInfo& dialog, session::SessionOptions options,
                          SettingsStore base)
     : options_(std::move(options)), base_(std::move(base)), dialog_(&dialog) {
   options_.settings = &base_;
@@ -82,9 +82,9 @@ bool SheetWorker::Start(std::string* error) {
   return !startFailed_;
 }
 
-void SheetWorker::Run(cli::DialogInfo dialog) {
+void SheetWorker::Run(session::DialogInfo dialog) {
   std::ostringstream reports;  // prompts are answered by the person; nothing to report
-  auto session = std::make_unique<cli::Session>(reports);
+  auto session = std::make_unique<session::Session>(reports);
   ui::Desktop::Current().SetResponder(std::make_unique<PersonResponder>(this));
   std::string error;
   const bool opened = session->Open(dialog, options_, &error);
@@ -108,12 +108,12 @@ void SheetWorker::Run(cli::DialogInfo dialog) {
       work_.reset();
     }
     std::string failure;
-    const cli::ScriptResult parsed = cli::ParseScript(script, "browser");
+    const session::ScriptResult parsed = session::ParseScript(script, "browser");
     if (!parsed.ok) failure = parsed.error;
-    for (const cli::Action& a : parsed.actions) {
+    for (const session::Action& a : parsed.actions) {
       if (!failure.empty()) break;
       std::string why;
-      if (!cli::CheckAction(a, &why) || !AllowedInBrowser(a, &why) || !session->Step(a, &why)) {
+      if (!session::CheckAction(a, &why) || !AllowedInBrowser(a, &why) || !session->Step(a, &why)) {
         failure = "browser:" + std::to_string(a.line) + ": " + why;
       }
     }
@@ -161,7 +161,7 @@ std::size_t AddGeographyText(std::string text) {
 // The geography of a geoset's layer, read once for all sheets (a file is a few hundred KB), and
 // the number of its shapes' text, which the page fetches once.
 struct CachedLayer {
-  cli::GeographyResult geography;
+  sources::GeographyResult geography;
   std::size_t number = 0;
 };
 
@@ -172,7 +172,7 @@ const CachedLayer& CachedGeography(const std::string& geoset, const std::string&
   const auto key = std::make_pair(geoset, layer);
   auto it = cache.find(key);
   if (it == cache.end()) {
-    CachedLayer cached{cli::LoadGeography(HostServices::Current().geosets(), geoset, layer)};
+    CachedLayer cached{sources::LoadGeography(HostServices::Current().geosets(), geoset, layer)};
     if (cached.geography.ok) {
       cached.number =
           AddGeographyText(render::JsonText(render::GeographyData(cached.geography.geography)));
@@ -188,7 +188,7 @@ json MapJson(const Command& command, const data::CaseStore& cases) {
   const CachedLayer& layer = CachedGeography(map.map.geoset, map.map.layer);
   if (!layer.geography.ok) return {{"error", layer.geography.error}};
   render::PointTable points;
-  if (!map.map.lookupTable.empty()) points = cli::LoadPoints(map.map.lookupTable);
+  if (!map.map.lookupTable.empty()) points = sources::LoadPoints(map.map.lookupTable);
   // The shapes go by address: the page fetches them once and supplies the dataset.
   render::RenderOptions options;
   options.inlineGeography = false;
@@ -202,10 +202,19 @@ json MapJson(const Command& command, const data::CaseStore& cases) {
 
 // The chart the previewed command draws, from its text alone: its Vega-Lite JSON and its notes,
 // or why there is none.
-json ChartJson(const CtCreateDialog::SyntaxPreview& preview, const data::CaseStore* cases) {
+json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& session) {
   if (!preview.ok) return {{"error", "no command yet"}};
   const Command command = ReadCommand(preview.text);
-  if (cases == nullptr) return {{"error", "the dataset has no cases"}};
+  // Only the variables the command names: from an engine, only they travel.
+  std::vector<std::string> variables;
+  if (command.kind == Command::Kind::kMap) {
+    if (const model::MapRead map = model::ReadMap(command); map.ok) variables = map.map.Variables();
+  } else if (const model::ChartRead chart = model::ReadChart(command); chart.ok) {
+    variables = chart.chart.Variables();
+  }
+  std::string why;
+  const data::CaseStore* cases = session.CasesFor(variables, &why);
+  if (cases == nullptr) return {{"error", why}};
   if (command.kind == Command::Kind::kMap) return MapJson(command, *cases);
   const render::Rendered r = render::RenderChart(command, *cases);
   if (!r.ok) return {{"error", r.error}};
@@ -214,7 +223,7 @@ json ChartJson(const CtCreateDialog::SyntaxPreview& preview, const data::CaseSto
 
 }  // namespace
 
-json SheetWorker::BuildState(cli::Session& session) {
+json SheetWorker::BuildState(session::Session& session) {
   json state;
   state["dialog"] = dialog_->name;
   state["ended"] = session.Ended();
@@ -235,7 +244,7 @@ json SheetWorker::BuildState(cli::Session& session) {
   if (CtCreateDialog* dialog = session.dialog()) {
     const CtCreateDialog::SyntaxPreview preview = dialog->PreviewSyntax();
     state["preview"] = {{"ok", preview.ok}, {"text", preview.text}};
-    state["chart"] = ChartJson(preview, session.cases());
+    state["chart"] = ChartJson(preview, session);
   } else {
     state["preview"] = nullptr;
     state["chart"] = nullptr;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/session.h"
+#include "session/session.h"
 #include "host/registry.h"
 #include "platform/prompt.h"
 
@@ -32,7 +32,7 @@ class SheetWorker {
 
   // `base` is the settings file as read when the sheet opens; `settingsPath` is where a handed
   // command's settings are merged (empty: nowhere).
-  SheetWorker(const cli::DialogInfo& dialog, cli::SessionOptions options, SettingsStore base);
+  SheetWorker(const session::DialogInfo& dialog, session::SessionOptions options, SettingsStore base);
   ~SheetWorker();
   SheetWorker(const SheetWorker&) = delete;
   SheetWorker& operator=(const SheetWorker&) = delete;
@@ -65,16 +65,16 @@ class SheetWorker {
   std::optional<ui::ScriptedResponder::Queued> AskPerson(const ui::Prompt& prompt);
 
  private:
-  void Run(cli::DialogInfo dialog);
+  void Run(session::DialogInfo dialog);
   // Builds the state on the sheet's thread, after each piece of work.
-  nlohmann::json BuildState(cli::Session& session);
+  nlohmann::json BuildState(session::Session& session);
   Reply Snapshot(int status, const std::string& refusal = {});
   // Waits (lock held) until the work is done or a prompt waits.
   void AwaitSettled(std::unique_lock<std::mutex>& lock);
 
-  cli::SessionOptions options_;
+  session::SessionOptions options_;
   SettingsStore base_;
-  const cli::DialogInfo* dialog_;  // not owned: the host's table
+  const session::DialogInfo* dialog_;  // not owned: the host's table
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -1,4 +1,4 @@
-#include "cli/dataset.h"
+#include "sources/dataset.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,7 +23,7 @@
 #include "model/table.h"
 #include "platform/files.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::sources {
 
 namespace {
 
@@ -1200,4 +1200,4 @@ bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary) {
   return true;
 }
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::sources

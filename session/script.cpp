@@ -1,8 +1,8 @@
-#include "cli/script.h"
+#include "session/script.h"
 
 #include <map>
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 
 namespace {
 
@@ -141,4 +141,4 @@ ScriptResult ParseInline(const std::string& text) {
   return ParseLines(parts, "-e");
 }
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session

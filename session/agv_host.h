@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/script.h"
-#include "cli/session.h"
 #include "core/create_data.h"
+#include "session/script.h"
+#include "session/session.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 
 // The chart the host keeps: a definition over the dataset, with the chart's own flags.
 class LiveChart : public CtCreateData {
@@ -41,4 +41,4 @@ int RunAgv(const SessionOptions& options, const std::string& chartPath,
 extern const char* const kDemoChart;
 extern const char* const kDemoScript;
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session

@@ -1,4 +1,4 @@
-#include "cli/agv_host.h"
+#include "session/agv_host.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "agv/agv_dialog.h"
-#include "cli/dataset.h"
 #include "host/file_io.h"
 #include "host/syntax.h"
 #include "platform/desktop.h"
 #include "render/json_text.h"
+#include "sources/dataset.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 
 namespace {
 
@@ -229,4 +229,4 @@ const char* const kDemoChart =
         "percentStacked": 0, "roles": {"x1": ["region"], "y": ["income"], "color": ["dept"]}})";
 const char* const kDemoScript = "drag dept style\nset style-mode 堆栈\ndrag gender,year panel\n";
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session

@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "agv/agv_dialog.h"
-#include "cli/dataset.h"
-#include "cli/script.h"
 #include "core/create_data.h"
 #include "host/procedure.h"
 #include "host/services.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
+#include "session/script.h"
 #include "sheet/create_dialog.h"
+#include "sources/dataset.h"
+#include "sources/engine.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 
 class LiveChart;
 
@@ -49,8 +50,9 @@ struct HelpRequest {
 };
 
 struct SessionOptions {
-  std::string dataPath;      // empty: the bundled sample
-  std::string settingsPath;  // empty: settings live in memory only
+  std::string dataPath;         // empty: the bundled sample (or the engine's table)
+  sources::EngineTable engine;  // the cases in a database engine instead of a file
+  std::string settingsPath;     // empty: settings live in memory only
   std::string scratchDir;
   std::string geosetsPath;  // empty: the bundled catalogue
   // Settings to start from instead of reading settingsPath (a host that reads the file itself).
@@ -86,6 +88,10 @@ class Session {
   const std::vector<HelpRequest>& helpRequests() const { return helpRequests_; }
   // The dataset's cases, for drawing the chart; null when the dataset has none.
   const data::CaseStore* cases() const { return cases_.get(); }
+  // The cases of these variables, for drawing a chart: the dataset's own, or, from an engine,
+  // those of its table fetched for them (kept until other variables are asked for). Null with
+  // `error` set when there are none.
+  const data::CaseStore* CasesFor(const std::vector<std::string>& variables, std::string* error);
 
  private:
   bool LoadHost(const SessionOptions& options, std::string* error);
@@ -101,6 +107,7 @@ class Session {
   SettingsStore loaded_;
   MemoryDictionary dictionary_;
   std::unique_ptr<data::CaseStore> cases_;
+  std::vector<std::string> casesFor_;  // the variables cases_ holds, from an engine
   std::unique_ptr<CtCreateData> data_;
   std::vector<std::unique_ptr<CtCreateData>> moreData_;  // a multi-definition dialog's others
   RecordingProcedureDialog host_;
@@ -122,4 +129,4 @@ int RunScript(const DialogInfo& dialog, const SessionOptions& options,
 std::string DefaultSettingsPath();
 std::string DefaultScratchDir();
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session

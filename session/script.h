@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 
 struct Action {
   std::size_t line = 0;
@@ -27,4 +27,4 @@ ScriptResult ParseInline(const std::string& text);
 // The verbs a script may use, with their argument counts.
 bool CheckAction(const Action& action, std::string* error);
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session

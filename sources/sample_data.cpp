@@ -6,14 +6,14 @@
 #include <numbers>
 #include <random>
 
-#include "cli/dataset.h"
 #include "host/text.h"
+#include "sources/dataset.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::sources {
 
 namespace {
 constexpr const char* kSample =
-#include "cli/sample.json.inc"
+#include "sources/sample.json.inc"
     ;
 
 constexpr std::size_t kCases = 2000;
@@ -227,4 +227,4 @@ DatasetResult SampleDataset() {
   return result;
 }
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::sources

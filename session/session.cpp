@@ -1,4 +1,4 @@
-#include "cli/session.h"
+#include "session/session.h"
 
 #include <unistd.h>
 
@@ -17,7 +17,6 @@
 #include "charts/errorbar/errorbar_dialog.h"
 #include "charts/pie/pie_dialog.h"
 #include "charts/scatter/scatter_dialog.h"
-#include "cli/agv_host.h"
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "maps/bar/bar_map.h"
@@ -28,8 +27,9 @@
 #include "maps/range/range_map.h"
 #include "maps/symbol/symbol_map.h"
 #include "maps/values/values_map.h"
+#include "session/agv_host.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::session {
 
 namespace {
 
@@ -314,38 +314,62 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
   }
 
   if (options.geosetsPath.empty()) {
-    services_->setGeosets(DefaultGeosets());
+    services_->setGeosets(sources::DefaultGeosets());
   } else {
-    GeosetsResult geosets = LoadGeosets(options.geosetsPath);
+    sources::GeosetsResult geosets = sources::LoadGeosets(options.geosetsPath);
     if (!geosets.ok) {
       *error = geosets.error;
       return false;
     }
     services_->setGeosets(std::move(geosets.catalogue));
   }
-  DatasetResult dataset =
-      options.dataPath.empty() ? SampleDataset() : LoadDataset(options.dataPath);
+  // A dialog needs the dictionary only: an engine's cases stay there until a chart asks.
+  sources::DatasetResult dataset = options.engine.Given()
+                                       ? sources::LoadEngineDataset(options.engine, {}, false)
+                                       : sources::LoadSource(options.dataPath, options.engine);
   if (!dataset.ok) {
     *error = dataset.error;
     return false;
   }
   for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
-  FillDictionary(dataset.dataset, dictionary_);
+  sources::FillDictionary(dataset.dataset, dictionary_);
   cases_ = std::move(dataset.dataset.cases);
   RegString(KestRegRef("kestwin"), "DataLoadTime", "") = dataset.dataset.stamp;
   RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
   return true;
 }
 
+const data::CaseStore* Session::CasesFor(const std::vector<std::string>& variables,
+                                         std::string* error) {
+  if (!options_.engine.Given()) {
+    if (cases_ == nullptr) *error = "the dataset has no cases";
+    return cases_.get();
+  }
+  if (cases_ == nullptr || variables != casesFor_) {
+    sources::LoadOptions load;
+    load.stamp = false;
+    load.columns = &variables;
+    sources::DatasetResult read = sources::LoadEngineDataset(options_.engine, load, true);
+    if (!read.ok) {
+      cases_.reset();
+      *error = read.error;
+      return nullptr;
+    }
+    cases_ = std::move(read.dataset.cases);
+    casesFor_ = variables;
+  }
+  return cases_.get();
+}
+
 bool Session::Flux(const std::string& path, std::string* error) {
   if (!path.empty()) {
-    DatasetResult dataset = LoadDataset(path);
+    sources::DatasetResult dataset = sources::LoadDataset(path);
     if (!dataset.ok) {
       *error = dataset.error;
       return false;
     }
     for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
-    FillDictionary(dataset.dataset, dictionary_);
+    sources::FillDictionary(dataset.dataset, dictionary_);
     cases_ = std::move(dataset.dataset.cases);
     RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
   }
@@ -479,4 +503,4 @@ int RunScript(const DialogInfo& dialog, const SessionOptions& options,
   return session.Handed() ? kExitHanded : kExitNoCommand;
 }
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::session

@@ -14,7 +14,7 @@
 #include "host/geosets.h"
 #include "render/map_vegalite.h"
 
-namespace kestgagv::cli {
+namespace kestgagv::sources {
 
 struct Dataset {
   std::vector<DictionaryVariable> variables;
@@ -109,4 +109,4 @@ render::PointTable LoadPoints(const std::string& path);
 // Puts the dataset into a dictionary; false when a name occurs twice.
 bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary);
 
-}  // namespace kestgagv::cli
+}  // namespace kestgagv::sources

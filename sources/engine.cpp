@@ -1,0 +1,217 @@
+#include "sources/engine.h"
+
+#include <algorithm>
+
+#include "host/strings.h"
+#include "sources/engines.h"
+
+namespace kestgagv::sources {
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+// A cell of the CSV the dataset reader reads: quoted where it must be.
+void AppendCell(std::string& out, const std::string& cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+    out += cell;
+    return;
+  }
+  out += '"';
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+DatasetResult Fail(const std::string& what) {
+  DatasetResult r;
+  r.error = what;
+  return r;
+}
+
+}  // namespace
+
+std::string ShownUrl(const std::string& url) {
+  std::string out = url;
+  // user:PASSWORD@ in the authority.
+  const std::size_t scheme = out.find("://");
+  if (scheme != std::string::npos) {
+    const std::size_t start = scheme + 3;
+    const std::size_t end = out.find_first_of("/?", start);
+    const std::size_t at = out.rfind('@', end == std::string::npos ? out.size() : end);
+    if (at != std::string::npos && at > start) {
+      const std::size_t colon = out.find(':', start);
+      if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, "***");
+    }
+  }
+  // password=... among a libpq URI's parameters.
+  for (std::size_t at = out.find("password="); at != std::string::npos;
+       at = out.find("password=", at + 1)) {
+    const std::size_t value = at + 9;
+    const std::size_t end = out.find('&', value);
+    out.replace(value, (end == std::string::npos ? out.size() : end) - value, "***");
+  }
+  return out;
+}
+
+EngineResult OpenEngine(const std::string& url) {
+  if (StartsWith(url, "postgresql://") || StartsWith(url, "postgres://")) {
+    return OpenPostgresql(url);
+  }
+  if (StartsWith(url, "clickhouse://")) return OpenClickhouse(url);
+  EngineResult r;
+  r.error = ShownUrl(url) + ": an engine is postgresql://... or clickhouse://HOST:PORT/DATABASE";
+  return r;
+}
+
+DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& options,
+                                bool withCases) {
+  const std::string where = ShownUrl(source.url) + " " + source.table;
+  if (source.table.empty()) return Fail(ShownUrl(source.url) + ": --table names the table");
+  EngineResult opened = OpenEngine(source.url);
+  if (!opened.ok) return Fail(opened.error);
+  Engine& engine = *opened.engine;
+  std::string error;
+  const std::vector<EngineColumn> columns = engine.Columns(source.table, &error);
+  if (columns.empty()) return Fail(where + ": " + error);
+
+  // The dictionary as a CSV header names it: the same names, labels and notes.
+  std::string header;
+  LoadOptions read = options;
+  read.separator = ',';
+  read.kinds.clear();
+  read.dates.clear();
+  for (const EngineColumn& c : columns) {
+    if (!header.empty()) header += ',';
+    AppendCell(header, c.name);
+    data::DateRule rule;
+    std::optional<data::Column::Kind> kind;
+    switch (c.type) {
+      case ColumnType::kNumber:
+        kind = data::Column::Kind::kScale;
+        break;
+      case ColumnType::kText:
+        kind = data::Column::Kind::kCategorical;
+        break;
+      case ColumnType::kDate:
+        rule.declared = data::Temporal::kDate;
+        break;
+      case ColumnType::kDateTime:
+        rule.declared = data::Temporal::kDateTime;
+        break;
+      case ColumnType::kTime:
+        rule.declared = data::Temporal::kTime;
+        break;
+    }
+    read.kinds.push_back(kind);
+    read.dates.push_back(rule);
+  }
+  header += '\n';
+  const std::vector<std::string> none;
+  LoadOptions dictionaryOnly = read;
+  dictionaryOnly.columns = &none;
+  // Notes name the table; errors the engine too.
+  DatasetResult names = ParseCsvDataset(header, source.table, dictionaryOnly);
+  if (!names.ok) return names;
+  // --weight and --filter name a column, or the variable made of it.
+  auto variableOf = [&](const std::string& named, const char* what, std::string* out) {
+    if (named.empty()) return true;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].name == named || EqualsNoCase(names.dataset.variables[c].name, named)) {
+        *out = names.dataset.variables[c].name;
+        return columns[c].type == ColumnType::kNumber;
+      }
+    }
+    error = where + ": " + what + " \"" + named + "\" names no column of the table";
+    return false;
+  };
+  std::string weight, filter;
+  if (!variableOf(source.weight, "--weight", &weight) ||
+      !variableOf(source.filter, "--filter", &filter)) {
+    return Fail(error.empty() ? where + ": the weight and the filter are numeric columns" : error);
+  }
+  if (!withCases) {
+    names.dataset.weight = weight;
+    names.dataset.filter = filter;
+    names.dataset.stamp += ":" + source.table;
+    names.dataset.cases.reset();
+    return names;
+  }
+
+  // The columns a chart reads, with the weight and the filter: their distinct rows and how many
+  // cases each stands for, computed where the cases are.
+  std::vector<std::size_t> wanted;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const std::string& v = names.dataset.variables[c].name;
+    bool want = options.columns == nullptr || EqualsNoCase(v, weight) || EqualsNoCase(v, filter);
+    for (std::size_t k = 0; !want && options.columns && k < options.columns->size(); ++k) {
+      want = EqualsNoCase((*options.columns)[k], v);
+    }
+    if (want) wanted.push_back(c);
+  }
+  std::string select, group;
+  for (std::size_t c : wanted) {
+    const std::string id = engine.Identifier(columns[c].name);
+    select += engine.AsText(columns[c]) + ", ";
+    group += (group.empty() ? "" : ", ") + id;
+  }
+  std::string sql = "SELECT " + select + "count(*)\nFROM " + engine.Identifier(source.table, true);
+  std::vector<std::string> conditions;
+  // Cases the statistics leave out need not travel.
+  if (!weight.empty()) conditions.push_back(engine.Identifier(source.weight) + " > 0");
+  if (!filter.empty()) {
+    const std::string f = engine.Identifier(source.filter);
+    conditions.push_back(f + " IS NOT NULL AND " + f + " <> 0");
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    sql += (i == 0 ? "\nWHERE " : " AND ") + conditions[i];
+  }
+  if (!group.empty()) sql += "\nGROUP BY " + group + "\nORDER BY " + group;
+  const EngineAnswer answer = engine.Query(sql);
+  if (!answer.ok)
+    return Fail(where + ": " + engine.Name() + " refused: " + answer.error + "\nthe statement:\n" +
+                sql);
+
+  // The cases again, each distinct row as often as it occurs, read as a CSV file is.
+  std::string text = header;
+  std::string line;
+  for (const auto& row : answer.rows) {
+    if (row.size() != wanted.size() + 1 || !row.back()) {
+      return Fail(where + ": " + engine.Name() + " answered a row of another shape");
+    }
+    line.clear();
+    std::size_t k = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (c > 0) line += ',';
+      if (k < wanted.size() && wanted[k] == c) {
+        if (row[k]) AppendCell(line, *row[k]);
+        ++k;
+      }
+    }
+    line += '\n';
+    const long long count = std::stoll(*row.back());
+    for (long long i = 0; i < count; ++i) text += line;
+  }
+  DatasetResult result = ParseCsvDataset(text, source.table, read);
+  if (!result.ok) return result;
+  result.dataset.weight = weight;
+  result.dataset.filter = filter;
+  result.dataset.stamp = names.dataset.stamp + ":" + source.table;
+  if (result.dataset.cases) {
+    result.dataset.cases->weight = weight;
+    result.dataset.cases->filter = filter;
+  }
+  return result;
+}
+
+DatasetResult LoadSource(const std::string& path, const EngineTable& engine,
+                         const LoadOptions& options) {
+  if (engine.Given()) return LoadEngineDataset(engine, options, true);
+  return path.empty() ? SampleDataset() : LoadDataset(path, options);
+}
+
+}  // namespace kestgagv::sources

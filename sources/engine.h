@@ -1,0 +1,75 @@
+// Tables in a database engine as datasets: PostgreSQL through libpq, ClickHouse through its HTTP
+// interface. The cases stay in the engine; what a chart needs comes back as the distinct rows of
+// its columns with their counts, read by the one dataset reader.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sources/dataset.h"
+
+namespace kestgagv::sources {
+
+// A table in an engine, as `--engine URL --table NAME [--weight W] [--filter F]` name it.
+struct EngineTable {
+  std::string url;  // postgresql://... or clickhouse://[USER[:PASSWORD]@]HOST:PORT/DATABASE
+  std::string table;
+  std::string weight, filter;  // column names, or ""
+  bool Given() const { return !url.empty(); }
+};
+
+// What a column holds, from its type in the engine.
+enum class ColumnType { kNumber, kText, kDate, kDateTime, kTime };
+
+struct EngineColumn {
+  std::string name;
+  ColumnType type = ColumnType::kText;
+};
+
+// An answer: a cell is null where the engine said NULL.
+struct EngineAnswer {
+  bool ok = false;
+  std::string error;
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  std::size_t bytes = 0;  // what the engine sent back
+};
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // "PostgreSQL", "ClickHouse": for messages.
+  virtual const char* Name() const = 0;
+  virtual EngineAnswer Query(const std::string& sql) = 0;
+  // The table's columns in order; empty with `error` set when there is no such table.
+  virtual std::vector<EngineColumn> Columns(const std::string& table, std::string* error) = 0;
+  // A name as an identifier of the engine's SQL; "schema.table" as two.
+  virtual std::string Identifier(const std::string& name, bool dotted = false) const = 0;
+  // A column as text the dataset reader reads: numbers as shortest round-trip decimals, dates in
+  // ISO form in UTC.
+  virtual std::string AsText(const EngineColumn& column) const = 0;
+};
+
+struct EngineResult {
+  bool ok = false;
+  std::string error;  // never with the password
+  std::unique_ptr<Engine> engine;
+};
+
+EngineResult OpenEngine(const std::string& url);
+
+// The URL as it may be shown: the password left out.
+std::string ShownUrl(const std::string& url);
+
+// The table's dataset: the dictionary from its columns (names derived as from CSV headers), and
+// the cases of `options.columns` (all when null) unless `withCases` is false.
+DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& options,
+                                bool withCases);
+
+// The dataset of a file, of an engine's table, or the bundled sample (no path, no engine).
+DatasetResult LoadSource(const std::string& path, const EngineTable& engine,
+                         const LoadOptions& options = {});
+
+}  // namespace kestgagv::sources
