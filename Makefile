@@ -12,6 +12,8 @@ PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11
 # The browser tests: Debian's chromium and a font that draws the Chinese texts. Node.js and npm
 # come with the machine (Debian's nodejs and npm packages conflict with them).
 BROWSER_PACKAGES := chromium fonts-wqy-microhei librsvg2-bin
+# The engines the tests start: a PostgreSQL server and a ClickHouse cluster.
+ENGINE_PACKAGES := postgresql clickhouse-server
 E2E := web/e2e
 # DuckDB, the independent engine the statistics are checked against and the benchmark's peer.
 DUCKDB := tests/duckdb
@@ -56,6 +58,7 @@ deps:
 # Debian.
 browser-deps: deps
 	$(call install-missing,$(BROWSER_PACKAGES))
+	$(call install-missing,$(ENGINE_PACKAGES))
 	@command -v node >/dev/null && command -v npm >/dev/null || { echo "Node.js 20 and npm are needed for the browser tests"; exit 1; }
 	@if [ ! -d $(E2E)/node_modules/playwright-core ]; then cd $(E2E) && npm ci --no-audit --no-fund; fi
 	@if [ ! -d $(DUCKDB)/node_modules/@duckdb/node-api ]; then cd $(DUCKDB) && npm ci --no-audit --no-fund; fi

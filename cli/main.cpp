@@ -366,10 +366,25 @@ int LoadChartData(const SessionOptions& source, const std::vector<std::string>& 
   return -1;
 }
 
+// FIRST and LAST read the cases in their order, which a table in an engine does not keep.
+int RefuseCaseOrder(const SessionOptions& source, const model::Chart& chart,
+                    const std::string& shown) {
+  const stats::Function f = chart.Statistic().function;
+  if (!source.engine.Given() || (f != stats::Function::kFirst && f != stats::Function::kLast)) {
+    return -1;
+  }
+  std::cerr << "error: " << shown << ":1: " << stats::Header(chart.Statistic())
+            << " needs the cases in an order, which a table in an engine does not keep\n";
+  return kExitBadInput;
+}
+
 // Prints the table of numbers a chart command draws, as CSV, over the dataset's cases.
 int Summary(const std::vector<std::string>& args, const SessionOptions& source) {
   ChartInput in;
   if (const int status = ReadChartInput(args, "summary", kExitBadInput, &in); status >= 0) {
+    return status;
+  }
+  if (const int status = RefuseCaseOrder(source, in.chart.chart, in.shown); status >= 0) {
     return status;
   }
   // Only the columns the chart reads are read.
@@ -478,6 +493,7 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
     for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
     return write(render::JsonText(r.spec) + "\n");
   }
+  if (const int status = RefuseCaseOrder(source, chart.chart, shown); status >= 0) return status;
   // With --summary no case is read: the dictionary names the weight and filter. --sql reads
   // the chart's columns of a file, whose cells tell which hold dates.
   const bool fromCases = !how.sql && how.summary.empty();

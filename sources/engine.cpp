@@ -196,6 +196,9 @@ DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& op
     const long long count = std::stoll(*row.back());
     for (long long i = 0; i < count; ++i) text += line;
   }
+  std::vector<std::string> kept;  // the chart's variables with the weight and the filter
+  for (std::size_t c : wanted) kept.push_back(names.dataset.variables[c].name);
+  read.columns = &kept;
   DatasetResult result = ParseCsvDataset(text, source.table, read);
   if (!result.ok) return result;
   result.dataset.weight = weight;

@@ -156,9 +156,16 @@ class Clickhouse final : public Engine {
   }
 
   std::string AsText(const EngineColumn& column) const override {
-    // A date-time in UTC, whatever the server's time zone.
+    // A date-time in UTC, whatever the server's time zone; the first day of 1970 is written
+    // 0000-00-00 by older servers.
     const std::string id = Quoted(column.name);
-    return column.type == ColumnType::kDateTime ? "toString(" + id + ", 'UTC')" : id;
+    if (column.type == ColumnType::kDateTime) {
+      return "if(toUInt32(" + id + ") = 0, '1970-01-01 00:00:00', toString(" + id + ", 'UTC'))";
+    }
+    if (column.type == ColumnType::kDate) {
+      return "if(toUInt16(" + id + ") = 0, '1970-01-01', toString(" + id + "))";
+    }
+    return id;
   }
 
  private:

@@ -15,6 +15,7 @@ const asPostgres = (cmd, args, opts = {}) =>
 export async function startPostgres(folder) {
   const dir = join(folder, 'pg');
   mkdirSync(dir, { recursive: true });
+  chmodSync(folder, 0o755);  // the server's user passes through a private temporary folder
   if (process.getuid() === 0) execFileSync('chown', ['postgres', dir]);
   chmodSync(dir, 0o755);
   asPostgres('initdb', ['-D', join(dir, 'data'), '-A', 'trust', '-U', 'kest', '--no-sync'], { stdio: 'ignore' });

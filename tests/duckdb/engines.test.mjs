@@ -1,0 +1,200 @@
+// The cases in real engines: npm vega-datasets' penguins and cars loaded into a PostgreSQL
+// server (Unix socket) and a ClickHouse cluster of two shards (127.0.0.1, a Distributed table
+// over both), and every chart's summary through `--engine` equal to `--data` over the CSV the
+// tables were loaded from.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { DuckDBInstance } from '@duckdb/node-api';
+import { KESTGAGV } from './common.mjs';
+import { CH_PASSWORD, loadTable, startClickhouse, startPostgres } from './servers.mjs';
+
+const DATA = new URL('../../render/vega/node_modules/vega-datasets/data/', import.meta.url).pathname;
+const folder = mkdtempSync(join(tmpdir(), 'kestgagv-engines-'));
+let pg, ch;
+
+before(async () => {
+  const duck = await (await DuckDBInstance.create(':memory:')).connect();
+  for (const name of ['penguins', 'cars']) {
+    await duck.run(`COPY (SELECT * FROM read_json_auto('${DATA}${name}.json')) TO '${join(folder, name + '.csv')}' (HEADER)`);
+  }
+  // Whole weights on a copy of cars, with a filter that leaves some out.
+  await duck.run(`COPY (SELECT *, 1 + (row_number() OVER () % 3) AS wt, CASE WHEN row_number() OVER () % 7 = 0 THEN 0 ELSE 1 END AS keep
+                   FROM read_csv_auto('${join(folder, 'cars.csv')}')) TO '${join(folder, 'carsw.csv')}' (HEADER)`);
+  pg = await startPostgres(folder);
+  ch = await startClickhouse(folder);
+  for (const name of ['penguins', 'cars', 'carsw']) {
+    await loadTable(duck, { pg, ch }, name, join(folder, name + '.csv'), folder);
+  }
+});
+
+after(() => {
+  pg?.stop();
+  ch?.stop();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+function run(args, input) {
+  try {
+    const out = execFileSync(KESTGAGV, args, { encoding: 'utf8', input, stdio: ['pipe', 'pipe', 'pipe'] });
+    return { status: 0, out, err: '' };
+  } catch (e) {
+    return { status: e.status, out: e.stdout, err: e.stderr };
+  }
+}
+
+// The command a dialog hands over for a script, over the CSV's dictionary.
+let runs = 0;
+function command(dialog, script, csv) {
+  // Fresh settings each time: a dialog remembers its last choices.
+  const settings = join(folder, `settings-${runs++}.json`);
+  const r = run(['run', dialog, '--data', join(folder, csv), '--settings', settings, '-e', script]);
+  assert.equal(r.status, 0, r.err);
+  return r.out;
+}
+
+// Cells equal, numbers within 1e-9 relative (sums in another order).
+function assertSameTable(actual, expected, what) {
+  const a = actual.trim().split('\n'), e = expected.trim().split('\n');
+  assert.equal(a.length, e.length, `${what}: rows\n${actual}\nvs\n${expected}`);
+  a.forEach((line, i) => {
+    const x = line.split(','), y = e[i].split(',');
+    assert.equal(x.length, y.length, `${what}: row ${i}`);
+    x.forEach((cell, j) => {
+      const p = Number(cell), q = Number(y[j]);
+      if (cell !== '' && Number.isFinite(p) && Number.isFinite(q)) {
+        assert.ok(Math.abs(p - q) <= 1e-9 * Math.max(1, Math.abs(q)), `${what}: row ${i} column ${j}: ${cell} vs ${y[j]}`);
+      } else {
+        assert.equal(cell, y[j], `${what}: row ${i} column ${j}`);
+      }
+    });
+  });
+}
+
+const bar = (fn) => ['bar', `drag Species x1; drag Body_Mass__g_ y; drag Sex color; set summary ${fn}; ok`];
+const CHARTS = [
+  ['penguins', 'mean bars', ...bar('MEAN')],
+  ['penguins', 'median bars', ...bar('MEDIAN')],
+  ['penguins', 'percentile bars', 'bar', 'drag Island x1; drag Flipper_Length__mm_ y; set summary PTILE; set arg1 10; ok'],
+  ['penguins', 'mode and spread', 'line', 'drag Species x1; drag Beak_Depth__mm_ y; set summary STDDEV; ok'],
+  ['penguins', 'boxes with outliers', 'box', 'drag Species x1; drag Beak_Length__mm_ y; drag Sex color; ok'],
+  ['penguins', 'error bars', 'error-bar', 'drag Island x1; drag Body_Mass__g_ y; ok'],
+  ['penguins', 'histogram', 'histogram', 'drag Flipper_Length__mm_ x1; page 直方图; set 正态曲线 on; ok'],
+  ['penguins', 'cumulative polygon', 'frequency-polygon', 'drag Body_Mass__g_ x1; set 累积直方图 on; ok'],
+  ['penguins', 'pie of counts', 'pie', 'drag Island slice; ok'],
+  ['cars', 'pie of sums', 'pie', 'drag Origin slice; drag Horsepower summaryvar; ok'],
+  ['cars', 'boxes by cylinders', 'box', 'drag Cylinders x1; drag Miles_per_Gallon y; ok'],
+  ['cars', 'a line of dates', 'line', 'drag Year x1; drag Weight_in_lbs y; drag Origin color; ok'],
+  ['cars', 'the median date', 'bar', 'drag Origin x1; drag Year y; set summary MEDIAN; ok'],
+  ['cars', 'a histogram of dates', 'histogram', 'drag Year x1; ok'],
+  ['cars', 'scatter points', 'scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok'],
+];
+
+test('every chart of penguins and cars: the same table from PostgreSQL, ClickHouse and the CSV', () => {
+  for (const [table, what, dialog, script] of CHARTS) {
+    const file = join(folder, 'chart.sps');
+    writeFileSync(file, command(dialog, script, table + '.csv'));
+    const local = run(['summary', file, '--data', join(folder, table + '.csv')]);
+    assert.equal(local.status, 0, `${what}: ${local.err}`);
+    assert.ok(local.out.trim().split('\n').length > 2, `${what}: rows\n${local.out}`);
+    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+      const r = run(['summary', file, '--engine', url, '--table', table]);
+      assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
+      assertSameTable(r.out, local.out, `${what} in ${engine}`);
+    }
+  }
+});
+
+test('weight and filter columns count as a dictionary\'s do', () => {
+  const dict = { variables: [], weight: 'wt', filter: 'keep', cases: 'carsw.csv' };
+  const header = execFileSync('head', ['-1', join(folder, 'carsw.csv')], { encoding: 'utf8' }).trim().split(',');
+  dict.variables = header.map((name) => ({ name, level: ['Name', 'Origin', 'Year'].includes(name) ? 'categorical' : 'scale' }));
+  dict.variables.find((v) => v.name === 'Year').level = 'scale';
+  dict.variables.find((v) => v.name === 'Year').format = 'DATE10';
+  writeFileSync(join(folder, 'carsw.json'), JSON.stringify(dict));
+  for (const [dialog, script] of [bar('MEDIAN').map((s) => s.replace('Species', 'Origin').replace('Body_Mass__g_', 'Horsepower').replace('drag Sex color; ', '')),
+    ['box', 'drag Origin x1; drag Acceleration y; ok'], ['pie', 'drag Cylinders slice; ok']]) {
+    const file = join(folder, 'weighted.sps');
+    writeFileSync(file, command(dialog, script, 'carsw.csv'));
+    const local = run(['summary', file, '--data', join(folder, 'carsw.json')]);
+    assert.equal(local.status, 0, `${script}: ${local.err}`);
+    for (const url of [pg.url, ch.url]) {
+      const r = run(['summary', file, '--engine', url, '--table', 'carsw', '--weight', 'wt', '--filter', 'keep']);
+      assert.equal(r.status, 0, r.err);
+      assertSameTable(r.out, local.out, `${dialog} weighted`);
+    }
+    // The weights change the answer: the check above is not of an unweighted table.
+    const plain = run(['summary', file, '--engine', pg.url, '--table', 'carsw']);
+    assert.notEqual(plain.out, local.out);
+  }
+});
+
+test('a dialog opens over a table\'s columns, and render draws from the engine', () => {
+  const r = run(['run', 'bar', '--engine', pg.url, '--table', 'penguins', '--settings', join(folder, 'run.json'), '-e', 'drag Species x1; drag Body_Mass__g_ y; ok']);
+  assert.equal(r.status, 0, r.err);
+  assert.match(r.out, /\/X1 = VAR\(Species\) TYPE = CATEGORICAL \/Y = VAR\(Body_Mass__g_\) TYPE = SCALE/);
+  const file = join(folder, 'render.sps');
+  writeFileSync(file, r.out);
+  const local = JSON.parse(run(['render', file, '--data', join(folder, 'penguins.csv')]).out);
+  for (const url of [pg.url, ch.url]) {
+    const drawn = run(['render', file, '--engine', url, '--table', 'penguins']);
+    assert.equal(drawn.status, 0, drawn.err);
+    assert.deepEqual(JSON.parse(drawn.out).datasets, local.datasets);
+  }
+});
+
+test('refusals: exit 2 with the engine\'s reason and the statement, never the password', () => {
+  const file = join(folder, 'chart.sps');
+  writeFileSync(file, command('bar', 'drag Species x1; drag Body_Mass__g_ y; ok', 'penguins.csv'));
+  const cases = [
+    [['--engine', pg.url, '--table', 'nosuch'], /nosuch: no such table/],
+    [['--engine', ch.url, '--table', 'nosuch'], /nosuch: .*(doesn't exist|does not exist)/],
+    [['--engine', ch.url.replace(encodeURIComponent(CH_PASSWORD), 'wrong'), '--table', 'penguins'], /password/i],
+    [['--engine', pg.url, '--table', 'penguins', '--weight', 'nope'], /--weight "nope" names no column/],
+    [['--engine', 'mysql://x/y', '--table', 't'], /an engine is postgresql/],
+    [['--engine', pg.url], /--engine needs --table/],
+    [['--table', 'penguins'], /--table, --weight and --filter go with --engine/],
+  ];
+  for (const [args, reason] of cases) {
+    const r = run(['summary', file, ...args]);
+    assert.equal(r.status, 2, `${args.join(' ')}: ${r.err}`);
+    assert.match(r.err, reason);
+    assert.ok(!r.err.includes(CH_PASSWORD) && !r.err.includes(encodeURIComponent(CH_PASSWORD)), r.err);
+  }
+  // The file's order is no order of an engine's rows.
+  writeFileSync(join(folder, 'first.sps'), command(...bar('FIRST'), 'penguins.csv'));
+  const first = run(['summary', join(folder, 'first.sps'), '--engine', pg.url, '--table', 'penguins']);
+  assert.equal(first.status, 2);
+  assert.match(first.err, /FIRST needs the cases in an order/);
+  // A statement the engine refuses: its reason, and the statement.
+  pg.psql(`CREATE VIEW broken AS SELECT "Species", "Body Mass (g)" / (CASE WHEN "Species" = 'Gentoo' THEN 0 ELSE 1 END) AS "Body Mass (g)" FROM penguins`);
+  const r = run(['summary', file, '--engine', pg.url, '--table', 'broken']);
+  assert.equal(r.status, 2);
+  assert.match(r.err, /PostgreSQL refused: ERROR: +division by zero\nthe statement:\nSELECT "Species"::text, "Body Mass \(g\)", count\(\*\)\nFROM "broken"/);
+});
+
+test('a server killed mid-query ends the summary with exit 2 and the reason, not a hang', async () => {
+  // A view slow enough to be killed under: each row waits 10 ms.
+  pg.psql(`CREATE VIEW slow AS SELECT * FROM penguins WHERE pg_sleep(0.01) IS NOT NULL`);
+  const file = join(folder, 'chart.sps');
+  writeFileSync(file, command('bar', 'drag Species x1; drag Body_Mass__g_ y; ok', 'penguins.csv'));
+  const started = Date.now();
+  const child = spawn(KESTGAGV, ['summary', file, '--engine', pg.url, '--table', 'slow']);
+  let err = '';
+  child.stderr.on('data', (d) => { err += d; });
+  const status = new Promise((resolve) => child.on('exit', resolve));
+  await new Promise((r) => setTimeout(r, 1000));
+  pg.stop();
+  assert.equal(await status, 2, err);
+  assert.match(err, /PostgreSQL refused: .*(terminat|closed the connection)/s);
+  assert.ok(Date.now() - started < 10000);
+  // A shard gone: the Distributed table's query fails with the reason.
+  ch.procs[1].kill('SIGKILL');
+  await new Promise((r) => setTimeout(r, 300));
+  const r = run(['summary', file, '--engine', ch.url, '--table', 'penguins']);
+  assert.equal(r.status, 2);
+  assert.match(r.err, /ClickHouse refused: .*(Connection refused|connect)/is);
+});
