@@ -387,13 +387,24 @@ int Summary(const std::vector<std::string>& args, const SessionOptions& source) 
   if (const int status = RefuseCaseOrder(source, in.chart.chart, in.shown); status >= 0) {
     return status;
   }
-  // Only the columns the chart reads are read.
-  sources::DatasetResult dataset;
-  if (const int status = LoadChartData(source, in.chart.chart.Variables(), true, &dataset);
-      status >= 0) {
-    return status;
+  model::TableResult table;
+  if (source.engine.Given()) {
+    sources::EngineSummary computed = sources::SummaryInEngine(source.engine, in.chart.chart);
+    if (!computed.error.empty()) {
+      std::cerr << "error: " << computed.error << "\n";
+      return kExitBadInput;
+    }
+    std::cerr << "note: " << computed.note << "\n";
+    table = std::move(computed.table);
+  } else {
+    // Only the columns the chart reads are read.
+    sources::DatasetResult dataset;
+    if (const int status = LoadChartData(source, in.chart.chart.Variables(), true, &dataset);
+        status >= 0) {
+      return status;
+    }
+    table = model::SummaryTable(in.chart.chart, *dataset.dataset.cases);
   }
-  const model::TableResult table = model::SummaryTable(in.chart.chart, *dataset.dataset.cases);
   if (!table.ok) {
     std::cerr << "error: " << in.shown << ":1: " << table.error << "\n";
     return kExitBadInput;
@@ -408,6 +419,7 @@ struct RenderArgs {
   std::string out;      // -o
   bool sql = false;     // --sql: the summary as SQL instead of the drawing
   std::string summary;  // --summary: draw from this summary table
+  model::Dialect dialect = model::Dialect::kDuckdb;  // --dialect, of --sql
 };
 
 // The geography a map is drawn on, from the catalogue of --geosets or the bundled one; -1, or
@@ -496,7 +508,7 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
   if (const int status = RefuseCaseOrder(source, chart.chart, shown); status >= 0) return status;
   // With --summary no case is read: the dictionary names the weight and filter. --sql reads
   // the chart's columns of a file, whose cells tell which hold dates.
-  const bool fromCases = !how.sql && how.summary.empty();
+  const bool fromCases = !how.sql && how.summary.empty() && !source.engine.Given();
   sources::DatasetResult dataset;
   if (const int status = LoadChartData(
           source, how.summary.empty() ? chart.chart.Variables() : std::vector<std::string>{},
@@ -506,24 +518,30 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
   }
   if (how.sql) {
     // The dictionary says which variables hold dates: declared, or found in a file's cells.
-    model::DateColumns dates;
-    for (const DictionaryVariable& v : dataset.dataset.variables) {
-      if (const data::Temporal kind = sources::TemporalOf(v.format);
-          kind != data::Temporal::kNone) {
-        dates.emplace_back(v.name, kind);
-      }
-    }
-    const model::SqlResult sql =
-        model::SummarySql(chart.chart, "cases", dataset.dataset.weight, dataset.dataset.filter,
-                          dataset.dataset.columns, dates);
+    const std::string table = source.engine.Given() ? source.engine.table : "cases";
+    const model::SummaryStatements sql = model::SummarySql(
+        chart.chart, sources::SqlSourceOf(dataset.dataset, table, chart.chart.Variables()),
+        how.dialect);
     if (!sql.ok) {
       std::cerr << "error: " << shown << ":1: " << sql.error << "\n";
       return kExitBadInput;
     }
-    return write(sql.sql);
+    return write(sql.Text());
   }
   render::Rendered r;
-  if (!how.summary.empty()) {
+  if (source.engine.Given() && how.summary.empty()) {
+    // Computed where the cases are; drawn from the summary, or from the rows that came back.
+    sources::EngineSummary computed = sources::SummaryInEngine(source.engine, chart.chart);
+    if (!computed.error.empty() || !computed.table.ok) {
+      std::cerr << "error: "
+                << (computed.error.empty() ? shown + ":1: " + computed.table.error : computed.error)
+                << "\n";
+      return kExitBadInput;
+    }
+    std::cerr << "note: " << computed.note << "\n";
+    r = computed.pushed ? render::RenderSummary(command, computed.table.table)
+                        : render::RenderChart(command, *computed.cases);
+  } else if (!how.summary.empty()) {
     std::ifstream in(how.summary, std::ios::binary);
     std::string table;
     if (!in || !ReadAll(in, &table)) {
@@ -597,10 +615,16 @@ int Main(int argc, char** argv) {
       app.add_subcommand("render", "writes the Vega-Lite chart of a chart command over the cases"));
   render->add_option("file", options.positional, "the command's file, - for standard input");
   render->add_option("-o", renderArgs.out, "the file to write (default: standard output)");
-  render->add_flag("--sql", renderArgs.sql,
-                   "prints the SQL that computes the chart's summary from a table `cases`");
+  render->add_flag(
+      "--sql", renderArgs.sql,
+      "prints the SQL that computes the chart's summary from a table `cases` (or --table)");
   render->add_option("--summary", renderArgs.summary,
                      "draws from a summary table (CSV) an engine computed, not from the cases");
+  std::string dialectName = "duckdb";
+  render
+      ->add_option("--dialect", dialectName,
+                   "--sql: duckdb, postgresql, clickhouse, spark, trino, bigquery or snowflake")
+      ->default_str("duckdb");
 #ifdef KESTGAGV_HAVE_SERVE
   web::ServeOptions serveOptions;
   auto* serve = common(app.add_subcommand(
@@ -657,6 +681,12 @@ int Main(int argc, char** argv) {
     return Usage(e.what());
   }
   options.haveInline = run->count("-e") > 0;
+  if (const auto d = model::DialectNamed(dialectName)) {
+    renderArgs.dialect = *d;
+  } else {
+    return Usage("--dialect " + dialectName +
+                 ": duckdb, postgresql, clickhouse, spark, trino, bigquery or snowflake");
+  }
   {
     const sources::EngineTable& e = options.session.engine;
     if (!e.Given() && (!e.table.empty() || !e.weight.empty() || !e.filter.empty())) {

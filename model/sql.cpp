@@ -13,183 +13,479 @@ namespace kestgagv::model {
 
 namespace {
 
-// A name as an SQL identifier: in double quotes, a quote doubled.
-std::string Id(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string Num(double v) {
+// A number in a statement.
+std::string Literal(double v) {
   return FormatShortest(v);
 }
 
-// The weighted expression of each function over y (the measure) and w (the weight), with the
-// least weight it needs to be defined. The moments are written with sums of powers.
-struct SqlFunction {
-  std::string expr;
-  double least = 0;  // the group's weight must exceed this
+// What sets the dialects apart, for the statements written here.
+struct Dialect_ {
+  Dialect d;
+
+  // ClickHouse has no window functions (before 21.x): its groups hold their values in arrays.
+  bool Windows() const { return d != Dialect::kClickhouse; }
+
+  std::string Id(std::string_view name) const {
+    const bool back = d == Dialect::kClickhouse || d == Dialect::kSpark || d == Dialect::kBigquery;
+    const char q = back ? '`' : '"';
+    std::string out(1, q);
+    for (char c : name) {
+      if (c == q)
+        out += d == Dialect::kSpark ? '`' : back ? '\\' : '"';
+      else if (c == '\\' && (d == Dialect::kClickhouse || d == Dialect::kBigquery))
+        out += '\\';
+      out += c;
+    }
+    return out + q;
+  }
+  // "schema.table" as two names.
+  std::string Table(std::string_view name) const {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return Id(name);
+    return Id(name.substr(0, dot)) + "." + Id(name.substr(dot + 1));
+  }
+  std::string Double(const std::string& e) const {
+    switch (d) {
+      case Dialect::kClickhouse:
+        // The valid cases hold no NULL, but their columns still say Nullable, which array
+        // functions refuse.
+        return "toFloat64(assumeNotNull(" + e + "))";
+      case Dialect::kPostgresql:
+        return "CAST(" + e + " AS DOUBLE PRECISION)";
+      case Dialect::kBigquery:
+        return "CAST(" + e + " AS FLOAT64)";
+      default:
+        return "CAST(" + e + " AS DOUBLE)";
+    }
+  }
+  // Seconds since 1970-01-01 (of the day, for a time), as a double.
+  std::string Epoch(const std::string& e, data::Temporal t) const {
+    switch (d) {
+      case Dialect::kClickhouse:
+        return t == data::Temporal::kDate ? "toFloat64(toUInt16(assumeNotNull(" + e + "))) * 86400"
+                                          : "toFloat64(toUInt32(assumeNotNull(" + e + ")))";
+      case Dialect::kSpark:
+        return t == data::Temporal::kDate ? "CAST(unix_date(" + e + ") AS DOUBLE) * 86400"
+                                          : "CAST(unix_micros(" + e + ") AS DOUBLE) / 1e6";
+      case Dialect::kTrino:
+        return "to_unixtime(CAST(" + e + " AS TIMESTAMP))";
+      case Dialect::kBigquery:
+        return "UNIX_MICROS(TIMESTAMP(" + e + ")) / 1e6";
+      case Dialect::kSnowflake:
+        return "DATE_PART(EPOCH_MICROSECOND, " + e + ") / 1e6";
+      default:
+        return Double("EXTRACT(EPOCH FROM " + e + ")");
+    }
+  }
+  // A date's statistic (seconds) as a date again, for a person reading the answer.
+  std::string FromEpoch(const std::string& e, data::Temporal t) const {
+    if (t == data::Temporal::kTime) {
+      return d == Dialect::kClickhouse ? e : "TIME '00:00:00' + (" + e + ") * INTERVAL '1 second'";
+    }
+    switch (d) {
+      case Dialect::kClickhouse:
+        return "toDateTime(toUInt32(" + e + "), 'UTC')";
+      case Dialect::kSpark:
+        return "timestamp_micros(CAST((" + e + ") * 1e6 AS BIGINT))";
+      case Dialect::kTrino:
+        return "from_unixtime(" + e + ")";
+      case Dialect::kBigquery:
+        return "TIMESTAMP_MICROS(CAST((" + e + ") * 1e6 AS INT64))";
+      case Dialect::kSnowflake:
+        return "TO_TIMESTAMP_NTZ(" + e + ")";
+      default:
+        return "TIMESTAMP '1970-01-01' + (" + e + ") * INTERVAL '1 second'";
+    }
+  }
+  std::string Text(const std::string& e) const {
+    switch (d) {
+      case Dialect::kClickhouse:
+        return "toString(" + e + ")";
+      case Dialect::kBigquery:
+        return "CAST(" + e + " AS STRING)";
+      default:
+        return "CAST(" + e + " AS VARCHAR)";
+    }
+  }
+  // The values of y where `cond` holds, ascending, parted by blanks (an aggregate).
+  std::string List(const std::string& cond) const {
+    const std::string y = "CASE WHEN " + cond + " THEN y END";
+    switch (d) {
+      case Dialect::kSpark:
+        return "array_join(array_sort(collect_list(" + y + ")), ' ')";
+      case Dialect::kTrino:
+        return "array_join(array_sort(array_agg(y) FILTER (WHERE " + cond + ")), ' ')";
+      case Dialect::kBigquery:
+        return "STRING_AGG(" + Text(y) + ", ' ' ORDER BY y)";
+      case Dialect::kSnowflake:
+        return "LISTAGG(" + Text(y) + ", ' ') WITHIN GROUP (ORDER BY y)";
+      default:  // duckdb, postgresql
+        return "string_agg(" + Text(y) + ", ' ' ORDER BY y)";
+    }
+  }
+  // A group's value beside each of an array's elements: older ClickHouse lambdas see no
+  // column but their arguments.
+  std::string Beside(const std::string& value, const std::string& array) const {
+    return "arrayResize(emptyArrayFloat64(), length(" + array + "), " + value + ")";
+  }
+  std::string Over(const std::string& keys, const std::string& order = "") const {
+    std::string o = keys.empty() ? "" : "PARTITION BY " + keys;
+    if (!order.empty()) o += (o.empty() ? "" : " ") + order;
+    return "OVER (" + o + ")";
+  }
 };
 
-bool FunctionSql(const stats::Summary& s, bool weighted, SqlFunction* out, std::string* why) {
-  const std::string a = Num(s.arg1), b = Num(s.arg2);
-  const std::string W = "sum(w)";
-  const std::string mean = "(sum(w * y) / sum(w))";
-  const std::string m2 = "(sum(w * y * y) - sum(w * y) * sum(w * y) / sum(w))";
-  const std::string var = "(" + m2 + " / (sum(w) - 1))";
+// A named aggregate of the inner, grouped level, and the final expression over them.
+struct Agg {
+  std::string name, expr;
+};
+
+// The statement's levels: rows (the valid cases, maybe with window columns), grouped by the
+// keys into named aggregates, then the final columns over them.
+struct Plan {
+  std::string rows;               // a subquery
+  std::vector<Agg> aggs;          // of the grouped level
+  std::vector<Agg> finals;        // the answer's columns after the keys
+  std::string having = "sw > 0";  // on the grouped level's aggregates
+  std::string weight = "w";       // a row's weight: for modes, the sum of a value's weights
+};
+
+const char* kCumulative = "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW";
+
+}  // namespace
+
+std::optional<Dialect> DialectNamed(std::string_view name) {
+  static const std::pair<const char*, Dialect> kNames[] = {
+      {"duckdb", Dialect::kDuckdb},         {"postgresql", Dialect::kPostgresql},
+      {"clickhouse", Dialect::kClickhouse}, {"spark", Dialect::kSpark},
+      {"trino", Dialect::kTrino},           {"bigquery", Dialect::kBigquery},
+      {"snowflake", Dialect::kSnowflake}};
+  for (const auto& [n, d] : kNames) {
+    if (EqualsNoCase(n, name)) return d;
+  }
+  return std::nullopt;
+}
+
+std::string SummaryStatements::Text() const {
+  std::string out;
+  for (const std::string& s : statements) out += s + ";\n";
+  return out;
+}
+
+namespace {
+
+struct Builder {
+  const Chart& chart;
+  const SqlSource& source;
+  Dialect_ D;
+  SqlPurpose purpose;
+  std::vector<const RoleVar*> keys;
+  std::string K;                     // the keys' names, for GROUP BY, PARTITION BY and USING
+  const RoleVar* measure = nullptr;  // whose values are y; none for counts
+
+  const SqlColumn* Find(const std::string& variable) const {
+    for (const SqlColumn& c : source.columns) {
+      if (EqualsNoCase(c.variable, variable)) return &c;
+    }
+    return nullptr;
+  }
+  std::string Col(const std::string& variable) const {
+    const SqlColumn* c = Find(variable);
+    return D.Id(c != nullptr ? c->column : variable);
+  }
+  data::Temporal TemporalOf(const std::string& variable) const {
+    const SqlColumn* c = Find(variable);
+    return c != nullptr ? c->temporal : data::Temporal::kNone;
+  }
+  bool Run() const { return purpose == SqlPurpose::kRun; }
+
+  // The valid cases: filter, positive weight, no missing value in any variable the chart uses;
+  // each with its keys, its value y and its weight w.
+  std::string Valid(const RoleVar* measure) const {
+    std::string select;
+    for (const RoleVar* k : keys) {
+      const SqlColumn* c = Find(k->name);
+      std::string e = Col(k->name);
+      if (Run() && c != nullptr && c->temporal != data::Temporal::kNone) {
+        e = D.Epoch(e, c->temporal);
+      } else if (Run() && (c == nullptr || c->number)) {
+        e = D.Double(e);
+      } else if (D.d == Dialect::kClickhouse) {
+        e = "assumeNotNull(" + e + ")";
+      }
+      select += e + " AS " + D.Id(k->name) + ", ";
+    }
+    if (measure == nullptr) {
+      select += "0.0 AS y, ";
+    } else if (const data::Temporal t = TemporalOf(measure->name); t != data::Temporal::kNone) {
+      select += D.Epoch(Col(measure->name), t) + " AS y, ";
+    } else {
+      select += D.Double(Col(measure->name)) + " AS y, ";
+    }
+    select += (source.weight.empty() ? std::string("1.0") : D.Double(Col(source.weight))) + " AS w";
+    std::vector<std::string> where;
+    if (!source.filter.empty()) {
+      where.push_back(Col(source.filter) + " IS NOT NULL AND " + Col(source.filter) + " <> 0");
+    }
+    if (!source.weight.empty()) where.push_back(Col(source.weight) + " > 0");
+    for (const RoleVar& r : chart.roles) {
+      if (r.builtin || r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
+      std::string cond = Col(r.name) + " IS NOT NULL";
+      // A blank text is a missing value, as in a CSV file.
+      const SqlColumn* c = Find(r.name);
+      if (Run() && c != nullptr && !c->number && c->temporal == data::Temporal::kNone) {
+        cond += " AND " + Col(r.name) + " <> ''";
+      }
+      if (std::find(where.begin(), where.end(), cond) == where.end()) where.push_back(cond);
+    }
+    std::string sql = "SELECT " + select + "\n  FROM " + D.Table(source.table);
+    for (std::size_t i = 0; i < where.size(); ++i) {
+      sql += (i == 0 ? "\n  WHERE " : "\n    AND ") + where[i];
+    }
+    return sql;
+  }
+
+  std::string Keys(const std::string& after = ", ") const { return K.empty() ? "" : K + after; }
+  std::string GroupBy() const { return K.empty() ? "" : "\nGROUP BY " + K; }
+
+  // The weighted percentile at (W + 1) p of each group (p in 0..100), as the local one: the
+  // rows' aggregates (suffix s) and the final expression over them.
+  void Percentile(double p, const std::string& s, std::vector<std::string>* windows,
+                  std::vector<Agg>* aggs) const {
+    const std::string P = Literal(p);
+    const std::string k = "k" + s, a = "a" + s, b = "b" + s;
+    if (D.Windows()) {
+      windows->push_back("floor((sum(w) " + D.Over(K) + " + 1) * " + P + " / 100) AS " + k);
+      aggs->push_back({k, "max(" + k + ")"});
+      aggs->push_back({a, "min(CASE WHEN cum >= " + k + " THEN y END)"});
+      aggs->push_back({b, "min(CASE WHEN cum >= " + k + " + 1 THEN y END)"});
+    } else {
+      aggs->push_back({k, "floor((sw + 1) * " + P + " / 100)"});
+      for (const auto& [name, at] : {std::pair{a, k}, std::pair{b, k + " + 1"}}) {
+        const std::string first = "arrayFirstIndex((e, j) -> e >= j, c, " + D.Beside(at, "c") + ")";
+        aggs->push_back({name, "s[if(" + first + " = 0, length(s), " + first + ")].1"});
+      }
+    }
+  }
+  std::string PercentileOf(double p, const std::string& s) const {
+    const std::string P = Literal(p), k = "k" + s;
+    const std::string a = "COALESCE(a" + s + ", hi)", b = "COALESCE(b" + s + ", hi)";
+    const std::string g = "((sw + 1) * " + P + " / 100 - " + k + ")";
+    return "CASE WHEN " + k + " < 1 THEN lo WHEN " + k + " >= sw THEN hi WHEN " + g + " = 0 THEN " +
+           a + " ELSE " + a + " + " + g + " * (" + b + " - " + a + ") END";
+  }
+  // The sorted values of each group, their running weights, least and greatest.
+  void Sorted(std::vector<Agg>* aggs) const {
+    if (D.Windows()) {
+      aggs->push_back({"lo", "min(y)"});
+      aggs->push_back({"hi", "max(y)"});
+    } else {
+      aggs->push_back({"s", "arraySort(e -> e.1, groupArray((y, w)))"});
+      aggs->push_back({"c", "arrayCumSum(arrayMap(e -> e.2, s))"});
+      aggs->push_back({"lo", "s[1].1"});
+      aggs->push_back({"hi", "s[length(s)].1"});
+    }
+  }
+  std::string CumulativeRows(const std::vector<std::string>& windows, const std::string& V) const {
+    std::string extra;
+    for (const std::string& w : windows) extra += ", " + w;
+    return "(SELECT v.*, sum(w) " + D.Over(K, "ORDER BY y " + std::string(kCumulative)) +
+           " AS cum" + extra + "\n  FROM " + V + ") AS r";
+  }
+
+  // The central sum of the k-th powers of each group: named m2, m3 ... on windows' rows (which
+  // carry the group's mean mu), else over its arrays.
+  std::string Central(int k) const {
+    if (D.Windows()) return "m" + std::to_string(k);
+    std::string d = "(e - m)";
+    std::string p = d;
+    for (int i = 1; i < k; ++i) p += " * " + d;
+    return "arraySum(arrayMap((e, f, m) -> f * " + p + ", ys, ws, " + D.Beside("mu", "ys") + "))";
+  }
+  void Moments(int upTo, const std::string& V, std::string* rows, std::vector<Agg>* aggs) const {
+    aggs->push_back({"mu", "sum(w * y) / sum(w)"});
+    if (D.Windows()) {
+      *rows = "(SELECT v.*, sum(w * y) " + D.Over(K) + " / sum(w) " + D.Over(K) +
+              " AS mu0\n  FROM " + V + ") AS m";
+      for (int k = 2; k <= upTo; ++k) {
+        std::string p = "(y - mu0)";
+        std::string e = p;
+        for (int i = 1; i < k; ++i) e += " * " + p;
+        aggs->push_back({"m" + std::to_string(k), "sum(w * " + e + ")"});
+      }
+    } else {
+      *rows = V;
+      aggs->push_back({"ys", "groupArray(y)"});
+      aggs->push_back({"ws", "groupArray(w)"});
+    }
+  }
+};
+
+// One statistic a group: the rows, aggregates and final expression of each function.
+bool OneStatistic(Builder& b, const stats::Summary& s, const std::string& V, Plan* plan,
+                  std::string* why) {
+  const std::string a = Literal(s.arg1), c = Literal(s.arg2);
   auto share = [&](const std::string& cond) {
     return "100.0 * sum(CASE WHEN " + cond + " THEN w ELSE 0 END) / sum(w)";
   };
   auto count = [&](const std::string& cond) {
     return "sum(CASE WHEN " + cond + " THEN w ELSE 0 END)";
   };
-  // Central sums of the third and fourth powers, from the raw ones.
-  const std::string s1 = "sum(w * y)", s2 = "sum(w * y * y)", s3 = "sum(w * y * y * y)",
-                    s4 = "sum(w * y * y * y * y)";
-  const std::string m3 = "(" + s3 + " - 3 * " + mean + " * " + s2 + " + 3 * " + mean + " * " +
-                         mean + " * " + s1 + " - " + W + " * " + mean + " * " + mean + " * " +
-                         mean + ")";
-  const std::string m4 = "(" + s4 + " - 4 * " + mean + " * " + s3 + " + 6 * " + mean + " * " +
-                         mean + " * " + s2 + " - 4 * " + mean + " * " + mean + " * " + mean +
-                         " * " + s1 + " + " + W + " * " + mean + " * " + mean + " * " + mean +
-                         " * " + mean + ")";
-  const std::string seskew =
-      "sqrt(6 * sum(w) * (sum(w) - 1) / ((sum(w) - 2) * (sum(w) + 1) * (sum(w) + 3)))";
+  const std::string var = "(" + b.Central(2) + " / (sw - 1))";
+  const std::string seskew = "sqrt(6 * sw * (sw - 1) / ((sw - 2) * (sw + 1) * (sw + 3)))";
+  plan->rows = V;
+  std::string value;  // an aggregate, else a final expression
+  std::string final;
+  double least = 0;
   switch (s.function) {
     case stats::Function::kMean:
-      *out = {mean, 0};
-      return true;
+      value = "sum(w * y) / sum(w)";
+      break;
     case stats::Function::kSum:
-      *out = {"sum(w * y)", 0};
-      return true;
+      value = "sum(w * y)";
+      break;
     case stats::Function::kSumSq:
-      *out = {"sum(w * y * y)", 0};
-      return true;
+      value = "sum(w * y * y)";
+      break;
     case stats::Function::kSumAv:
-      *out = {"sum(w * abs(y))", 0};
-      return true;
+      value = "sum(w * abs(y))";
+      break;
     case stats::Function::kMaximum:
-      *out = {"max(y)", 0};
-      return true;
+      value = "max(y)";
+      break;
     case stats::Function::kMinimum:
-      *out = {"min(y)", 0};
-      return true;
-    case stats::Function::kVariance:
-      *out = {var, 1};
-      return true;
-    case stats::Function::kStdDev:
-      *out = {"sqrt(" + var + ")", 1};
-      return true;
-    case stats::Function::kSeMean:
-      *out = {"sqrt(" + var + " / sum(w))", 1};
-      return true;
-    case stats::Function::kSkew:
-      *out = {"sum(w) * " + m3 + " / ((sum(w) - 1) * (sum(w) - 2) * power(" + var + ", 1.5))", 2};
-      return true;
-    case stats::Function::kKurtosis:
-      *out = {"sum(w) * (sum(w) + 1) * " + m4 +
-                  " / ((sum(w) - 1) * (sum(w) - 2) * (sum(w) - 3) * " + var + " * " + var +
-                  ") - 3 * (sum(w) - 1) * (sum(w) - 1) / ((sum(w) - 2) * (sum(w) - 3))",
-              3};
-      return true;
-    case stats::Function::kSeSkew:
-      *out = {seskew, 2};
-      return true;
-    case stats::Function::kSeKurt:
-      *out = {"sqrt(4 * (sum(w) * sum(w) - 1) * " + seskew + " * " + seskew +
-                  " / ((sum(w) - 3) * (sum(w) + 5)))",
-              3};
-      return true;
+      value = "min(y)";
+      break;
     case stats::Function::kNlt:
-      *out = {count("y < " + a), 0};
-      return true;
+      value = count("y < " + a);
+      break;
     case stats::Function::kPlt:
-      *out = {share("y < " + a), 0};
-      return true;
+      value = share("y < " + a);
+      break;
     case stats::Function::kNle:
-      *out = {count("y <= " + a), 0};
-      return true;
+      value = count("y <= " + a);
+      break;
     case stats::Function::kPle:
-      *out = {share("y <= " + a), 0};
-      return true;
+      value = share("y <= " + a);
+      break;
     case stats::Function::kNeq:
-      *out = {count("y = " + a), 0};
-      return true;
+      value = count("y = " + a);
+      break;
     case stats::Function::kPeq:
-      *out = {share("y = " + a), 0};
-      return true;
+      value = share("y = " + a);
+      break;
     case stats::Function::kNgt:
-      *out = {count("y > " + a), 0};
-      return true;
+      value = count("y > " + a);
+      break;
     case stats::Function::kPgt:
-      *out = {share("y > " + a), 0};
-      return true;
+      value = share("y > " + a);
+      break;
     case stats::Function::kNge:
-      *out = {count("y >= " + a), 0};
-      return true;
+      value = count("y >= " + a);
+      break;
     case stats::Function::kPge:
-      *out = {share("y >= " + a), 0};
-      return true;
+      value = share("y >= " + a);
+      break;
     case stats::Function::kNin:
-      *out = {count("y BETWEEN " + a + " AND " + b), 0};
-      return true;
+      value = count("y BETWEEN " + a + " AND " + c);
+      break;
     case stats::Function::kPin:
-      *out = {share("y BETWEEN " + a + " AND " + b), 0};
-      return true;
+      value = share("y BETWEEN " + a + " AND " + c);
+      break;
     case stats::Function::kCount:
     case stats::Function::kBuiltinCount:
-      *out = {"sum(w)", 0};
-      return true;
+      value = "sum(w)";
+      break;
     case stats::Function::kPct:
     case stats::Function::kBuiltinPct:
-      *out = {"100.0 * sum(w) / (SELECT sum(w) FROM valid)", 0};
-      return true;
-    case stats::Function::kMedian:
-      if (!weighted) {
-        // Without weights the median at (n + 1) / 2 is the continuous percentile of one half.
-        *out = {"percentile_cont(0.5) WITHIN GROUP (ORDER BY y)", 0};
-        return true;
+      value = "100.0 * sum(w) / (SELECT sum(w) FROM (" + b.Valid(b.measure) + ") AS t)";
+      break;
+    case stats::Function::kSeSkew:
+      final = seskew;
+      least = 2;
+      break;
+    case stats::Function::kSeKurt:
+      final = "sqrt(4 * (sw * sw - 1) * " + seskew + " * " + seskew + " / ((sw - 3) * (sw + 5)))";
+      least = 3;
+      break;
+    case stats::Function::kVariance:
+    case stats::Function::kStdDev:
+    case stats::Function::kSeMean:
+    case stats::Function::kSkew:
+    case stats::Function::kKurtosis: {
+      const int upTo = s.function == stats::Function::kSkew       ? 3
+                       : s.function == stats::Function::kKurtosis ? 4
+                                                                  : 2;
+      b.Moments(upTo, V, &plan->rows, &plan->aggs);
+      if (s.function == stats::Function::kVariance) final = var;
+      if (s.function == stats::Function::kStdDev) final = "sqrt(" + var + ")";
+      if (s.function == stats::Function::kSeMean) final = "sqrt(" + var + " / sw)";
+      least = 1;
+      if (s.function == stats::Function::kSkew) {
+        final = "CASE WHEN " + var + " > 0 THEN sw * " + b.Central(3) +
+                " / ((sw - 1) * (sw - 2) * " + var + " * sqrt(" + var + ")) END";
+        least = 2;
       }
-      *why = "a weighted MEDIAN has no SQL form here";
-      return false;
+      if (s.function == stats::Function::kKurtosis) {
+        final = "CASE WHEN " + var + " > 0 THEN sw * (sw + 1) * " + b.Central(4) +
+                " / ((sw - 1) * (sw - 2) * (sw - 3) * " + var + " * " + var +
+                ") - 3 * (sw - 1) * (sw - 1) / ((sw - 2) * (sw - 3)) END";
+        least = 3;
+      }
+      break;
+    }
+    case stats::Function::kMedian:
+    case stats::Function::kPtile: {
+      const double p = s.function == stats::Function::kMedian ? 50 : s.arg1;
+      std::vector<std::string> windows;
+      b.Sorted(&plan->aggs);
+      b.Percentile(p, "", &windows, &plan->aggs);
+      if (b.D.Windows()) plan->rows = b.CumulativeRows(windows, V);
+      final = b.PercentileOf(p, "");
+      break;
+    }
+    case stats::Function::kMode: {
+      const std::string byValue = "(SELECT " + b.Keys() + "y, sum(w) AS sy\n  FROM " + V +
+                                  "\n  GROUP BY " + b.Keys() + "y)";
+      if (b.D.Windows()) {
+        plan->rows =
+            "(SELECT t.*, max(sy) " + b.D.Over(b.K) + " AS top FROM " + byValue + " AS t) AS r";
+        value = "min(CASE WHEN sy = top THEN y END)";
+      } else {
+        plan->rows = byValue + " AS t";
+        value = "argMin(y, (-sy, y))";
+      }
+      plan->weight = "sy";
+      break;
+    }
     default:
       *why = stats::Header(s) + " has no SQL form here";
       return false;
   }
+  if (!value.empty()) {
+    plan->aggs.push_back({"v", value});
+    final = "v";
+  }
+  plan->finals.push_back({stats::Header(s), final});
+  plan->having = "sw > " + Literal(least);
+  return true;
 }
 
 }  // namespace
 
-SqlResult SummarySql(const Chart& chart, std::string_view table, const std::string& weight,
-                     const std::string& filter, const ColumnNames& columns,
-                     const DateColumns& dates) {
-  // A variable's column in the data, as an identifier.
-  auto column = [&](const std::string& name) {
-    for (const auto& [variable, col] : columns) {
-      if (EqualsNoCase(variable, name)) return Id(col);
-    }
-    return Id(name);
-  };
-  auto as = [&](const std::string& name) {
-    const std::string c = column(name);
-    return c == Id(name) ? c : c + " AS " + Id(name);
-  };
-  SqlResult out;
-  switch (chart.element) {
-    case Element::kBar:
-    case Element::kLine:
-    case Element::kArea:
-    case Element::kStackBar:
-    case Element::kPie:
-      break;
-    default:
-      out.error =
-          "the SQL form is given for charts of one statistic a group (bars, lines, "
-          "areas, stacks, pies)";
-      return out;
+SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialect dialect,
+                             SqlPurpose purpose) {
+  SummaryStatements out;
+  Builder b{chart, source, Dialect_{dialect}, purpose, chart.GroupingRoles(), "", nullptr};
+  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
+  const bool oneStatistic = chart.element == Element::kBar || chart.element == Element::kLine ||
+                            chart.element == Element::kArea ||
+                            chart.element == Element::kStackBar || chart.element == Element::kPie;
+  if (!oneStatistic && chart.element != Element::kBox && chart.element != Element::kErrorBar) {
+    out.error =
+        "the SQL form is given for charts of one statistic a group (bars, lines, areas, stacks, "
+        "pies), boxes and error bars";
+    return out;
   }
   if (!chart.combined.empty()) {
     out.error = "combined sets have no SQL form here";
@@ -197,84 +493,271 @@ SqlResult SummarySql(const Chart& chart, std::string_view table, const std::stri
   }
   const stats::Summary statistic = chart.Statistic();
   const RoleVar* measure = chart.Measure();
-  const bool values =
-      stats::NeedsValues(statistic.function) && measure != nullptr && !measure->builtin;
-  SqlFunction fn;
-  if (!FunctionSql(statistic, !weight.empty(), &fn, &out.error)) return out;
-  data::Temporal temporal = data::Temporal::kNone;
-  for (const auto& [name, kind] : dates) {
-    if (values && EqualsNoCase(name, measure->name)) temporal = kind;
-  }
-  if (temporal != data::Temporal::kNone) {
-    // A date's statistic from its seconds: a date again, or a duration in days.
-    const std::string origin =
-        temporal == data::Temporal::kTime ? "TIME '00:00:00'" : "TIMESTAMP '1970-01-01'";
-    switch (stats::ValueKindOf(statistic.function)) {
-      case stats::ValueKind::kValue:
-        fn.expr = origin + " + (" + fn.expr + ") * INTERVAL '1 second'";
-        break;
-      case stats::ValueKind::kDifference:
-        fn.expr = "(" + fn.expr + ") / 86400";
-        break;
-      case stats::ValueKind::kSquare:
-        fn.expr = "(" + fn.expr + ") / 7464960000";  // 86400 squared
-        break;
-      case stats::ValueKind::kTotal:
-      case stats::ValueKind::kCompared:
-        out.error = stats::Header(statistic) + " of a date has no meaning";
+  const bool values = !oneStatistic || (stats::NeedsValues(statistic.function) &&
+                                        measure != nullptr && !measure->builtin);
+  const data::Temporal temporal =
+      values && measure != nullptr ? b.TemporalOf(measure->name) : data::Temporal::kNone;
+  if (b.Run()) {
+    // What the answer cannot give as the cases would: orders found from the cases, empty
+    // categories, error bars over bars, a measure held as text.
+    for (const CategoryOrder& o : chart.orders) {
+      if (o.by != CategoryOrder::By::kValues || !o.omitEmpty) {
+        out.error = "an order other than by values, or empty categories shown";
         return out;
-      default:
-        break;
+      }
+    }
+    if (chart.errorBars && oneStatistic) {
+      out.error = "error bars over the statistic";
+      return out;
+    }
+    if (values && measure != nullptr) {
+      const SqlColumn* c = b.Find(measure->name);
+      if (c != nullptr && !c->number && temporal == data::Temporal::kNone) {
+        out.error = "a measure held as text";
+        return out;
+      }
     }
   }
-  const std::vector<const RoleVar*> keys = chart.GroupingRoles();
-  // The valid cases: filter, positive weight, no missing value in any variable the chart uses.
-  std::string select;
-  for (const RoleVar* k : keys) select += as(k->name) + ", ";
-  if (!values) {
-    select += "0 AS y, ";
-  } else if (temporal != data::Temporal::kNone) {
-    select += "EXTRACT(EPOCH FROM " + column(measure->name) + ") AS y, ";
+  if (oneStatistic && temporal != data::Temporal::kNone) {
+    const stats::ValueKind kind = stats::ValueKindOf(statistic.function);
+    if (kind == stats::ValueKind::kTotal || kind == stats::ValueKind::kCompared) {
+      out.error = stats::Header(statistic) + " of a date has no meaning";
+      return out;
+    }
+  }
+  b.measure = values ? measure : nullptr;
+  const std::string V = "(" + b.Valid(b.measure) + ") AS v";
+  Plan plan;
+  // A date's value back as a date for a person; for kestgagv its seconds.
+  auto dated = [&](const std::string& e, stats::ValueKind kind) {
+    if (b.Run() || temporal == data::Temporal::kNone) return e;
+    switch (kind) {
+      case stats::ValueKind::kValue:
+        return b.D.FromEpoch(e, temporal);
+      case stats::ValueKind::kDifference:
+        return "(" + e + ") / 86400";
+      case stats::ValueKind::kSquare:
+        return "(" + e + ") / 7464960000";  // 86400 squared
+      default:
+        return e;
+    }
+  };
+  // Where a box's value stands: inside the whiskers' reach, an outlier, an extreme.
+  auto inside = [](const std::string& y, const std::string& q1 = "q1",
+                   const std::string& q3 = "q3") {
+    return y + " >= " + q1 + " - 1.5 * (" + q3 + " - " + q1 + ") AND " + y + " <= " + q3 +
+           " + 1.5 * (" + q3 + " - " + q1 + ")";
+  };
+  auto extreme = [](const std::string& y, const std::string& q1 = "q1",
+                    const std::string& q3 = "q3") {
+    return "(" + y + " < " + q1 + " - 3 * (" + q3 + " - " + q1 + ") OR " + y + " > " + q3 +
+           " + 3 * (" + q3 + " - " + q1 + "))";
+  };
+  auto outlier = [&](const std::string& y, const std::string& q1 = "q1",
+                     const std::string& q3 = "q3") {
+    return "(" + y + " < " + q1 + " - 1.5 * (" + q3 + " - " + q1 + ") OR " + y + " > " + q3 +
+           " + 1.5 * (" + q3 + " - " + q1 + ")) AND NOT " + extreme(y, q1, q3);
+  };
+  std::string statement;
+  if (oneStatistic) {
+    if (!OneStatistic(b, statistic, V, &plan, &out.error)) return out;
+    plan.finals.back().expr =
+        dated(plan.finals.back().expr, stats::ValueKindOf(statistic.function));
+  } else if (chart.element == Element::kErrorBar) {
+    b.Moments(2, V, &plan.rows, &plan.aggs);
+    plan.finals = {
+        {"MEAN", dated("mu", stats::ValueKind::kValue)},
+        {"SD", dated("sqrt(" + b.Central(2) + " / (sw - 1))", stats::ValueKind::kDifference)},
+        {"N", "sw"}};
+    plan.having = "sw > 1";
   } else {
-    select += column(measure->name) + " AS y, ";
+    // Box: the quartiles, then the whiskers and the cases beyond them.
+    std::vector<std::string> windows;
+    b.Sorted(&plan.aggs);
+    b.Percentile(25, "1", &windows, &plan.aggs);
+    b.Percentile(50, "2", &windows, &plan.aggs);
+    b.Percentile(75, "3", &windows, &plan.aggs);
+    plan.having = "sw > 0";
+    if (b.D.Windows()) {
+      plan.rows = b.CumulativeRows(windows, V);
+      std::string inner = "SELECT " + b.Keys() + "sum(w) AS sw";
+      for (const Agg& a : plan.aggs) inner += ", " + a.expr + " AS " + a.name;
+      inner += "\nFROM " + plan.rows + b.GroupBy();
+      const std::string quartiles = "(SELECT " + b.Keys() + b.PercentileOf(25, "1") + " AS q1, " +
+                                    b.PercentileOf(50, "2") + " AS q2, " + b.PercentileOf(75, "3") +
+                                    " AS q3, sw\nFROM (" + inner + ") AS g\nWHERE sw > 0) AS q";
+      statement = "SELECT " + b.Keys() + dated("q1", stats::ValueKind::kValue) + " AS " +
+                  b.D.Id("Q1") + ", " + dated("q2", stats::ValueKind::kValue) + " AS " +
+                  b.D.Id("MEDIAN") + ", " + dated("q3", stats::ValueKind::kValue) + " AS " +
+                  b.D.Id("Q3") + ",\n  " +
+                  dated("COALESCE(min(CASE WHEN " + inside("y") + " THEN y END), q1)",
+                        stats::ValueKind::kValue) +
+                  " AS " + b.D.Id("WHISKER_LOW") + ",\n  " +
+                  dated("COALESCE(max(CASE WHEN " + inside("y") + " THEN y END), q3)",
+                        stats::ValueKind::kValue) +
+                  " AS " + b.D.Id("WHISKER_HIGH") + ",\n  " + b.D.List(outlier("y")) + " AS " +
+                  b.D.Id("OUTLIERS") + ",\n  " + b.D.List(extreme("y")) + " AS " +
+                  b.D.Id("EXTREMES") + ", sw AS " + b.D.Id("N") + "\nFROM " + V +
+                  (b.K.empty() ? "\nCROSS JOIN " + quartiles
+                               : "\nJOIN " + quartiles + " USING (" + b.K + ")") +
+                  "\nGROUP BY " + b.Keys() + "q1, q2, q3, sw";
+    } else {
+      plan.rows = V;
+      plan.aggs.push_back({"xs", "arrayMap(e -> e.1, s)"});
+      plan.aggs.push_back({"q1", b.PercentileOf(25, "1")});
+      plan.aggs.push_back({"q2", b.PercentileOf(50, "2")});
+      plan.aggs.push_back({"q3", b.PercentileOf(75, "3")});
+      // Each value beside its group's quartiles, for the lambdas.
+      const std::string quartiles =
+          ", xs, " + b.D.Beside("q1", "xs") + ", " + b.D.Beside("q3", "xs") + ")";
+      plan.aggs.push_back(
+          {"inside", "arrayFilter((e, a, z) -> " + inside("e", "a", "z") + quartiles});
+      auto joined = [&](const std::string& cond) {
+        return "arrayStringConcat(arrayMap(e -> toString(e), arrayFilter((e, a, z) -> " + cond +
+               quartiles + "), ' ')";
+      };
+      plan.finals = {
+          {"Q1", dated("q1", stats::ValueKind::kValue)},
+          {"MEDIAN", dated("q2", stats::ValueKind::kValue)},
+          {"Q3", dated("q3", stats::ValueKind::kValue)},
+          {"WHISKER_LOW", dated("if(length(inside) = 0, q1, inside[1])", stats::ValueKind::kValue)},
+          {"WHISKER_HIGH",
+           dated("if(length(inside) = 0, q3, inside[length(inside)])", stats::ValueKind::kValue)},
+          {"OUTLIERS", joined(outlier("e", "a", "z"))},
+          {"EXTREMES", joined(extreme("e", "a", "z"))},
+          {"N", "sw"}};
+    }
   }
-  select += weight.empty() ? std::string("1") : column(weight);
-  select += " AS w";
-  std::vector<std::string> where;
-  if (!filter.empty()) {
-    where.push_back(column(filter) + " IS NOT NULL AND " + column(filter) + " <> 0");
+  if (statement.empty()) {
+    std::string inner = "SELECT " + b.Keys() + "sum(" + plan.weight + ") AS sw";
+    for (const Agg& a : plan.aggs) inner += ", " + a.expr + " AS " + a.name;
+    inner += "\nFROM " + plan.rows + b.GroupBy();
+    statement = "SELECT " + b.Keys();
+    for (std::size_t i = 0; i < plan.finals.size(); ++i) {
+      statement +=
+          (i == 0 ? "" : ", ") + plan.finals[i].expr + " AS " + b.D.Id(plan.finals[i].name);
+    }
+    statement += "\nFROM (" + inner + ") AS g\nWHERE " + plan.having;
   }
-  if (!weight.empty()) where.push_back(column(weight) + " > 0");
-  for (const RoleVar& r : chart.roles) {
-    if (r.builtin || r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
-    where.push_back(column(r.name) + " IS NOT NULL");
-  }
-  std::string sql = "WITH valid AS (\n  SELECT " + select + "\n  FROM " + std::string(table);
-  for (std::size_t i = 0; i < where.size(); ++i) {
-    sql += (i == 0 ? "\n  WHERE " : "\n    AND ") + where[i];
-  }
-  sql += "\n)\nSELECT ";
-  std::string groups;
-  for (const RoleVar* k : keys) groups += (groups.empty() ? "" : ", ") + Id(k->name);
-  if (!groups.empty()) sql += groups + ", ";
-  sql += fn.expr + " AS " + Id(stats::Header(statistic)) + "\nFROM valid";
-  if (!groups.empty()) sql += "\nGROUP BY " + groups;
-  sql += "\nHAVING sum(w) > " + Num(fn.least);
-  if (!groups.empty()) {
+  if (!b.K.empty()) {
     std::string order;
-    for (const RoleVar* k : keys) {
+    for (const RoleVar* k : b.keys) {
       bool descending = false;
       for (const CategoryOrder& o : chart.orders) {
         if (EqualsNoCase(o.variable, k->name) && o.by == CategoryOrder::By::kValues) {
           descending = !o.ascending;
         }
       }
-      order += (order.empty() ? "" : ", ") + Id(k->name) + (descending ? " DESC" : "");
+      order += (order.empty() ? "" : ", ") + b.D.Id(k->name) + (descending ? " DESC" : "");
     }
-    sql += "\nORDER BY " + order;
+    statement += "\nORDER BY " + order;
   }
-  out.sql = sql + ";\n";
+  out.statements.push_back(statement);
   out.ok = true;
+  return out;
+}
+
+TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const SqlAnswer& answer) {
+  TableResult out;
+  const std::vector<const RoleVar*> keys = chart.GroupingRoles();
+  auto columnOf = [&](const std::string& variable) -> const SqlColumn* {
+    for (const SqlColumn& c : source.columns) {
+      if (EqualsNoCase(c.variable, variable)) return &c;
+    }
+    return nullptr;
+  };
+  const RoleVar* measure = chart.Measure();
+  const stats::Summary statistic = chart.Statistic();
+  const bool values =
+      chart.element == Element::kBox || chart.element == Element::kErrorBar ||
+      (stats::NeedsValues(statistic.function) && measure != nullptr && !measure->builtin);
+  const SqlColumn* m = values && measure != nullptr ? columnOf(measure->name) : nullptr;
+  const Cells cells{m != nullptr ? m->temporal : data::Temporal::kNone};
+  Table t;
+  for (const RoleVar* k : keys) t.header.push_back(k->name);
+  std::size_t width = 1;
+  if (chart.element == Element::kBox) {
+    for (const char* h :
+         {"Q1", "MEDIAN", "Q3", "WHISKER_LOW", "WHISKER_HIGH", "OUTLIERS", "EXTREMES", "N"}) {
+      t.header.push_back(h);
+    }
+    width = 8;
+  } else if (chart.element == Element::kErrorBar) {
+    for (const char* h : {"MEAN", "LOW", "HIGH"}) t.header.push_back(h);
+    width = 3;  // the engine's mean, standard deviation and weight
+  } else {
+    t.header.push_back(stats::Header(statistic));
+  }
+  auto number = [&](const std::optional<std::string>& cell, double* v) {
+    return cell && data::ParseNumber(*cell, v);
+  };
+  for (const auto& row : answer) {
+    if (row.size() != keys.size() + width) {
+      out.error = "the engine answered " + std::to_string(row.size()) + " columns where " +
+                  std::to_string(keys.size() + width) + " were asked for";
+      return out;
+    }
+    std::vector<std::string> line;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const SqlColumn* c = columnOf(keys[k]->name);
+      double v = 0;
+      if (!row[k]) break;
+      if (c != nullptr && !c->number && c->temporal == data::Temporal::kNone) {
+        line.push_back(*row[k]);
+      } else if (!number(row[k], &v)) {
+        out.error = "the engine answered \"" + *row[k] + "\" for a number";
+        return out;
+      } else {
+        line.push_back(c != nullptr && c->temporal != data::Temporal::kNone
+                           ? data::FormatTemporal(v, c->temporal)
+                           : FormatShortest(v));
+      }
+    }
+    if (line.size() < keys.size()) continue;
+    std::vector<double> v(width, 0);
+    bool defined = true;
+    for (std::size_t i = 0; i < width; ++i) {
+      if (chart.element == Element::kBox && (i == 5 || i == 6)) continue;  // the lists
+      defined = defined && number(row[keys.size() + i], &v[i]);
+    }
+    if (!defined) continue;  // undefined for the group, as a variance of one case
+    if (chart.element == Element::kBox) {
+      for (std::size_t i = 0; i < 5; ++i) line.push_back(cells.Value(v[i]));
+      for (std::size_t i = 5; i < 7; ++i) {
+        std::vector<double> list;
+        const std::string text = row[keys.size() + i].value_or("");
+        for (std::size_t at = 0; at < text.size();) {
+          std::size_t end = text.find(' ', at);
+          if (end == std::string::npos) end = text.size();
+          double x = 0;
+          if (end > at && data::ParseNumber(text.substr(at, end - at), &x)) list.push_back(x);
+          at = end + 1;
+        }
+        line.push_back(cells.List(list));
+      }
+      line.push_back(Num(v[7]));
+    } else if (chart.element == Element::kErrorBar) {
+      const stats::ErrorBar e =
+          stats::ErrorBarFrom(v[0], v[1], v[2], chart.errorKind, chart.errorLevel);
+      for (double x : {e.centre, e.low, e.high}) line.push_back(cells.Value(x));
+    } else {
+      line.push_back(cells.Of(stats::ValueKindOf(statistic.function), v[0]));
+    }
+    t.rows.push_back(std::move(line));
+  }
+  out = TableFromSummary(chart, ToCsv(t));
+  if (!out.ok) return out;
+  // The value columns hold dates where the local table's do.
+  Table& r = out.table;
+  r.temporal.resize(keys.size());
+  for (std::size_t i = keys.size(); i < r.header.size(); ++i) {
+    data::Temporal kind = cells.temporal;
+    if (chart.element == Element::kBox && i == r.header.size() - 1) kind = data::Temporal::kNone;
+    if (chart.element != Element::kBox && chart.element != Element::kErrorBar) {
+      kind = cells.ColumnOf(stats::ValueKindOf(statistic.function));
+    }
+    r.temporal.push_back(kind);
+  }
   return out;
 }
 

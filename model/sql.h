@@ -1,8 +1,10 @@
 // The summary table of a chart as SQL over a table of cases, for data that outgrow one
-// machine: standard SQL that DuckDB, Spark SQL and Trino read (their differences are in
-// docs/drawing.md), and the table such an engine computed read back for drawing.
+// machine: the statements an engine runs so that only the summary travels, in the dialects of
+// the engines people keep such data in (their differences are in docs/engines.md), and the
+// table such an engine computed read back for drawing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,25 +15,45 @@
 
 namespace kestgagv::model {
 
-struct SqlResult {
-  bool ok = false;
-  std::string error;
-  std::string sql;
+enum class Dialect { kDuckdb, kPostgresql, kClickhouse, kSpark, kTrino, kBigquery, kSnowflake };
+
+// "duckdb", "postgresql", "clickhouse", "spark", "trino", "bigquery", "snowflake".
+std::optional<Dialect> DialectNamed(std::string_view name);
+
+// A variable as the engine holds it.
+struct SqlColumn {
+  std::string variable;
+  std::string column;  // its name in the table
+  bool number = true;  // a numeric column; else text
+  data::Temporal temporal = data::Temporal::kNone;
 };
 
-// A variable whose column in the data has another name (a CSV header "Body Mass (g)" read as
-// Body_Mass__g_): the variable and its column.
-using ColumnNames = std::vector<std::pair<std::string, std::string>>;
+struct SqlSource {
+  std::string table;               // as given: "cases", "schema.table"
+  std::string weight, filter;      // variables, or ""
+  std::vector<SqlColumn> columns;  // those the chart reads; a variable missing here is numeric
+};
 
-// `weight` and `filter` name the dataset's weight and filter variables, or are empty. The
-// statement reads the data's own columns (`columns`), named as the variables in its result.
-// The variables that hold dates (DATE, TIMESTAMP or TIME columns in the engine), with their
-// kind: their statistics are computed from seconds since 1970 and given back as dates.
-using DateColumns = std::vector<std::pair<std::string, data::Temporal>>;
+// What the statements are for: printed, a date's statistics come back as dates; run by
+// kestgagv, every value comes back as a number (dates as seconds since 1970) and is written here.
+enum class SqlPurpose { kPrint, kRun };
 
-SqlResult SummarySql(const Chart& chart, std::string_view table, const std::string& weight,
-                     const std::string& filter, const ColumnNames& columns = {},
-                     const DateColumns& dates = {});
+struct SummaryStatements {
+  bool ok = false;
+  std::string error;
+  // One, or two for a box's whiskers and outliers (they need its quartiles): each a whole
+  // statement whose answer is one table.
+  std::vector<std::string> statements;
+  std::string Text() const;  // each ending with ";\n"
+};
+
+SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialect dialect,
+                             SqlPurpose purpose = SqlPurpose::kPrint);
+
+// The summary table from the answer to SummarySql's statements run for kRun: the same cells
+// SummaryTable writes from the cases. A cell is null where the engine answered NULL.
+using SqlAnswer = std::vector<std::vector<std::optional<std::string>>>;
+TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const SqlAnswer& answer);
 
 // A summary table as `kestgagv summary` prints it (or the SQL computes it): its group columns
 // are the chart's grouping variables, in order, then the statistic. Categories keep the

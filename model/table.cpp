@@ -10,10 +10,6 @@
 
 namespace kestgagv::model {
 
-namespace {
-
-// The shortest text that reads back to the same double, without an exponent where the plain
-// form is as readable ("100000", not "1e+05").
 std::string Num(double v) {
   if (v == 0) return "0";  // no "-0"
   const double a = std::fabs(v);
@@ -25,42 +21,36 @@ std::string Num(double v) {
   return FormatShortest(v);
 }
 
-// The cells of a variable's values: numbers, or dates in ISO form for a date variable, whose
-// spreads are durations in days.
-struct Cells {
-  data::Temporal temporal = data::Temporal::kNone;
+std::string Cells::Value(double v) const {
+  return temporal == data::Temporal::kNone ? Num(v) : data::FormatTemporal(v, temporal);
+}
 
-  std::string Value(double v) const {
-    return temporal == data::Temporal::kNone ? Num(v) : data::FormatTemporal(v, temporal);
+std::string Cells::Of(stats::ValueKind kind, double v) const {
+  if (temporal == data::Temporal::kNone) return Num(v);
+  switch (kind) {
+    case stats::ValueKind::kValue:
+      return Value(v);
+    case stats::ValueKind::kDifference:
+      return Num(v / data::kSecondsPerDay);
+    case stats::ValueKind::kSquare:
+      return Num(v / (data::kSecondsPerDay * data::kSecondsPerDay));
+    default:
+      return Num(v);
   }
-  std::string Of(stats::ValueKind kind, double v) const {
-    if (temporal == data::Temporal::kNone) return Num(v);
-    switch (kind) {
-      case stats::ValueKind::kValue:
-        return Value(v);
-      case stats::ValueKind::kDifference:
-        return Num(v / data::kSecondsPerDay);
-      case stats::ValueKind::kSquare:
-        return Num(v / (data::kSecondsPerDay * data::kSecondsPerDay));
-      default:
-        return Num(v);
-    }
+}
+
+std::string Cells::List(const std::vector<double>& v) const {
+  std::string out;
+  for (double x : v) {
+    if (!out.empty()) out += ' ';
+    std::string one = Value(x);
+    if (temporal != data::Temporal::kNone) std::replace(one.begin(), one.end(), ' ', 'T');
+    out += one;
   }
-  // Values parted by blanks: a date-time's own blank becomes ISO's "T".
-  std::string List(const std::vector<double>& v) const {
-    std::string out;
-    for (double x : v) {
-      if (!out.empty()) out += ' ';
-      std::string one = Value(x);
-      if (temporal != data::Temporal::kNone) std::replace(one.begin(), one.end(), ' ', 'T');
-      out += one;
-    }
-    return out;
-  }
-  data::Temporal ColumnOf(stats::ValueKind kind) const {
-    return kind == stats::ValueKind::kValue ? temporal : data::Temporal::kNone;
-  }
-};
+  return out;
+}
+
+namespace {
 
 data::Temporal TemporalOf(const data::CaseStore& store, const RoleVar* role) {
   if (role == nullptr || role->builtin) return data::Temporal::kNone;

@@ -8,6 +8,7 @@
 
 #include "data/case_store.h"
 #include "model/chart.h"
+#include "stats/summary.h"
 
 namespace kestgagv::model {
 
@@ -37,6 +38,24 @@ struct TableResult {
 };
 
 TableResult SummaryTable(const Chart& chart, const data::CaseStore& cases);
+
+// The shortest text that reads back to the same double, without an exponent where the plain
+// form is as readable ("100000", not "1e+05").
+std::string Num(double v);
+
+// The cells of a variable's values: numbers, or dates in ISO form for a date variable, whose
+// spreads are durations in days.
+struct Cells {
+  data::Temporal temporal = data::Temporal::kNone;
+
+  std::string Value(double v) const;
+  std::string Of(stats::ValueKind kind, double v) const;
+  // Values parted by blanks: a date-time's own blank becomes ISO's "T".
+  std::string List(const std::vector<double>& v) const;
+  data::Temporal ColumnOf(stats::ValueKind kind) const {
+    return kind == stats::ValueKind::kValue ? temporal : data::Temporal::kNone;
+  }
+};
 
 // RFC 4180: cells with a comma, a quote or a line break are quoted.
 std::string ToCsv(const Table& table);

@@ -58,6 +58,11 @@ std::string ShownUrl(const std::string& url) {
   return out;
 }
 
+model::Dialect DialectOf(const std::string& url) {
+  return StartsWith(url, "clickhouse://") ? model::Dialect::kClickhouse
+                                          : model::Dialect::kPostgresql;
+}
+
 EngineResult OpenEngine(const std::string& url) {
   if (StartsWith(url, "postgresql://") || StartsWith(url, "postgres://")) {
     return OpenPostgresql(url);
@@ -69,7 +74,7 @@ EngineResult OpenEngine(const std::string& url) {
 }
 
 DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& options,
-                                bool withCases) {
+                                bool withCases, std::size_t* bytes) {
   const std::string where = ShownUrl(source.url) + " " + source.table;
   if (source.table.empty()) return Fail(ShownUrl(source.url) + ": --table names the table");
   EngineResult opened = OpenEngine(source.url);
@@ -117,6 +122,26 @@ DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& op
   // Notes name the table; errors the engine too.
   DatasetResult names = ParseCsvDataset(header, source.table, dictionaryOnly);
   if (!names.ok) return names;
+  // Without cells to read, the engine's types say which columns hold dates.
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    DictionaryVariable& v = names.dataset.variables[c];
+    switch (columns[c].type) {
+      case ColumnType::kDate:
+        v.type = kVarScale;
+        v.format = VarFormat{10, VarFormat::kDate, 0};
+        break;
+      case ColumnType::kDateTime:
+        v.type = kVarScale;
+        v.format = VarFormat{19, VarFormat::kDateTime, 0};
+        break;
+      case ColumnType::kTime:
+        v.type = kVarScale;
+        v.format = VarFormat{8, VarFormat::kTime, 0};
+        break;
+      default:
+        break;
+    }
+  }
   // --weight and --filter name a column, or the variable made of it.
   auto variableOf = [&](const std::string& named, const char* what, std::string* out) {
     if (named.empty()) return true;
@@ -176,6 +201,7 @@ DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& op
     return Fail(where + ": " + engine.Name() + " refused: " + answer.error + "\nthe statement:\n" +
                 sql);
 
+  if (bytes != nullptr) *bytes = answer.bytes;
   // The cases again, each distinct row as often as it occurs, read as a CSV file is.
   std::string text = header;
   std::string line;
@@ -209,6 +235,72 @@ DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& op
     result.dataset.cases->filter = filter;
   }
   return result;
+}
+
+model::SqlSource SqlSourceOf(const Dataset& dataset, const std::string& table,
+                             const std::vector<std::string>& variables) {
+  model::SqlSource out;
+  out.table = table;
+  out.weight = dataset.weight;
+  out.filter = dataset.filter;
+  std::vector<std::string> wanted = variables;
+  for (const std::string* v : {&dataset.weight, &dataset.filter}) {
+    if (!v->empty()) wanted.push_back(*v);
+  }
+  for (const std::string& name : wanted) {
+    for (const DictionaryVariable& v : dataset.variables) {
+      if (!EqualsNoCase(v.name, name)) continue;
+      model::SqlColumn c{v.name, v.name, v.format.code != VarFormat::kString, TemporalOf(v.format)};
+      for (const auto& [variable, column] : dataset.columns) {
+        if (EqualsNoCase(variable, v.name)) c.column = column;
+      }
+      out.columns.push_back(std::move(c));
+    }
+  }
+  return out;
+}
+
+EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart) {
+  EngineSummary out;
+  auto fail = [&](const std::string& why) {
+    out.error = why;
+    return std::move(out);
+  };
+  const std::string where = ShownUrl(source.url) + " " + source.table;
+  const std::vector<std::string> variables = chart.Variables();
+  DatasetResult dictionary = LoadEngineDataset(source, {}, false);
+  if (!dictionary.ok) return fail(dictionary.error);
+  const model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
+  const model::SummaryStatements statements =
+      model::SummarySql(chart, sql, DialectOf(source.url), model::SqlPurpose::kRun);
+  if (statements.ok) {
+    EngineResult opened = OpenEngine(source.url);
+    if (!opened.ok) return fail(opened.error);
+    const EngineAnswer answer = opened.engine->Query(statements.statements.front());
+    if (!answer.ok) {
+      return fail(where + ": " + opened.engine->Name() + " refused: " + answer.error +
+                  "\nthe statement:\n" + statements.Text());
+    }
+    out.bytes = answer.bytes;
+    out.table = model::TableFromAnswer(chart, sql, answer.rows);
+    if (!out.table.ok) return fail(where + ": " + out.table.error);
+    out.pushed = true;
+    out.note = source.table + ": summarised in " + opened.engine->Name() + ", " +
+               std::to_string(answer.rows.size()) + " rows (" + std::to_string(answer.bytes) +
+               " bytes) sent back";
+    return out;
+  }
+  // The distinct rows of the chart's columns, summarised here as the cases would be.
+  LoadOptions load;
+  load.stamp = false;
+  load.columns = &variables;
+  DatasetResult cases = LoadEngineDataset(source, load, true, &out.bytes);
+  if (!cases.ok) return fail(cases.error);
+  out.note = source.table + ": the distinct rows of the chart's columns (" +
+             std::to_string(out.bytes) + " bytes) summarised here (" + statements.error + ")";
+  out.cases = std::move(cases.dataset.cases);
+  out.table = model::SummaryTable(chart, *out.cases);
+  return out;
 }
 
 DatasetResult LoadSource(const std::string& path, const EngineTable& engine,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/sql.h"
+#include "model/table.h"
 #include "sources/dataset.h"
 
 namespace kestgagv::sources {
@@ -59,6 +61,8 @@ struct EngineResult {
 };
 
 EngineResult OpenEngine(const std::string& url);
+// The SQL the engine of a URL reads.
+model::Dialect DialectOf(const std::string& url);
 
 // The URL as it may be shown: the password left out.
 std::string ShownUrl(const std::string& url);
@@ -66,7 +70,25 @@ std::string ShownUrl(const std::string& url);
 // The table's dataset: the dictionary from its columns (names derived as from CSV headers), and
 // the cases of `options.columns` (all when null) unless `withCases` is false.
 DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& options,
-                                bool withCases);
+                                bool withCases, std::size_t* bytes = nullptr);
+
+// The variables of `variables` as the dataset's table holds them (its columns' names, numbers,
+// texts or dates), with its weight and filter, for the statements of a summary.
+model::SqlSource SqlSourceOf(const Dataset& dataset, const std::string& table,
+                             const std::vector<std::string>& variables);
+
+// A chart's summary table from an engine's table. Where the engine can compute it (one
+// statistic a group, boxes, error bars), only the summary travels; otherwise the distinct rows
+// of the chart's columns with their counts, summarised here. `pushed` says which.
+struct EngineSummary {
+  std::string error;  // the engine's, or its table's; the chart's own are in `table`
+  model::TableResult table;
+  bool pushed = false;
+  std::size_t bytes = 0;                   // what the engine sent back
+  std::unique_ptr<data::CaseStore> cases;  // when not pushed: for drawing what needs cases
+  std::string note;                        // where it was computed, and what came back
+};
+EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart);
 
 // The dataset of a file, of an engine's table, or the bundled sample (no path, no engine).
 DatasetResult LoadSource(const std::string& path, const EngineTable& engine,

@@ -199,7 +199,10 @@ std::optional<ErrorBar> ErrorBarOf(std::span<const double> x, std::span<const do
   if (total <= 1) return std::nullopt;
   double m2 = 0;
   for (std::size_t i = 0; i < x.size(); ++i) m2 += w[i] * (x[i] - mean) * (x[i] - mean);
-  const double sd = std::sqrt(m2 / (total - 1));
+  return ErrorBarFrom(mean, std::sqrt(m2 / (total - 1)), total, kind, level);
+}
+
+ErrorBar ErrorBarFrom(double mean, double sd, double total, ErrorKind kind, double level) {
   double half = 0;
   switch (kind) {
     case ErrorKind::kConfidence:

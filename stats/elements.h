@@ -54,6 +54,8 @@ enum class ErrorKind { kConfidence, kStdDev, kStdError };
 // The mean with a confidence interval at `level` percent, or k standard deviations or errors.
 std::optional<ErrorBar> ErrorBarOf(std::span<const double> x, std::span<const double> w,
                                    ErrorKind kind, double level);
+// The same from a group's mean, standard deviation and weight (more than 1).
+ErrorBar ErrorBarFrom(double mean, double sd, double total, ErrorKind kind, double level);
 
 struct Fit {
   double intercept = 0, slope = 0;

@@ -4,7 +4,7 @@
 // tables were loaded from.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -38,12 +38,8 @@ after(() => {
 });
 
 function run(args, input) {
-  try {
-    const out = execFileSync(KESTGAGV, args, { encoding: 'utf8', input, stdio: ['pipe', 'pipe', 'pipe'] });
-    return { status: 0, out, err: '' };
-  } catch (e) {
-    return { status: e.status, out: e.stdout, err: e.stderr };
-  }
+  const r = spawnSync(KESTGAGV, args, { encoding: 'utf8', input });
+  return { status: r.status, out: r.stdout, err: r.stderr };
 }
 
 // The command a dialog hands over for a script, over the CSV's dictionary.
@@ -75,26 +71,31 @@ function assertSameTable(actual, expected, what) {
 }
 
 const bar = (fn) => ['bar', `drag Species x1; drag Body_Mass__g_ y; drag Sex color; set summary ${fn}; ok`];
+// Each chart, and whether the engine computes its summary (else its distinct rows come back).
 const CHARTS = [
-  ['penguins', 'mean bars', ...bar('MEAN')],
-  ['penguins', 'median bars', ...bar('MEDIAN')],
-  ['penguins', 'percentile bars', 'bar', 'drag Island x1; drag Flipper_Length__mm_ y; set summary PTILE; set arg1 10; ok'],
-  ['penguins', 'mode and spread', 'line', 'drag Species x1; drag Beak_Depth__mm_ y; set summary STDDEV; ok'],
-  ['penguins', 'boxes with outliers', 'box', 'drag Species x1; drag Beak_Length__mm_ y; drag Sex color; ok'],
-  ['penguins', 'error bars', 'error-bar', 'drag Island x1; drag Body_Mass__g_ y; ok'],
-  ['penguins', 'histogram', 'histogram', 'drag Flipper_Length__mm_ x1; page 直方图; set 正态曲线 on; ok'],
-  ['penguins', 'cumulative polygon', 'frequency-polygon', 'drag Body_Mass__g_ x1; set 累积直方图 on; ok'],
-  ['penguins', 'pie of counts', 'pie', 'drag Island slice; ok'],
-  ['cars', 'pie of sums', 'pie', 'drag Origin slice; drag Horsepower summaryvar; ok'],
-  ['cars', 'boxes by cylinders', 'box', 'drag Cylinders x1; drag Miles_per_Gallon y; ok'],
-  ['cars', 'a line of dates', 'line', 'drag Year x1; drag Weight_in_lbs y; drag Origin color; ok'],
-  ['cars', 'the median date', 'bar', 'drag Origin x1; drag Year y; set summary MEDIAN; ok'],
-  ['cars', 'a histogram of dates', 'histogram', 'drag Year x1; ok'],
-  ['cars', 'scatter points', 'scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok'],
+  ['penguins', 'mean bars', ...bar('MEAN'), true],
+  ['penguins', 'median bars', ...bar('MEDIAN'), true],
+  ['penguins', 'percentile bars', 'bar', 'drag Island x1; drag Flipper_Length__mm_ y; set summary PTILE; set arg1 10; ok', true],
+  ['penguins', 'modes', 'dot', 'drag Island x1; drag Beak_Depth__mm_ y; set summary MODE; ok', true],
+  ['penguins', 'spread', 'line', 'drag Species x1; drag Beak_Depth__mm_ y; set summary STDDEV; ok', true],
+  ['penguins', 'skew and kurtosis', 'line', 'drag Sex x1; drag Flipper_Length__mm_ y; drag Island color; set summary KURTOSIS; ok', true],
+  ['penguins', 'shares within', 'area', 'drag Island x1; drag Body_Mass__g_ y; set summary PGT; set arg1 4000; ok', true],
+  ['penguins', 'boxes with outliers', 'box', 'drag Species x1; drag Beak_Length__mm_ y; drag Sex color; ok', true],
+  ['penguins', 'error bars', 'error-bar', 'drag Island x1; drag Body_Mass__g_ y; ok', true],
+  ['penguins', 'histogram', 'histogram', 'drag Flipper_Length__mm_ x1; page 直方图; set 正态曲线 on; ok', false],
+  ['penguins', 'cumulative polygon', 'frequency-polygon', 'drag Body_Mass__g_ x1; set 累积直方图 on; ok', false],
+  ['penguins', 'pie of counts', 'pie', 'drag Island slice; ok', true],
+  ['cars', 'pie of sums', 'pie', 'drag Origin slice; drag Horsepower summaryvar; ok', true],
+  ['cars', 'boxes by cylinders', 'box', 'drag Cylinders x1; drag Miles_per_Gallon y; ok', true],
+  ['cars', 'a line of dates', 'line', 'drag Year x1; drag Weight_in_lbs y; drag Origin color; ok', true],
+  ['cars', 'the median date', 'bar', 'drag Origin x1; drag Year y; set summary MEDIAN; ok', true],
+  ['cars', 'boxes of dates', 'box', 'drag Origin x1; drag Year y; ok', true],
+  ['cars', 'a histogram of dates', 'histogram', 'drag Year x1; ok', false],
+  ['cars', 'scatter points', 'scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok', false],
 ];
 
 test('every chart of penguins and cars: the same table from PostgreSQL, ClickHouse and the CSV', () => {
-  for (const [table, what, dialog, script] of CHARTS) {
+  for (const [table, what, dialog, script, pushed] of CHARTS) {
     const file = join(folder, 'chart.sps');
     writeFileSync(file, command(dialog, script, table + '.csv'));
     const local = run(['summary', file, '--data', join(folder, table + '.csv')]);
@@ -104,6 +105,7 @@ test('every chart of penguins and cars: the same table from PostgreSQL, ClickHou
       const r = run(['summary', file, '--engine', url, '--table', table]);
       assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
       assertSameTable(r.out, local.out, `${what} in ${engine}`);
+      assert.match(r.err, pushed ? new RegExp(`summarised in ${engine}`) : /distinct rows/, `${what} in ${engine}: ${r.err}`);
     }
   }
 });
@@ -173,7 +175,7 @@ test('refusals: exit 2 with the engine\'s reason and the statement, never the pa
   pg.psql(`CREATE VIEW broken AS SELECT "Species", "Body Mass (g)" / (CASE WHEN "Species" = 'Gentoo' THEN 0 ELSE 1 END) AS "Body Mass (g)" FROM penguins`);
   const r = run(['summary', file, '--engine', pg.url, '--table', 'broken']);
   assert.equal(r.status, 2);
-  assert.match(r.err, /PostgreSQL refused: ERROR: +division by zero\nthe statement:\nSELECT "Species"::text, "Body Mass \(g\)", count\(\*\)\nFROM "broken"/);
+  assert.match(r.err, /PostgreSQL refused: ERROR: +division by zero\nthe statement:\nSELECT "Species", v AS "MEAN"\nFROM \(SELECT "Species", sum\(w\) AS sw, sum\(w \* y\) \/ sum\(w\) AS v\n/);
 });
 
 test('a server killed mid-query ends the summary with exit 2 and the reason, not a hang', async () => {

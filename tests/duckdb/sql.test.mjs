@@ -108,7 +108,7 @@ test('the SQL names the original columns of a CSV', async () => {
   writeFileSync(csv, 'Species,Body Mass (g),"Beak ""Length"""\nAdelie,3750,39.1\nAdelie,3800,\nGentoo,4500,46.1\nGentoo,,47\n');
   const command = 'IGRAPH /X1 = VAR(Species) TYPE = CATEGORICAL /Y = VAR(Body_Mass__g_) TYPE = SCALE /COLOR = VAR(Beak__Length_) TYPE = SCALE /BAR(MEAN) KEY=ON.';
   const sql = kest(['render', '-', '--sql', '--data', csv], command);
-  assert.match(sql, /"Body Mass \(g\)" AS y/);
+  assert.match(sql, /CAST\("Body Mass \(g\)" AS DOUBLE\) AS y/);
   const db = await DuckDBInstance.create(':memory:');
   const con = await db.connect();
   await con.run(`create table cases as select * from read_csv('${csv}')`);
