@@ -238,11 +238,16 @@ struct Builder {
       }
       if (std::find(where.begin(), where.end(), cond) == where.end()) where.push_back(cond);
     }
-    std::string sql = "SELECT " + select + "\n  FROM " + D.Table(source.table);
+    std::string conditions;
     for (std::size_t i = 0; i < where.size(); ++i) {
-      sql += (i == 0 ? "\n  WHERE " : "\n    AND ") + where[i];
+      conditions += (i == 0 ? "\n  WHERE " : "\n    AND ") + where[i];
     }
-    return sql;
+    // ClickHouse reads a name in WHERE as the SELECT's alias of it: the cases are chosen below.
+    if (D.d == Dialect::kClickhouse && !conditions.empty()) {
+      return "SELECT " + select + "\n  FROM (SELECT * FROM " + D.Table(source.table) + conditions +
+             ") AS c";
+    }
+    return "SELECT " + select + "\n  FROM " + D.Table(source.table) + conditions;
   }
 
   std::string Keys(const std::string& after = ", ") const { return K.empty() ? "" : K + after; }

@@ -10,11 +10,13 @@
 #include <set>
 #include <sstream>
 
-#include "sources/dataset.h"
 #include "model/map.h"
+#include "model/sql.h"
 #include "render/chart_vegalite.h"
 #include "render/json_text.h"
 #include "render/map_vegalite.h"
+#include "sources/dataset.h"
+#include "sources/engine.h"
 #include "syntaxcheck/command_reader.h"
 
 namespace kestgagv::render {
@@ -457,6 +459,34 @@ TEST(RenderMap, MatchingIgnoresCaseBlanksAccentsPunctuationAndLeadingZerosOfCode
       {"72-001", "72001"},
   };
   for (const auto& [value, key] : kKeys) EXPECT_EQ(MatchKey(value), key) << value;
+}
+
+// The statements of each dialect (tests/render/sql/NAME.DIALECT.sql) for the commands of
+// tests/render/sql over its dictionary (weighted, filtered, a date), compared whole. Those of
+// DuckDB, PostgreSQL and ClickHouse are also run by the engines' tests.
+TEST(SqlGolden, EveryDialectWritesItsGoldenStatements) {
+  const fs::path dir = kDir / "sql";
+  const sources::DatasetResult d = sources::LoadDataset((dir / "dictionary.json").string());
+  ASSERT_TRUE(d.ok) << d.error;
+  const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".sps") continue;
+    const model::ChartRead chart = model::ReadChart(ReadCommand(Read(entry.path())));
+    ASSERT_TRUE(chart.ok) << entry.path() << ": " << chart.error;
+    for (const char* name :
+         {"duckdb", "postgresql", "clickhouse", "spark", "trino", "bigquery", "snowflake"}) {
+      const model::SummaryStatements sql = model::SummarySql(
+          chart.chart, sources::SqlSourceOf(d.dataset, "cases", chart.chart.Variables()),
+          *model::DialectNamed(name));
+      ASSERT_TRUE(sql.ok) << entry.path() << ": " << sql.error;
+      const fs::path golden = dir / (entry.path().stem().string() + "." + name + ".sql");
+      if (update) std::ofstream(golden, std::ios::binary) << sql.Text();
+      EXPECT_EQ(sql.Text(), Read(golden)) << golden;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 7 * 7);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ const CHARTS = [
   ['penguins', 'cumulative polygon', 'frequency-polygon', 'drag Body_Mass__g_ x1; set 累积直方图 on; ok', false],
   ['penguins', 'pie of counts', 'pie', 'drag Island slice; ok', true],
   ['cars', 'pie of sums', 'pie', 'drag Origin slice; drag Horsepower summaryvar; ok', true],
+  // Numbers as categories, some missing where the measure is not.
+  ['cars', 'bars by a number', 'bar', 'drag Miles_per_Gallon x1; drag Horsepower y; ok', true],
   ['cars', 'boxes by cylinders', 'box', 'drag Cylinders x1; drag Miles_per_Gallon y; ok', true],
   ['cars', 'a line of dates', 'line', 'drag Year x1; drag Weight_in_lbs y; drag Origin color; ok', true],
   ['cars', 'the median date', 'bar', 'drag Origin x1; drag Year y; set summary MEDIAN; ok', true],
@@ -106,6 +108,25 @@ test('every chart of penguins and cars: the same table from PostgreSQL, ClickHou
       assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
       assertSameTable(r.out, local.out, `${what} in ${engine}`);
       assert.match(r.err, pushed ? new RegExp(`summarised in ${engine}`) : /distinct rows/, `${what} in ${engine}: ${r.err}`);
+    }
+  }
+});
+
+test('the statements printed for PostgreSQL and ClickHouse, run there, give the same tables', async () => {
+  const unquote = (text) => text.trim().split('\n').map((l) => l.split(',').map((c) => c.replace(/^"(.*)"$/, '$1')).join(',')).join('\n');
+  const printed = CHARTS.filter(([table, , , , pushed]) => pushed && table === 'penguins')
+    .filter(([, what]) => what !== 'error bars');  // printed: mean, SD and weight; bounds here
+  for (const [table, what, dialog, script] of printed) {
+    const file = join(folder, 'printed.sps');
+    writeFileSync(file, command(dialog, script, table + '.csv'));
+    const local = run(['summary', file, '--data', join(folder, table + '.csv')]).out;
+    for (const [dialect, url] of [['postgresql', pg.url], ['clickhouse', ch.url]]) {
+      const sql = run(['render', file, '--sql', '--dialect', dialect, '--engine', url, '--table', table]);
+      assert.equal(sql.status, 0, sql.err);
+      const answer = dialect === 'postgresql'
+        ? execFileSync('psql', ['-h', pg.socketDir, '-U', 'kest', '-d', 'postgres', '--csv', '-c', sql.out], { encoding: 'utf8' })
+        : await ch.query(0, sql.out.replace(/;\s*$/, '') + '\nFORMAT CSVWithNames');
+      assertSameTable(unquote(answer), local, `${what}, printed for ${dialect}`);
     }
   }
 });

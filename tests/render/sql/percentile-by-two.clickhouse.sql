@@ -1,0 +1,12 @@
+SELECT `region`, `gender`, CASE WHEN k < 1 THEN lo WHEN k >= sw THEN hi WHEN ((sw + 1) * 90 / 100 - k) = 0 THEN COALESCE(a, hi) ELSE COALESCE(a, hi) + ((sw + 1) * 90 / 100 - k) * (COALESCE(b, hi) - COALESCE(a, hi)) END AS `PTILE(90)`
+FROM (SELECT `region`, `gender`, sum(w) AS sw, arraySort(e -> e.1, groupArray((y, w))) AS s, arrayCumSum(arrayMap(e -> e.2, s)) AS c, s[1].1 AS lo, s[length(s)].1 AS hi, floor((sw + 1) * 90 / 100) AS k, s[if(arrayFirstIndex((e, j) -> e >= j, c, arrayResize(emptyArrayFloat64(), length(c), k)) = 0, length(s), arrayFirstIndex((e, j) -> e >= j, c, arrayResize(emptyArrayFloat64(), length(c), k)))].1 AS a, s[if(arrayFirstIndex((e, j) -> e >= j, c, arrayResize(emptyArrayFloat64(), length(c), k + 1)) = 0, length(s), arrayFirstIndex((e, j) -> e >= j, c, arrayResize(emptyArrayFloat64(), length(c), k + 1)))].1 AS b
+FROM (SELECT assumeNotNull(`region`) AS `region`, assumeNotNull(`gender`) AS `gender`, toFloat64(assumeNotNull(`income`)) AS y, toFloat64(assumeNotNull(`wt`)) AS w
+  FROM (SELECT * FROM `cases`
+  WHERE `keep` IS NOT NULL AND `keep` <> 0
+    AND `wt` > 0
+    AND `region` IS NOT NULL
+    AND `income` IS NOT NULL
+    AND `gender` IS NOT NULL) AS c) AS v
+GROUP BY `region`, `gender`) AS g
+WHERE sw > 0
+ORDER BY `region` DESC, `gender`;
