@@ -169,6 +169,38 @@ test('a dialog opens over a table\'s columns, and render draws from the engine',
   }
 });
 
+test('serve --engine draws live over the table, only the chart\'s columns fetched', async () => {
+  const srv = spawn(KESTGAGV, ['serve', '--port', '0', '--engine', ch.url, '--table', 'penguins',
+    '--settings', join(folder, 'serve.json')], { stdio: ['ignore', 'pipe', 'pipe'] });
+  try {
+    const base = await new Promise((resolve, reject) => {
+      let out = '';
+      srv.stdout.on('data', (d) => { out += d; const m = out.match(/(http:\/\/127\.0\.0\.1:\d+)/); if (m) resolve(m[1]); });
+      srv.on('exit', () => reject(new Error('serve ended')));
+    });
+    const api = async (method, path, body) => {
+      const res = await fetch(base + path, { method, headers: { 'Content-Type': 'application/json' }, body: body && JSON.stringify(body) });
+      return { status: res.status, json: await res.json() };
+    };
+    const dataset = await api('GET', '/api/dataset');
+    assert.equal(dataset.json.name, 'penguins');
+    assert.equal(dataset.json.variables, 7);
+    const sheet = await api('POST', '/api/sheets', { dialog: 'box' });
+    assert.equal(sheet.status, 201);
+    const acted = await api('POST', `/api/sheets/${sheet.json.id}/actions`, { script: 'drag Species x1\ndrag Body_Mass__g_ y' });
+    assert.equal(acted.status, 200, JSON.stringify(acted.json));
+    const state = (await api('GET', `/api/sheets/${sheet.json.id}`)).json;
+    assert.ok(state.chart.spec, JSON.stringify(state.chart));
+    // The same chart as render draws from the CSV.
+    const file = join(folder, 'live.sps');
+    writeFileSync(file, state.preview.text);
+    const local = JSON.parse(run(['render', file, '--data', join(folder, 'penguins.csv')]).out);
+    assert.deepEqual(state.chart.spec.datasets, local.datasets);
+  } finally {
+    srv.kill();
+  }
+});
+
 test('refusals: exit 2 with the engine\'s reason and the statement, never the password', () => {
   const file = join(folder, 'chart.sps');
   writeFileSync(file, command('bar', 'drag Species x1; drag Body_Mass__g_ y; ok', 'penguins.csv'));
