@@ -107,6 +107,7 @@ FUZZ_TARGETS := definition category_order settings dataset_json dataset_csv scri
 bench: build
 	./$(BUILD)/bench/kestgagv_bench
 	cd $(E2E) && KESTGAGV=$(CURDIR)/$(BUILD)/cli/kestgagv node chart-bench.mjs
+	cd $(DUCKDB) && KESTGAGV=$(CURDIR)/$(BUILD)/cli/kestgagv node engine-bench.mjs
 
 fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"

@@ -119,8 +119,8 @@ struct Dialect_ {
         return "STRING_AGG(" + Text(y) + ", ' ' ORDER BY y)";
       case Dialect::kSnowflake:
         return "LISTAGG(" + Text(y) + ", ' ') WITHIN GROUP (ORDER BY y)";
-      default:  // duckdb, postgresql
-        return "string_agg(" + Text(y) + ", ' ' ORDER BY y)";
+      default:  // duckdb, postgresql: only the values listed are sorted
+        return "string_agg(" + Text("y") + ", ' ' ORDER BY y) FILTER (WHERE " + cond + ")";
     }
   }
   // A group's value beside each of an array's elements: older ClickHouse lambdas see no
@@ -264,12 +264,19 @@ struct Builder {
       aggs->push_back({k, "max(" + k + ")"});
       aggs->push_back({a, "min(CASE WHEN cum >= " + k + " THEN y END)"});
       aggs->push_back({b, "min(CASE WHEN cum >= " + k + " + 1 THEN y END)"});
-    } else {
-      aggs->push_back({k, "floor((sw + 1) * " + P + " / 100)"});
-      for (const auto& [name, at] : {std::pair{a, k}, std::pair{b, k + " + 1"}}) {
-        const std::string first = "arrayFirstIndex((e, j) -> e >= j, c, " + D.Beside(at, "c") + ")";
-        aggs->push_back({name, "s[if(" + first + " = 0, length(s), " + first + ")].1"});
-      }
+      return;
+    }
+    aggs->push_back({k, "floor((sw + 1) * " + P + " / 100)"});
+    if (!Weighted()) {
+      // Each case weighs 1: the case at position j is the j-th value.
+      aggs->push_back({a, "xs[toUInt64(" + k + ")]"});
+      aggs->push_back({b, "xs[toUInt64(" + k + ") + 1]"});
+      return;
+    }
+    for (const auto& [name, at] : {std::pair{a, k}, std::pair{b, k + " + 1"}}) {
+      aggs->push_back(
+          {"i" + name, "arrayFirstIndex((e, j) -> e >= j, c, " + D.Beside(at, "c") + ")"});
+      aggs->push_back({name, "xs[if(i" + name + " = 0, length(xs), i" + name + ")]"});
     }
   }
   std::string PercentileOf(double p, const std::string& s) const {
@@ -284,13 +291,19 @@ struct Builder {
     if (D.Windows()) {
       aggs->push_back({"lo", "min(y)"});
       aggs->push_back({"hi", "max(y)"});
-    } else {
-      aggs->push_back({"s", "arraySort(e -> e.1, groupArray((y, w)))"});
-      aggs->push_back({"c", "arrayCumSum(arrayMap(e -> e.2, s))"});
-      aggs->push_back({"lo", "s[1].1"});
-      aggs->push_back({"hi", "s[length(s)].1"});
+      return;
     }
+    if (Weighted()) {
+      aggs->push_back({"s", "arraySort(e -> e.1, groupArray((y, w)))"});
+      aggs->push_back({"xs", "arrayMap(e -> e.1, s)"});
+      aggs->push_back({"c", "arrayCumSum(arrayMap(e -> e.2, s))"});
+    } else {
+      aggs->push_back({"xs", "arraySort(groupArray(y))"});
+    }
+    aggs->push_back({"lo", "xs[1]"});
+    aggs->push_back({"hi", "xs[length(xs)]"});
   }
+  bool Weighted() const { return !source.weight.empty(); }
   std::string CumulativeRows(const std::vector<std::string>& windows, const std::string& V) const {
     std::string extra;
     for (const std::string& w : windows) extra += ", " + w;
@@ -588,9 +601,12 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
       std::string inner = "SELECT " + b.Keys() + "sum(w) AS sw";
       for (const Agg& a : plan.aggs) inner += ", " + a.expr + " AS " + a.name;
       inner += "\nFROM " + plan.rows + b.GroupBy();
-      const std::string quartiles = "(SELECT " + b.Keys() + b.PercentileOf(25, "1") + " AS q1, " +
-                                    b.PercentileOf(50, "2") + " AS q2, " + b.PercentileOf(75, "3") +
-                                    " AS q3, sw\nFROM (" + inner + ") AS g\nWHERE sw > 0) AS q";
+      // Grouped again (one row a group), so that no engine copies the quartiles' expressions
+      // into every case they are compared with.
+      const std::string quartiles = "(SELECT " + b.Keys() + "max(" + b.PercentileOf(25, "1") +
+                                    ") AS q1, max(" + b.PercentileOf(50, "2") + ") AS q2, max(" +
+                                    b.PercentileOf(75, "3") + ") AS q3, max(sw) AS sw\nFROM (" +
+                                    inner + ") AS g\nWHERE sw > 0" + b.GroupBy() + ") AS q";
       statement = "SELECT " + b.Keys() + dated("q1", stats::ValueKind::kValue) + " AS " +
                   b.D.Id("Q1") + ", " + dated("q2", stats::ValueKind::kValue) + " AS " +
                   b.D.Id("MEDIAN") + ", " + dated("q3", stats::ValueKind::kValue) + " AS " +
@@ -608,18 +624,19 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
                   "\nGROUP BY " + b.Keys() + "q1, q2, q3, sw";
     } else {
       plan.rows = V;
-      plan.aggs.push_back({"xs", "arrayMap(e -> e.1, s)"});
       plan.aggs.push_back({"q1", b.PercentileOf(25, "1")});
       plan.aggs.push_back({"q2", b.PercentileOf(50, "2")});
       plan.aggs.push_back({"q3", b.PercentileOf(75, "3")});
-      // Each value beside its group's quartiles, for the lambdas.
-      const std::string quartiles =
-          ", xs, " + b.D.Beside("q1", "xs") + ", " + b.D.Beside("q3", "xs") + ")";
-      plan.aggs.push_back(
-          {"inside", "arrayFilter((e, a, z) -> " + inside("e", "a", "z") + quartiles});
-      auto joined = [&](const std::string& cond) {
-        return "arrayStringConcat(arrayMap(e -> toString(e), arrayFilter((e, a, z) -> " + cond +
-               quartiles + "), ' ')";
+      // Each value's place, 0 inside the whiskers' reach, 1 an outlier, 2 an extreme: the
+      // quartiles stand beside each value, for the lambda.
+      plan.aggs.push_back({"place", "arrayMap((e, a, z) -> multiIf(" + extreme("e", "a", "z") +
+                                        ", 2, " + inside("e", "a", "z") + ", 0, 1), xs, " +
+                                        b.D.Beside("q1", "xs") + ", " + b.D.Beside("q3", "xs") +
+                                        ")"});
+      plan.aggs.push_back({"inside", "arrayFilter((e, t) -> t = 0, xs, place)"});
+      auto joined = [&](int place) {
+        return "arrayStringConcat(arrayMap(e -> toString(e), arrayFilter((e, t) -> t = " +
+               std::to_string(place) + ", xs, place)), ' ')";
       };
       plan.finals = {
           {"Q1", dated("q1", stats::ValueKind::kValue)},
@@ -628,8 +645,8 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
           {"WHISKER_LOW", dated("if(length(inside) = 0, q1, inside[1])", stats::ValueKind::kValue)},
           {"WHISKER_HIGH",
            dated("if(length(inside) = 0, q3, inside[length(inside)])", stats::ValueKind::kValue)},
-          {"OUTLIERS", joined(outlier("e", "a", "z"))},
-          {"EXTREMES", joined(extreme("e", "a", "z"))},
+          {"OUTLIERS", joined(1)},
+          {"EXTREMES", joined(2)},
           {"N", "sw"}};
     }
   }
