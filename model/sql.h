@@ -55,6 +55,14 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
 using SqlAnswer = std::vector<std::vector<std::optional<std::string>>>;
 TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const SqlAnswer& answer);
 
+// A histogram takes two statements: SummarySql's (for kRun) gives each group's range, weight,
+// mean and spread; this one, from that answer, the weight in each of its bins, the edges worked
+// out here in between as they are from the cases.
+SummaryStatements HistogramBinsSql(const Chart& chart, const SqlSource& source, Dialect dialect,
+                                   const SqlAnswer& ranges);
+TableResult TableFromHistogram(const Chart& chart, const SqlSource& source, const SqlAnswer& ranges,
+                               const SqlAnswer& bins);
+
 // A summary table as `kestgagv summary` prints it (or the SQL computes it): its group columns
 // are the chart's grouping variables, in order, then the statistic. Categories keep the
 // command's order by value; other orders keep the order of the rows.

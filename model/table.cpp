@@ -424,7 +424,7 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
           ax.insert(ax.end(), gg.x.begin(), gg.x.end());
           aw.insert(aw.end(), gg.w.begin(), gg.w.end());
         }
-        const stats::Bins all = stats::Histogram(ax, aw, chart.bins);
+        const stats::Bins all = stats::Histogram(ax, aw, rule);  // a width of days in seconds
         if (all.edges.size() >= 2) {
           rule.mode = stats::BinRule::Mode::kWidth;
           rule.width = all.edges[1] - all.edges[0];

@@ -282,6 +282,25 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
                   "\nthe statement:\n" + statements.Text());
     }
     out.bytes = answer.bytes;
+    if (chart.element == model::Element::kHistogram) {
+      // The bins, from each group's range.
+      const model::SummaryStatements bins =
+          model::HistogramBinsSql(chart, sql, DialectOf(source.url), answer.rows);
+      if (!bins.ok) return fail(where + ": " + bins.error);
+      const EngineAnswer counts = opened.engine->Query(bins.statements.front());
+      if (!counts.ok) {
+        return fail(where + ": " + opened.engine->Name() + " refused: " + counts.error +
+                    "\nthe statement:\n" + bins.Text());
+      }
+      out.bytes += counts.bytes;
+      out.table = model::TableFromHistogram(chart, sql, answer.rows, counts.rows);
+      if (!out.table.ok) return fail(where + ": " + out.table.error);
+      out.pushed = true;
+      out.note = source.table + ": summarised in " + opened.engine->Name() + ", " +
+                 std::to_string(answer.rows.size() + counts.rows.size()) + " rows (" +
+                 std::to_string(out.bytes) + " bytes) sent back";
+      return out;
+    }
     out.table = model::TableFromAnswer(chart, sql, answer.rows);
     if (!out.table.ok) return fail(where + ": " + out.table.error);
     out.pushed = true;

@@ -106,53 +106,51 @@ double StudentTQuantile(double p, double df) {
   return 0.5 * (lo + hi);
 }
 
-Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRule& rule) {
-  Bins b;
-  if (x.empty()) return b;
-  const auto [minIt, maxIt] = std::minmax_element(x.begin(), x.end());
-  const double lo = *minIt, hi = *maxIt;
-  b.mean = WeightedMean(x, w, &b.total);
-  double m2 = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) m2 += w[i] * (x[i] - b.mean) * (x[i] - b.mean);
-  b.sd = b.total > 1 ? std::sqrt(m2 / (b.total - 1)) : 0;
-  double width = 1, first = lo;
-  int count = 1;
+BinGrid GridOf(double lo, double hi, double total, const BinRule& rule) {
+  BinGrid g;
   if (rule.mode == BinRule::Mode::kEdges && rule.edges.size() >= 2) {
-    b.edges = rule.edges;
-    count = static_cast<int>(b.edges.size()) - 1;
-    b.counts.assign(count, 0);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      const auto at = std::upper_bound(b.edges.begin(), b.edges.end(), x[i]) - b.edges.begin();
-      b.counts[std::clamp<std::ptrdiff_t>(at - 1, 0, count - 1)] += w[i];
-    }
-  } else if (rule.mode == BinRule::Mode::kCount) {
-    count = std::max(rule.count, 1);
-    width = hi > lo ? (hi - lo) / count : 1;
-    first = lo;
+    g.edges = rule.edges;
+    g.count = static_cast<int>(g.edges.size()) - 1;
+    return g;
+  }
+  if (rule.mode == BinRule::Mode::kCount) {
+    g.count = std::max(rule.count, 1);
+    g.width = hi > lo ? (hi - lo) / g.count : 1;
+    g.first = lo;
   } else {
     if (rule.mode == BinRule::Mode::kWidth && rule.width > 0) {
-      width = rule.width;
+      g.width = rule.width;
     } else {
-      const int k = static_cast<int>(std::ceil(std::log2(std::max(b.total, 1.0)) + 1));
-      width = hi > lo ? NiceWidth((hi - lo) / k) : 1;
+      const int k = static_cast<int>(std::ceil(std::log2(std::max(total, 1.0)) + 1));
+      g.width = hi > lo ? NiceWidth((hi - lo) / k) : 1;
     }
-    first = rule.start + std::floor((lo - rule.start) / width) * width;
+    g.first = rule.start + std::floor((lo - rule.start) / g.width) * g.width;
     // A bin holds its lower edge and the last also its upper: a largest value on an edge
     // closes the last bin, it opens no other.
-    count = std::max(1, static_cast<int>(std::ceil((hi - first) / width - 1e-9)));
-    if (count > 100000) count = 100000;  // a width far too small for the range
+    g.count = std::max(1, static_cast<int>(std::ceil((hi - g.first) / g.width - 1e-9)));
+    if (g.count > 100000) g.count = 100000;  // a width far too small for the range
   }
-  if (b.edges.empty()) {
-    for (int i = 0; i <= count; ++i) b.edges.push_back(first + i * width);
-    b.counts.assign(count, 0);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      int k = static_cast<int>(std::floor((x[i] - first) / width));
-      k = std::clamp(k, 0, count - 1);
-      b.counts[k] += w[i];
-    }
+  for (int i = 0; i <= g.count; ++i) g.edges.push_back(g.first + i * g.width);
+  return g;
+}
+
+int BinGrid::BinOf(double x) const {
+  if (width == 0) {  // edges given
+    const auto at = std::upper_bound(edges.begin(), edges.end(), x) - edges.begin();
+    return static_cast<int>(std::clamp<std::ptrdiff_t>(at - 1, 0, count - 1));
   }
+  return std::clamp(static_cast<int>(std::floor((x - first) / width)), 0, count - 1);
+}
+
+Bins BinsOf(const BinGrid& grid, std::vector<double> counts, double mean, double sd, double total) {
+  Bins b;
+  b.edges = grid.edges;
+  b.counts = std::move(counts);
+  b.mean = mean;
+  b.sd = sd;
+  b.total = total;
   double run = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < grid.count; ++i) {
     run += b.counts[i];
     b.cumulative.push_back(run);
     b.normal.push_back(b.sd > 0 ? b.total * (NormalCdf((b.edges[i + 1] - b.mean) / b.sd) -
@@ -160,6 +158,19 @@ Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRu
                                 : 0);
   }
   return b;
+}
+
+Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRule& rule) {
+  if (x.empty()) return Bins{};
+  const auto [minIt, maxIt] = std::minmax_element(x.begin(), x.end());
+  double total = 0;
+  const double mean = WeightedMean(x, w, &total);
+  double m2 = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) m2 += w[i] * (x[i] - mean) * (x[i] - mean);
+  const BinGrid grid = GridOf(*minIt, *maxIt, total, rule);
+  std::vector<double> counts(grid.count, 0);
+  for (std::size_t i = 0; i < x.size(); ++i) counts[grid.BinOf(x[i])] += w[i];
+  return BinsOf(grid, std::move(counts), mean, total > 1 ? std::sqrt(m2 / (total - 1)) : 0, total);
 }
 
 std::optional<Box> BoxOf(std::span<const double> x, std::span<const double> w) {

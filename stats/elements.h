@@ -34,6 +34,19 @@ struct Bins {
 // Bins of positive weight values; empty for no case.
 Bins Histogram(std::span<const double> x, std::span<const double> w, const BinRule& rule);
 
+// The bins a rule makes of values from `lo` to `hi` weighing `total` in all: edges given, or a
+// first edge and a width.
+struct BinGrid {
+  std::vector<double> edges;
+  double first = 0, width = 0;  // width 0: the edges were given
+  int count = 1;
+  int BinOf(double x) const;  // the bin of a value, the last one closed
+};
+BinGrid GridOf(double lo, double hi, double total, const BinRule& rule);
+// The bins of a grid from their weights, with the running sums and the normal curve of the
+// values' mean and standard deviation.
+Bins BinsOf(const BinGrid& grid, std::vector<double> counts, double mean, double sd, double total);
+
 struct Box {
   double q1 = 0, median = 0, q3 = 0;
   double lowerWhisker = 0, upperWhisker = 0;  // the most extreme values within 1.5 box lengths

@@ -82,8 +82,8 @@ const CHARTS = [
   ['penguins', 'shares within', 'area', 'drag Island x1; drag Body_Mass__g_ y; set summary PGT; set arg1 4000; ok', true],
   ['penguins', 'boxes with outliers', 'box', 'drag Species x1; drag Beak_Length__mm_ y; drag Sex color; ok', true],
   ['penguins', 'error bars', 'error-bar', 'drag Island x1; drag Body_Mass__g_ y; ok', true],
-  ['penguins', 'histogram', 'histogram', 'drag Flipper_Length__mm_ x1; page 直方图; set 正态曲线 on; ok', false],
-  ['penguins', 'cumulative polygon', 'frequency-polygon', 'drag Body_Mass__g_ x1; set 累积直方图 on; ok', false],
+  ['penguins', 'histogram', 'histogram', 'drag Flipper_Length__mm_ x1; page 直方图; set 正态曲线 on; ok', true],
+  ['penguins', 'cumulative polygon', 'frequency-polygon', 'drag Body_Mass__g_ x1; set 累积直方图 on; ok', true],
   ['penguins', 'pie of counts', 'pie', 'drag Island slice; ok', true],
   ['cars', 'pie of sums', 'pie', 'drag Origin slice; drag Horsepower summaryvar; ok', true],
   // Numbers as categories, some missing where the measure is not.
@@ -92,7 +92,8 @@ const CHARTS = [
   ['cars', 'a line of dates', 'line', 'drag Year x1; drag Weight_in_lbs y; drag Origin color; ok', true],
   ['cars', 'the median date', 'bar', 'drag Origin x1; drag Year y; set summary MEDIAN; ok', true],
   ['cars', 'boxes of dates', 'box', 'drag Origin x1; drag Year y; ok', true],
-  ['cars', 'a histogram of dates', 'histogram', 'drag Year x1; ok', false],
+  ['cars', 'a histogram of dates', 'histogram', 'drag Year x1; ok', true],
+  ['penguins', 'histograms in panels', 'histogram', 'drag Beak_Length__mm_ x1; drag Species panel; ok', true],
   ['cars', 'scatter points', 'scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok', false],
 ];
 
@@ -114,8 +115,8 @@ test('every chart of penguins and cars: the same table from PostgreSQL, ClickHou
 
 test('the statements printed for PostgreSQL and ClickHouse, run there, give the same tables', async () => {
   const unquote = (text) => text.trim().split('\n').map((l) => l.split(',').map((c) => c.replace(/^"(.*)"$/, '$1')).join(',')).join('\n');
-  const printed = CHARTS.filter(([table, , , , pushed]) => pushed && table === 'penguins')
-    .filter(([, what]) => what !== 'error bars');  // printed: mean, SD and weight; bounds here
+  const printed = CHARTS.filter(([table, , dialog, , pushed]) => pushed && table === 'penguins' &&
+    !['error-bar', 'histogram', 'frequency-polygon'].includes(dialog));  // printed: mean, SD and N; bins need two statements
   for (const [table, what, dialog, script] of printed) {
     const file = join(folder, 'printed.sps');
     writeFileSync(file, command(dialog, script, table + '.csv'));
