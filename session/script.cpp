@@ -70,6 +70,28 @@ ScriptResult ParseLines(const std::vector<std::pair<std::size_t, std::string>>& 
 
 }  // namespace
 
+std::string ActionText(const Action& action) {
+  std::string out = action.verb;
+  for (const std::string& arg : action.args) {
+    const bool plain = !arg.empty() && arg.find_first_of(" \t\"\\;#\n\r") == std::string::npos;
+    if (plain) {
+      out += " " + arg;
+      continue;
+    }
+    out += " \"";
+    for (char c : arg) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\n') {
+        out += "\\n";
+        continue;
+      }
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
 bool CheckAction(const Action& action, std::string* error) {
   // Verb: least and most arguments (-1: any number).
   static const std::map<std::string, std::pair<int, int>> kVerbs = {
@@ -77,6 +99,7 @@ bool CheckAction(const Action& action, std::string* error) {
       {"set", {2, 2}},   {"click", {1, 1}},  {"answer", {1, -1}}, {"ok", {0, 0}},
       {"paste", {0, 0}}, {"cancel", {0, 0}}, {"reset", {0, 0}},   {"help", {0, 0}},
       {"flux", {0, 1}},  {"print", {0, 0}},  {"host", {2, 3}},    {"close", {0, 0}},
+      {"undo", {0, 0}},  {"redo", {0, 0}},
   };
   const auto it = kVerbs.find(action.verb);
   if (it == kVerbs.end()) {

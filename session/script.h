@@ -24,6 +24,9 @@ ScriptResult ParseScript(const std::string& text, const std::string& name);
 // The text of -e: actions separated by ";" outside quotes.
 ScriptResult ParseInline(const std::string& text);
 
+// An action as a script line that ParseScript reads back as the same action.
+std::string ActionText(const Action& action);
+
 // The verbs a script may use, with their argument counts.
 bool CheckAction(const Action& action, std::string* error);
 

@@ -191,11 +191,14 @@ Session::Session(std::ostream& err) : err_(err) {
   services_->setHelp(std::make_unique<ReportingHelp>(err_, &helpRequests_));
   ui::ScriptedResponder* responder = desktop_->scripted();
   responder->onRecord = [this](const ui::PromptRecord& r) {
+    if (quiet_) return;
     const char* kind = r.prompt.kind == ui::PromptKind::kMenu ? "menu: " : "message: ";
     err_ << kind << Escaped(r.prompt.caption) << " | " << Escaped(r.prompt.text) << " | "
          << (r.answerLabel.empty() ? "(none)" : r.answerLabel) << "\n";
   };
-  desktop_->onBeep = [this] { err_ << "beep:\n"; };
+  desktop_->onBeep = [this] {
+    if (!quiet_) err_ << "beep:\n";
+  };
 }
 
 Session::~Session() {
@@ -209,9 +212,15 @@ Session::~Session() {
 
 bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::string* error) {
   if (!LoadHost(options, error)) return false;
+  info_ = &info;
+  opened_ = Settings();
+  return CreateDialog(error);
+}
+
+bool Session::CreateDialog(std::string* error) {
   // Every creation dialog of this host offers "$count", "$pct" and "$case".
   data_ = std::make_unique<CtCreateData>(kAttrY, &dictionary_, 7);
-  dialog_ = info.make(data_.get(), [this] {
+  dialog_ = info_->make(data_.get(), [this] {
     return moreData_.emplace_back(std::make_unique<CtCreateData>(kAttrY, &dictionary_, 7)).get();
   });
   if (!dialog_->Create(nullptr, &host_)) {
@@ -219,6 +228,26 @@ bool Session::Open(const DialogInfo& info, const SessionOptions& options, std::s
     return false;
   }
   driver_ = std::make_unique<ui::Driver>(*dialog_);
+  return true;
+}
+
+bool Session::Replay(std::string* error) {
+  driver_.reset();
+  if (dialog_ && dialog_->IsOpen()) dialog_->DestroyWindow();
+  dialog_.reset();
+  moreData_.clear();
+  data_.reset();
+  Settings() = opened_;
+  if (!CreateDialog(error)) return false;
+  quiet_ = true;
+  for (const Action& a : history_) {
+    if (!Play(a, error)) {
+      quiet_ = false;
+      *error = "replaying \"" + a.verb + "\": " + *error;
+      return false;
+    }
+  }
+  quiet_ = false;
   return true;
 }
 
@@ -392,6 +421,42 @@ std::vector<std::string> SplitNames(const std::string& text) {
 }  // namespace
 
 bool Session::Step(const Action& a, std::string* error) {
+  if (a.verb == "undo" || a.verb == "redo") {
+    if (agv_ || Ended()) {
+      *error = agv_ ? "the assign-graph-variables sheet takes no undo" : "the dialog has ended";
+      return false;
+    }
+    std::vector<Action>& from = a.verb == "undo" ? history_ : undone_;
+    std::vector<Action>& to = a.verb == "undo" ? undone_ : history_;
+    if (from.empty()) {
+      *error = a.verb == "undo" ? "nothing to undo" : "nothing to redo";
+      return false;
+    }
+    to.push_back(from.back());
+    from.pop_back();
+    return Replay(error);
+  }
+  answered_.clear();
+  const bool played = Play(a, error);
+  std::vector<std::string> answers = std::move(answered_);
+  answered_.clear();
+  if (!played) return false;
+  // What a person did to the sheet; looking (print, help) and the host's own actions are not.
+  if (!agv_ && a.verb != "print" && a.verb != "help" && a.verb != "close") {
+    if (!answers.empty()) history_.push_back(Action{a.line, "answer", std::move(answers)});
+    history_.push_back(a);
+    undone_.clear();
+  }
+  return true;
+}
+
+void Session::NoteAnswer(const std::string& button,
+                         const std::map<std::string, std::string>& fields) {
+  answered_.push_back(button);
+  for (const auto& [name, value] : fields) answered_.push_back(name + "=" + value);
+}
+
+bool Session::Play(const Action& a, std::string* error) {
   ui::Driver& d = *driver_;
   d.ClearError();
   ui::ScriptedResponder* responder = desktop_->scripted();

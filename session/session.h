@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,14 @@ class Session {
   const std::string& command() const { return host_.syntax; }
   bool Ended() const { return agv_ ? !agv_->IsOpen() : (!dialog_ || !dialog_->IsOpen()); }
   std::string Describe() const;
+  // The person's actions that made the sheet what it is, in order: the dialog is deterministic,
+  // so a sheet is its opening and these (what `undo` takes back and a reload replays).
+  const std::vector<Action>& history() const { return history_; }
+  bool CanUndo() const { return !history_.empty(); }
+  // A prompt's answer a person gave while an action ran (not one a script queued): kept in the
+  // history before the action, so that a replay answers it alike.
+  void NoteAnswer(const std::string& button, const std::map<std::string, std::string>& fields);
+  bool CanRedo() const { return !undone_.empty(); }
   bool SaveSettings(std::string* error);
   // The open dialog and its driver, for tools that pick actions from what the sheet shows;
   // null before Open.
@@ -97,6 +106,10 @@ class Session {
   bool LoadHost(const SessionOptions& options, std::string* error);
   bool Flux(const std::string& path, std::string* error);
   bool HostAction(const Action& action, std::string* error);
+  bool Play(const Action& action, std::string* error);
+  // Opens the dialog again as it was opened and replays `history_`, saying nothing.
+  bool Replay(std::string* error);
+  bool CreateDialog(std::string* error);
 
   std::ostream& err_;
   ui::ScopedDesktop desktop_;
@@ -116,6 +129,11 @@ class Session {
   std::unique_ptr<CtAGVDialog> agv_;
   std::unique_ptr<ui::Driver> driver_;
   std::vector<HelpRequest> helpRequests_;
+  const DialogInfo* info_ = nullptr;
+  SettingsStore opened_;  // the settings as the dialog found them
+  std::vector<Action> history_, undone_;
+  std::vector<std::string> answered_;  // the person's answers during the action that runs
+  bool quiet_ = false;                 // replaying: prompts and beeps were reported the first time
 };
 
 // Says on `err` that the settings could not be saved, and why; the exit status that says it.

@@ -12,11 +12,11 @@
 #include <random>
 #include <sstream>
 
-#include "sources/dataset.h"
-#include "session/script.h"
-#include "session/session.h"
 #include "fixture.h"
 #include "platform/driver.h"
+#include "session/script.h"
+#include "session/session.h"
+#include "sources/dataset.h"
 #include "syntaxcheck/command_check.h"
 
 namespace kestgagv::session {
@@ -843,6 +843,45 @@ TEST_F(CliTest, BadNamesLeaveTheSettingsAloneAndRenamedColumnsAreReported) {
       << ok.err;
 }
 
+// Undo takes back one action of the person's (a drop, a conversion with its answer, a page, a
+// setting), redo does it again; the sheet is as if the undone action had never been.
+TEST_F(CliTest, UndoAndRedoTakeBackAndRedoOneActionEach) {
+  const struct {
+    const char* script;
+    const char* y;
+    const char* element;
+  } kCases[] = {
+      {"drag region x1; drag salary y; undo; drag income y; ok", "VAR(income)", "/BAR(MEAN)"},
+      {"drag region x1; drag income y; set summary MEDIAN; undo; undo; redo; ok", "VAR(income)",
+       "/BAR(MEAN)"},
+      {"drag region x1; drag income y; undo; undo; redo; redo; ok", "VAR(income)", "/BAR(MEAN)"},
+      // Last: the next run would remember its summary.
+      {"drag region x1; drag income y; set summary MEDIAN; undo; redo; ok", "VAR(income)",
+       "/BAR(MEDIAN)"},
+  };
+  for (const auto& c : kCases) {
+    const Result r = Run(std::string("run bar -e '") + c.script + "'");
+    EXPECT_EQ(r.status, 0) << c.script << ": " << r.err;
+    EXPECT_NE(r.out.find(std::string("/Y = ") + c.y), std::string::npos) << c.script << r.out;
+    EXPECT_NE(r.out.find(c.element), std::string::npos) << c.script << r.out;
+  }
+  // A conversion's prompt is answered again on replay; its report is not repeated.
+  const Result converted =
+      Run("run pie -e 'answer 转换; drag age slice; drag income summaryvar; undo; drag salary "
+          "summaryvar; ok'");
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_NE(converted.out.find("/SUMMARYVAR = VAR(salary) /COLOR = VAR(age) TYPE = CATEGORICAL"),
+            std::string::npos)
+      << converted.out;
+  EXPECT_EQ(converted.err.find("message:"), converted.err.rfind("message:")) << converted.err;
+  // Nothing to take back or to do again; a new action clears what was undone.
+  EXPECT_EQ(Run("run bar -e 'undo'").err, "error: -e:1: nothing to undo\n");
+  EXPECT_EQ(Run("run bar -e 'drag region x1; undo; drag income y; redo'").err,
+            "error: -e:4: nothing to redo\n");
+  EXPECT_EQ(Run("run bar -e 'drag region x1; drag income y; ok; undo'").err,
+            "error: -e:4: the dialog has ended\n");
+}
+
 TEST(Scripts, QuotingAndArguments) {
   const ScriptResult r =
       ParseInline(R"(set 图表标题 "a \"b\"\nc"; answer OK 值=amount order=2,1; drag a,b y)");
@@ -854,6 +893,12 @@ TEST(Scripts, QuotingAndArguments) {
   EXPECT_EQ(ParseScript("ok extra\n", "s").error, "s:1: \"ok\" takes 0 arguments");
   EXPECT_EQ(ParseScript("set a \"b\n", "s").error, "s:1: a quoted argument is not closed");
   EXPECT_EQ(ParseScript("drag a\n", "s").error, "s:1: \"drag\" takes 2 arguments");
+  // An action written back reads as the same action.
+  for (const Action& a : r.actions) {
+    const ScriptResult back = ParseScript(ActionText(a), "s");
+    ASSERT_TRUE(back.ok) << ActionText(a);
+    EXPECT_EQ(back.actions.at(0).args, a.args) << ActionText(a);
+  }
 }
 
 }  // namespace

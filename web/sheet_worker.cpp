@@ -28,19 +28,24 @@ constexpr auto kSettleTimeout = std::chrono::seconds(30);
 // Answers from the queue when a script queued answers (`answer ...`), else asks the person.
 class PersonResponder : public ui::ScriptedResponder {
  public:
-  explicit PersonResponder(SheetWorker* worker) : worker_(worker) {}
+  PersonResponder(SheetWorker* worker, session::Session* session)
+      : worker_(worker), session_(session) {}
   int Answer(ui::Prompt& prompt) override {
     if (Pending() == 0) {
       auto answer = worker_->AskPerson(prompt);
       // A menu the person closed without choosing (Escape, a click beside it).
       if (answer && answer->button.empty()) return prompt.defaultButton;
-      if (answer) Queue(std::move(*answer));
+      if (answer) {
+        session_->NoteAnswer(answer->button, answer->fields);
+        Queue(std::move(*answer));
+      }
     }
     return ScriptedResponder::Answer(prompt);  // nothing queued (closing): the default
   }
 
  private:
-  SheetWorker* worker_;  // not owned: the worker outlives its thread's desktop
+  SheetWorker* worker_;        // not owned: the worker outlives its thread's desktop
+  session::Session* session_;  // not owned: the thread's, which outlives its desktop's use
 };
 
 // Verbs a browser may not send: they read files of the server's choosing by name or act as the
@@ -85,7 +90,7 @@ bool SheetWorker::Start(std::string* error) {
 void SheetWorker::Run(session::DialogInfo dialog) {
   std::ostringstream reports;  // prompts are answered by the person; nothing to report
   auto session = std::make_unique<session::Session>(reports);
-  ui::Desktop::Current().SetResponder(std::make_unique<PersonResponder>(this));
+  ui::Desktop::Current().SetResponder(std::make_unique<PersonResponder>(this, session.get()));
   std::string error;
   const bool opened = session->Open(dialog, options_, &error);
   {
@@ -235,6 +240,12 @@ json SheetWorker::BuildState(session::Session& session) {
     return state;
   }
   state["view"] = ViewJson(session.driver()->View());
+  // The sheet as its opening and the person's actions: a reload replays them.
+  json history = json::array();
+  for (const session::Action& a : session.history()) history.push_back(session::ActionText(a));
+  state["history"] = std::move(history);
+  state["canUndo"] = session.CanUndo();
+  state["canRedo"] = session.CanRedo();
   // The last help asked for, numbered so that the page shows each request once.
   const auto& help = session.helpRequests();
   state["help"] =

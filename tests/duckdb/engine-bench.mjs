@@ -1,6 +1,6 @@
 // `make bench`, the engines: a summary computed in PostgreSQL and in a two-shard ClickHouse
 // cluster (the whole `kestgagv summary --engine` process) against the local path over the same
-// cases as CSV (`--data`), for a mean by group and a box plot; then 10 million rows in the
+// cases as CSV (`--data`), for a mean by group, a box plot and a histogram; then 10 million rows in the
 // cluster: the summary's time and the bytes the engine sent back.
 //   ratio engine-summary-vs-local 1000000 ENGINE CHART  RATIO   (engine seconds / local seconds)
 //   time engine-summary 10000000 clickhouse CHART       SECONDS
@@ -19,6 +19,7 @@ const duck = await (await DuckDBInstance.create(':memory:')).connect();
 const CHARTS = {
   mean: 'IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = SCALE /BAR(MEAN) KEY=ON.',
   box: 'IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(amount) TYPE = SCALE /BOX OUTLIERS = ON EXTREME = ON.',
+  histogram: 'IGRAPH /X1 = VAR(amount) TYPE = SCALE /Y = $count /HISTOGRAM CUMULATIVE = OFF.',
 };
 for (const [name, text] of Object.entries(CHARTS)) writeFileSync(join(folder, `${name}.sps`), text + '\n');
 
