@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "agv/agv_dialog.h"
@@ -441,8 +442,10 @@ bool Session::Step(const Action& a, std::string* error) {
   std::vector<std::string> answers = std::move(answered_);
   answered_.clear();
   if (!played) return false;
-  // What a person did to the sheet; looking (print, help) and the host's own actions are not.
-  if (!agv_ && a.verb != "print" && a.verb != "help" && a.verb != "close") {
+  // What a person did to the sheet; looking (print, help), ending it and the host's own
+  // actions are not.
+  static const std::set<std::string> kNotKept = {"print", "help", "close", "ok", "paste", "cancel"};
+  if (!agv_ && kNotKept.count(a.verb) == 0) {
     if (!answers.empty()) history_.push_back(Action{a.line, "answer", std::move(answers)});
     history_.push_back(a);
     undone_.clear();

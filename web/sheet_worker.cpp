@@ -233,19 +233,20 @@ json SheetWorker::BuildState(session::Session& session) {
   state["dialog"] = dialog_->name;
   state["ended"] = session.Ended();
   state["command"] = session.Handed() ? json(session.command()) : json(nullptr);
-  if (session.Ended() || session.driver() == nullptr) {
-    state["view"] = nullptr;
-    state["preview"] = nullptr;
-    state["chart"] = nullptr;
-    return state;
-  }
-  state["view"] = ViewJson(session.driver()->View());
-  // The sheet as its opening and the person's actions: a reload replays them.
+  // The sheet as its opening and the person's actions: a reload, or "edit again", replays them.
   json history = json::array();
   for (const session::Action& a : session.history()) history.push_back(session::ActionText(a));
   state["history"] = std::move(history);
   state["canUndo"] = session.CanUndo();
   state["canRedo"] = session.CanRedo();
+  if (session.Ended() || session.driver() == nullptr) {
+    state["view"] = nullptr;
+    state["preview"] = nullptr;
+    // The chart stays with the command handed over.
+    state["chart"] = session.Handed() ? ChartJson({true, session.command()}, session) : nullptr;
+    return state;
+  }
+  state["view"] = ViewJson(session.driver()->View());
   // The last help asked for, numbered so that the page shows each request once.
   const auto& help = session.helpRequests();
   state["help"] =

@@ -1,5 +1,6 @@
 // `make screenshots`: a picture of each dialog's first page, in docs/screenshots/; the chart
-// dialogs with a few variables dropped, and the chart they draw below the sheet.
+// dialogs with a few variables dropped, and the chart they draw below the sheet; the workbench
+// (sheet and chart side by side) at 1400x900 and 1024x700.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { startServer, launchBrowser, scratchFolder, call, playChartSteps, chartDrops } from './helpers.mjs';
@@ -42,7 +43,20 @@ try {
     await page.click('button[data-verb="cancel"]');
     await page.waitForSelector('#gallery:not([hidden])');
   }
-  console.log(`screenshots: ${dialogs.length + 1} pictures in ${out}`);
+  // The workbench as a person sees it: the sheet and its chart side by side, in two windows.
+  for (const [width, height] of [[1400, 900], [1024, 700]]) {
+    await page.setViewportSize({ width, height });
+    await page.goto(server.url);
+    await page.click('button[data-dialog="bar"]');
+    await page.waitForSelector('#tabs [role=tab]');
+    await playChartSteps(page, chartDrops.bar);
+    await page.waitForFunction(() => document.querySelector('#chart svg'));
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: path.join(out, `workbench-${width}x${height}.png`) });
+    await page.click('button[data-verb="cancel"]');
+    await page.waitForSelector('#gallery:not([hidden])');
+  }
+  console.log(`screenshots: ${dialogs.length + 3} pictures in ${out}`);
 } finally {
   await browser.close();
   await server.stop();

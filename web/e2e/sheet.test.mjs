@@ -43,10 +43,10 @@ test('forty reloads in a row leave at most a few sheets open', async () => {
   const srv = await startServer(own);
   try {
     const page = await openSheet('bar', srv.url);
+    // Each reload reopens the sheet the tab kept; the one before it is closed.
     for (let i = 0; i < 40; ++i) {
       await page.reload();
-      await page.click('button[data-dialog="bar"]');
-      await page.waitForSelector('#tabs [role=tab]');
+      await page.waitForSelector('#sheet:not([hidden]) #tabs [role=tab]');
     }
     await page.waitForTimeout(300);
     assert.ok(await openSheets(srv.url) <= 3, `${await openSheets(srv.url)} sheets open`);

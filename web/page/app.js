@@ -6,7 +6,7 @@ import { ui, $ } from './state.js';
 import { api, connect, act, holdSheet, releaseSheet } from './connection.js';
 import { drawSheet, showRefusal } from './controls.js';
 import { showModal, hideModal, showHelp } from './prompts.js';
-import { drawChart, forgetChart } from './chart.js';
+import { drawChart, forgetChart, drawResultChart } from './chart.js';
 import './result.js';
 
 function showOnly(id) {
@@ -50,7 +50,20 @@ async function showGallery() {
   }
 }
 
-async function openSheet(name) {
+// The sheet in progress, kept by the tab: its dialog and the person's actions, which a reload, a
+// restarted server or "edit again" replays (the dialogs are deterministic).
+const KEPT = 'kestgagv-sheet';
+function keep(dialog, history) {
+  try { sessionStorage.setItem(KEPT, JSON.stringify({ dialog, history })); } catch { /* full */ }
+}
+function kept() {
+  try { return JSON.parse(sessionStorage.getItem(KEPT)); } catch { return null; }
+}
+function forget() {
+  try { sessionStorage.removeItem(KEPT); } catch { /* none */ }
+}
+
+async function openSheet(name, replay = []) {
   $('lost').hidden = true;
   let reply;
   try {
@@ -64,6 +77,7 @@ async function openSheet(name) {
     lost('refused', data.error, name);
     return;
   }
+  if (history.state?.view !== 'sheet') history.pushState({ view: 'sheet' }, '');
   holdSheet(data.id, name);
   ui.selection = { list: null, names: [] };
   ui.activeItem = {};
@@ -75,9 +89,19 @@ async function openSheet(name) {
   $('help').hidden = true;
   showOnly('sheet');
   show(data);
+  if (replay.length) await act(replay.join('\n'));
   const firstTab = document.querySelector('#tabs [aria-selected="true"]');
   if (firstTab) firstTab.focus();
 }
+
+// Side by side where the sheet and 300 px of chart fit, else the chart under the sheet.
+function layout() {
+  const frame = document.querySelector('#sheet .sheet-frame');
+  if (!frame || $('sheet').hidden) return;
+  const room = document.documentElement.clientWidth - frame.offsetWidth - 48;
+  document.body.dataset.layout = room >= 300 ? 'side' : 'stacked';
+}
+window.addEventListener('resize', layout);
 
 function show(data) {
   ui.state = data;
@@ -87,15 +111,23 @@ function show(data) {
     hideModal();
     releaseSheet();
     if (data.command) {
+      ui.handed = { dialog: ui.dialog, history: data.history || [] };
+      forget();
       showOnly('result');
+      history.replaceState({ view: 'result' }, '');
       $('command').textContent = data.command;
       $('copied').textContent = '';
+      drawResultChart(data.chart);
       $('copy').focus();
     } else {
+      forget();
       showGallery();
     }
     return;
   }
+  if (data.history) keep(ui.dialog, data.history);
+  $('undo').disabled = !data.canUndo;
+  $('redo').disabled = !data.canRedo;
   if (!data.prompt) hideModal();
   if (data.view) drawSheet(data.view);
   $('status').textContent = showRefusal(data.error);
@@ -105,7 +137,11 @@ function show(data) {
     preview.classList.toggle('refused', !data.preview.ok);
     preview.dataset.ok = data.preview.ok ? 'yes' : 'no';
   }
-  drawChart(data.chart);
+  layout();
+  // Stacked, the page goes to the chart each time it changes.
+  drawChart(data.chart, () => {
+    if (document.body.dataset.layout === 'stacked') $('chart-box').scrollIntoView({ block: 'nearest' });
+  });
   showHelp(data.help);
   if (data.prompt) showModal(data.prompt);
 }
@@ -130,18 +166,53 @@ function lost(why, detail, dialog = ui.dialog) {
   $('reopen').focus();
 }
 
+// Reopened as it was: the kept actions replayed into a new sheet.
 $('reopen').addEventListener('click', () => {
   delete document.body.dataset.lost;
-  openSheet(ui.dialog);
+  const was = kept();
+  openSheet(ui.dialog, was && was.dialog === ui.dialog ? was.history : []);
 });
 $('lost-back').addEventListener('click', () => {
   delete document.body.dataset.lost;
   $('lost').hidden = true;
+  forget();
   showGallery();
 });
 $('back').addEventListener('click', () => { $('copied').textContent = ''; showGallery(); });
+$('edit-again').addEventListener('click', () => {
+  if (ui.handed) openSheet(ui.handed.dialog, ui.handed.history);
+});
+$('undo').addEventListener('click', () => act('undo'));
+$('redo').addEventListener('click', () => act('redo'));
+document.addEventListener('keydown', (e) => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || $('sheet').hidden || ui.state?.prompt) return;
+  // Typing keeps its own undo.
+  if (e.target.matches('input[type="text"], input:not([type]), textarea')) return;
+  const key = e.key.toLowerCase();
+  if (key === 'z' && !e.shiftKey) act('undo');
+  else if (key === 'y' || (key === 'z' && e.shiftKey)) act('redo');
+  else return;
+  e.preventDefault();
+});
+// The browser's Back steps back inside the application: from a sheet or a result to the
+// dialogs, never away from the page.
+window.addEventListener('popstate', () => {
+  if (!$('sheet').hidden) {
+    releaseSheet();
+    forget();
+  }
+  hideModal();
+  showGallery();
+});
 document.addEventListener('contextmenu', (e) => { if (e.target.closest('#page')) e.preventDefault(); });
 
 connect({ onState: show, onLost: (why, detail) => lost(why, detail) });
 window.kestgagvOpen = openSheet;  // for tests
-showGallery();
+history.replaceState({ view: 'gallery' }, '');
+const resumed = kept();
+if (resumed && resumed.dialog) {
+  ui.dialog = resumed.dialog;
+  openSheet(resumed.dialog, resumed.history || []);
+} else {
+  showGallery();
+}

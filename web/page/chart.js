@@ -2,8 +2,6 @@
 // none. vega evaluates the chart's expressions with its interpreter (`ast`), never with eval.
 import { $ } from './state.js';
 
-let drawnSpec = '';
-let drawing = Promise.resolve();
 // A map's shapes by address, fetched once: actions send the marks, not the shapes again.
 const geographies = new Map();
 
@@ -21,42 +19,98 @@ function geography(url) {
 }
 window.kestgagvCharts = 0;  // charts drawn so far, for tests and the benchmark
 
-export function drawChart(chart) {
-  const why = $('chart-why');
-  const notes = $('chart-notes');
+// One place a chart is drawn: the live one beside the sheet, or the result's.
+function place(id) {
+  return { box: id, why: `${id}-why`, notes: `${id}-notes`, drawn: '', drawing: Promise.resolve(), view: null, spec: null };
+}
+const live = place('chart');
+const result = place('result-chart');
+
+function draw(at, chart, onDrawn) {
+  const why = $(at.why);
+  const notes = $(at.notes);
   if (!chart || !chart.spec) {
     why.textContent = chart && chart.error ? `无法绘制 · not drawn: ${chart.error}` : '';
-    $('chart').replaceChildren();
-    notes.replaceChildren();
-    drawnSpec = '';
+    $(at.box).replaceChildren();
+    if (notes) notes.replaceChildren();
+    at.drawn = '';
+    at.view = null;
+    at.spec = null;
     return;
   }
   why.textContent = '';
-  notes.replaceChildren(...(chart.notes || []).map((n) => {
-    const li = document.createElement('li');
-    li.textContent = n;
-    return li;
-  }));
+  if (notes) {
+    notes.replaceChildren(...(chart.notes || []).map((n) => {
+      const li = document.createElement('li');
+      li.textContent = n;
+      return li;
+    }));
+  }
   const text = JSON.stringify(chart.spec) + (chart.geography || '');
-  if (text === drawnSpec) return;
-  drawnSpec = text;
+  if (text === at.drawn) return;
+  at.drawn = text;
   if (typeof window.vegaEmbed !== 'function') {
     why.textContent = '无法绘制 · not drawn: the chart library is not installed';
     return;
   }
   const spec = chart.spec;
   const shapes = chart.geography ? geography(chart.geography) : Promise.resolve(null);
-  drawing = drawing.then(() => shapes).then((topology) => {
+  at.drawing = at.drawing.then(() => shapes).then((topology) => {
     if (topology) spec.datasets = { ...spec.datasets, geography: topology };
-    return window.vegaEmbed('#chart', spec, {
+    at.spec = spec;
+    return window.vegaEmbed(`#${at.box}`, spec, {
       renderer: 'svg',
       ast: true,
-      actions: { export: true, source: false, compiled: false, editor: false },
+      actions: false,
     });
-  }).then(() => { window.kestgagvCharts += 1; })
-    .catch((e) => { why.textContent = `无法绘制 · not drawn: ${e.message}`; });
+  }).then((embedded) => {
+    at.view = embedded.view;
+    window.kestgagvCharts += 1;
+    if (onDrawn) onDrawn();
+  }).catch((e) => { why.textContent = `无法绘制 · not drawn: ${e.message}`; });
+}
+
+export function drawChart(chart, onDrawn) {
+  draw(live, chart, onDrawn);
 }
 
 export function forgetChart() {
-  drawnSpec = '';
+  live.drawn = '';
+}
+
+// The result's chart, kept with the command, and its exports.
+export function drawResultChart(chart) {
+  result.drawn = '';
+  draw(result, chart);
+}
+
+function download(name, href) {
+  const a = document.createElement('a');
+  a.href = href;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+}
+
+export async function exportResult(kind) {
+  await result.drawing;
+  if (kind === 'spec') {
+    if (!result.spec) return false;
+    const blob = new Blob([JSON.stringify(result.spec, null, 1) + '\n'], { type: 'application/json' });
+    const href = URL.createObjectURL(blob);
+    download('chart.vl.json', href);
+    setTimeout(() => URL.revokeObjectURL(href), 1000);
+    return true;
+  }
+  if (!result.view) return false;
+  if (kind === 'svg') {
+    const blob = new Blob([await result.view.toSVG()], { type: 'image/svg+xml' });
+    const href = URL.createObjectURL(blob);
+    download('chart.svg', href);
+    setTimeout(() => URL.revokeObjectURL(href), 1000);
+  } else {
+    download('chart.png', await result.view.toImageURL('png', 2));
+  }
+  return true;
 }

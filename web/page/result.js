@@ -1,5 +1,6 @@
 // The command after OK or Paste: copied to the clipboard or saved as a text file.
 import { $ } from './state.js';
+import { exportResult } from './chart.js';
 
 $('copy').addEventListener('click', async () => {
   const text = $('command').textContent;
@@ -27,3 +28,10 @@ $('save').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(a.href), 1000);
   $('copied').textContent = '已保存 · Saved as command.sps';
 });
+
+for (const [id, kind, done] of [['export-svg', 'svg', '已导出 · Exported chart.svg'],
+  ['export-png', 'png', '已导出 · Exported chart.png'], ['export-spec', 'spec', '已导出 · Exported chart.vl.json']]) {
+  $(id).addEventListener('click', async () => {
+    $('copied').textContent = (await exportResult(kind)) ? done : '无图表 · No chart to export';
+  });
+}

@@ -1,0 +1,147 @@
+// The page as a workbench: the chart beside the sheet (measured in the page), undo and redo of
+// drops, a conversion and a setting, a reload that keeps the sheet, the result with its chart,
+// exports and "edit again", and Back that stays in the application.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, launchBrowser, scratchFolder, dragVariable } from './helpers.mjs';
+
+let folder, server, browser;
+
+before(async () => {
+  folder = scratchFolder();
+  server = await startServer(folder);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  folder?.remove();
+});
+
+async function newPage(viewport, deviceScaleFactor = 1) {
+  const context = await browser.newContext({ bypassCSP: true, viewport, deviceScaleFactor, acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  return page;
+}
+
+const idle = (page) => page.waitForFunction(() => document.body.dataset.busy !== 'yes');
+const preview = (page) => page.locator('#preview').textContent();
+async function open(page, dialog) {
+  await page.click(`button[data-dialog="${dialog}"]`);
+  await page.waitForSelector('#tabs [role=tab]');
+  await idle(page);
+}
+// The chart drawn, as the page holds it: its box, and how much of it the window shows.
+async function chartInView(page) {
+  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  return page.evaluate(() => {
+    const frame = document.querySelector('#sheet .sheet-frame').getBoundingClientRect();
+    const chart = document.querySelector('#chart svg').getBoundingClientRect();
+    const visible = Math.min(chart.bottom, innerHeight) - Math.max(chart.top, 0);
+    return { layout: document.body.dataset.layout, frameRight: frame.right, frameBottom: frame.bottom,
+      chartLeft: chart.left, chartTop: chart.top, visible, width: chart.width, scrollY };
+  });
+}
+
+test('the chart stands beside the sheet, or under it where both cannot fit', async () => {
+  for (const [viewport, scale] of [[{ width: 1400, height: 900 }, 1], [{ width: 1024, height: 700 }, 1]]) {
+    const page = await newPage(viewport, scale);
+    await open(page, 'bar');
+    await dragVariable(page, 'region', 'x1');
+    await dragVariable(page, 'income', 'y');
+    const at = await chartInView(page);
+    assert.equal(at.layout, 'side', JSON.stringify(at));
+    assert.ok(at.chartLeft >= at.frameRight, `beside: ${JSON.stringify(at)}`);
+    assert.ok(at.visible >= 300 && at.scrollY === 0, `300 px of chart without scrolling at ${viewport.width}: ${JSON.stringify(at)}`);
+    await page.context().close();
+  }
+  // 150% zoom of 1024x700: 683x467 CSS pixels, too narrow for both; the page goes to the chart.
+  const page = await newPage({ width: 683, height: 467 }, 1.5);
+  await open(page, 'bar');
+  await dragVariable(page, 'region', 'x1');
+  await dragVariable(page, 'income', 'y');
+  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  await page.waitForTimeout(200);
+  const at = await chartInView(page);
+  assert.equal(at.layout, 'stacked');
+  assert.ok(at.chartTop >= at.frameBottom - 1, JSON.stringify(at));
+  assert.ok(at.visible >= 200, `the page went to the chart: ${JSON.stringify(at)}`);
+  await page.context().close();
+});
+
+test('undo and redo: drops, a conversion and a setting, by key and by button', async () => {
+  const page = await newPage({ width: 1400, height: 900 });
+  await open(page, 'pie');
+  assert.equal(await page.locator('#undo').isDisabled(), true);
+  await dragVariable(page, 'region', 'slice');
+  await dragVariable(page, 'sales', 'summaryvar');
+  const both = await preview(page);
+  assert.match(both, /SUMMARYVAR = VAR\(sales\)/);
+  await page.keyboard.press('Control+z');
+  await idle(page);
+  assert.doesNotMatch(await preview(page), /VAR\(sales\)/);
+  assert.equal(await page.locator('#redo').isDisabled(), false);
+  await page.keyboard.press('Control+y');
+  await idle(page);
+  assert.equal(await preview(page), both);
+  // A conversion: age onto the slices asks; undone, the sheet is as before the drop.
+  await dragVariable(page, 'age', 'slice');
+  await page.waitForSelector('#modal-backdrop:not([hidden])');
+  await page.getByRole('button', { name: '转换', exact: true }).click();
+  await idle(page);
+  assert.match(await preview(page), /COLOR = VAR\(age\) TYPE = CATEGORICAL/);
+  await page.click('#undo');
+  await idle(page);
+  assert.equal(await preview(page), both);
+  // Redone, its answer is replayed: no prompt asks again.
+  await page.click('#redo');
+  await idle(page);
+  assert.match(await preview(page), /COLOR = VAR\(age\) TYPE = CATEGORICAL/);
+  assert.equal(await page.locator('#modal-backdrop').isHidden(), true);
+  // Across pages: a page change and a setting there, undone one at a time.
+  const tabs = page.getByRole('tab');
+  await tabs.nth(1).click();
+  await idle(page);
+  await page.keyboard.press('Control+Shift+z');  // nothing to redo: the page says so
+  await idle(page);
+  await page.locator('#undo').click();
+  await idle(page);
+  assert.equal(await page.locator('#tabs [aria-selected="true"]').textContent(), await tabs.nth(0).textContent());
+  await page.context().close();
+});
+
+test('a reload keeps the sheet; OK keeps its chart with exports; edit again reopens it; Back stays', async () => {
+  const page = await newPage({ width: 1400, height: 900 });
+  await open(page, 'bar');
+  await dragVariable(page, 'region', 'x1');
+  await dragVariable(page, 'income', 'y');
+  const before = await preview(page);
+  await page.reload();
+  await page.waitForSelector('#tabs [role=tab]');
+  await idle(page);
+  await page.waitForFunction((text) => document.getElementById('preview').textContent === text, before);
+  // OK: the command with its chart, which exports.
+  await page.getByRole('button', { name: /^确定/ }).click();
+  await page.waitForSelector('#result:not([hidden])');
+  await page.waitForFunction(() => document.querySelector('#result-chart svg'));
+  assert.equal((await page.locator('#command').textContent()).trim(), before.trim());
+  const marks = await page.locator('#result-chart svg .mark-rect path').count();
+  assert.ok(marks >= 3, `bars drawn: ${marks}`);
+  for (const [button, name] of [['#export-svg', 'chart.svg'], ['#export-png', 'chart.png'], ['#export-spec', 'chart.vl.json']]) {
+    const download = page.waitForEvent('download');
+    await page.click(button);
+    assert.equal((await download).suggestedFilename(), name);
+  }
+  // Edit again: the same sheet, every setting as it was.
+  await page.click('#edit-again');
+  await page.waitForSelector('#sheet:not([hidden])');
+  await idle(page);
+  await page.waitForFunction((text) => document.getElementById('preview').textContent === text, before);
+  // Back leaves the sheet for the dialogs, not the page.
+  await page.goBack();
+  await page.waitForSelector('#gallery:not([hidden])');
+  assert.equal(new URL(page.url()).origin, new URL(server.url).origin);
+  await page.context().close();
+});
