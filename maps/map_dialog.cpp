@@ -431,7 +431,7 @@ int CtMapMainPage::Validate() {
   const bool xy = longitude_->GetVariableCount() > 0 && latitude_->GetVariableCount() > 0 &&
                   key_->GetVariableCount() > 0;
   const bool lookup = lookup_->GetVariableCount() > 0;
-  if (geographic || xy || lookup) return 1;
+  if (geographic || xy || lookup) return ValidateTheme();
   switch (binding_) {
     case kBindXY:
       if (longitude_->GetVariableCount() == 0) return refuse(275);

@@ -111,6 +111,8 @@ class CtMapMainPage : public CtMapPage {
   void RefreshVariables() override;
   void Sync() override;
   int Validate() override;
+  // The theme's own fields, once the binding is whole: 1, or 0 after saying why.
+  virtual int ValidateTheme() { return 1; }
   void OnControlNotify(ui::Window& control, int code) override;
 
   int AppendGeosetSyntax(std::string& syntax);

@@ -311,7 +311,8 @@ TEST_F(MapTest, RangeAndDotChecksAndReset) {
 
 // What the preview draws is what OK would hand over: a count of ranges the field refuses (9)
 // is in no command, while the field still holds it.
-TEST_F(MapTest, ThePreviewLeavesOutACountOfRangesTheFieldRefuses) {
+// Nine ranges: the preview refuses as OK does, with the field's own message, and draws nothing.
+TEST_F(MapTest, ThePreviewRefusesACountOfRangesAsOkDoes) {
   CtCreateData data(kAttrY, &dict, 7);
   CtRangeMapDialog dialog(&data);
   kestgagv::testing::CheckedHost host;
@@ -320,8 +321,8 @@ TEST_F(MapTest, ThePreviewLeavesOutACountOfRangesTheFieldRefuses) {
   EuropeByState(d);
   ASSERT_TRUE(d.Set("全距的数量", "9"));
   const auto refused = dialog.PreviewSyntax();
-  ASSERT_TRUE(refused.ok);
-  EXPECT_EQ(refused.text.find("NUMRANGES"), std::string::npos) << refused.text;
+  EXPECT_FALSE(refused.ok) << refused.text;
+  EXPECT_EQ(refused.text, LoadStr(512));
   ASSERT_TRUE(d.Set("全距的数量", "4"));
   EXPECT_NE(dialog.PreviewSyntax().text.find(" NUMRANGES = 4 "), std::string::npos);
   d.Press(ui::kIdButtonCancel);

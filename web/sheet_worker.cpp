@@ -208,7 +208,8 @@ json MapJson(const Command& command, const data::CaseStore& cases) {
 // The chart the previewed command draws, from its text alone: its Vega-Lite JSON and its notes,
 // or why there is none.
 json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& session) {
-  if (!preview.ok) return {{"error", "no command yet"}};
+  // What OK would say instead of handing a command over: the chart area says it too.
+  if (!preview.ok) return {{"error", preview.text}};
   const Command command = ReadCommand(preview.text);
   // Only the variables the command names: from an engine, only they travel.
   std::vector<std::string> variables;

@@ -55,6 +55,12 @@ long CtRangeMapPage::RangeCount() const {
   return value >= 1 && value <= 5 ? value : 0;
 }
 
+int CtRangeMapPage::ValidateTheme() {
+  if (TrimmedText(kIdcMapRanges).empty() || RangeCount() > 0) return 1;
+  ui::MessageBox(this, LoadStr(512), LoadStr(513), ui::kMbOk | ui::kMbIconWarning);
+  return 0;
+}
+
 void CtRangeMapPage::ShowTheme() {
   Control<ui::ComboBox>(kIdcMapDistribution)->SetCurSel(static_cast<int>(distribution_));
 }

@@ -26,6 +26,8 @@ class CtRangeMapPage : public CtMapMainPage {
   void InitTheme() override;
   void ShowTheme() override;
   void OnThemeNotify(ui::Window& control, int code) override;
+  // A count of ranges the field's own check would refuse refuses OK (and so the preview).
+  int ValidateTheme() override;
 
  private:
   // The count of ranges the field holds as its check reads it (the leading whole number, 1 to

@@ -145,3 +145,27 @@ test('a reload keeps the sheet; OK keeps its chart with exports; edit again reop
   assert.equal(new URL(page.url()).origin, new URL(server.url).origin);
   await page.context().close();
 });
+
+test('nine ranges: the preview and the chart area refuse them as OK would, and nothing is drawn', async () => {
+  const page = await newPage({ width: 1400, height: 900 });
+  await open(page, 'map-range');
+  await page.getByLabel('Geoset').selectOption({ label: 'United States' });
+  await idle(page);
+  await dragVariable(page, 'state', 'geo');
+  await dragVariable(page, 'income', '全距');
+  const field = page.getByLabel('全距的数量');
+  await field.fill('9');
+  await field.press('Tab');
+  await idle(page);
+  // The preview says what OK would say, and the chart area with it: no nine-class map.
+  assert.equal(await page.locator('#preview').getAttribute('data-ok'), 'no');
+  assert.match(await preview(page), /1 到 5/);
+  assert.match(await page.locator('#chart-why').textContent(), /1 到 5/);
+  assert.equal(await page.locator('#chart svg').count(), 0);
+  await field.fill('4');
+  await field.press('Tab');
+  await idle(page);
+  assert.match(await preview(page), /NUMRANGES = 4/);
+  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  await page.context().close();
+});
