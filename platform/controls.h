@@ -267,13 +267,17 @@ class Slider : public Window {
   int GetPos() const { return pos_; }
   // Clamps to the range; silent.
   void SetPos(int pos);
+  // What a position stands for, for its readout: the position over this (10: tenths, a level of
+  // 95.0 at 950).
+  void SetReadoutDivisor(int divisor) { divisor_ = divisor > 0 ? divisor : 1; }
+  int readoutDivisor() const { return divisor_; }
   // A person moves the thumb; notifies kNotifyScroll.
   bool Slide(int pos);
   std::string StateText() const override;
   bool UserSet(std::string_view value, std::string* error) override;
 
  private:
-  int min_ = 0, max_ = 100, tick_ = 1, pos_ = 0;
+  int min_ = 0, max_ = 100, tick_ = 1, pos_ = 0, divisor_ = 1;
 };
 
 // Spin button bound to an edit field: its position is written into the buddy's text.

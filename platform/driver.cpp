@@ -385,6 +385,7 @@ SheetView Driver::View() const {
       c.position = s->GetPos();
       c.rangeMin = s->rangeMin();
       c.rangeMax = s->rangeMax();
+      c.divisor = s->readoutDivisor();
     }
     if (auto* s = dynamic_cast<Spin*>(w)) {
       c.position = s->GetPos();

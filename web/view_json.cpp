@@ -91,6 +91,7 @@ json ViewJson(const ui::SheetView& view) {
                         {"position", c.position},
                         {"min", c.rangeMin},
                         {"max", c.rangeMax},
+                        {"divisor", c.divisor},
                         {"unit", c.unit}});
   }
   json buttons = json::array();

@@ -245,6 +245,7 @@ void CtBarChartErrorBarsPage::ShowStatistic() {
   auto* slider = Control<ui::Slider>(kIdcLevelSlider);
   slider->SetRange(st.minimum, st.maximum);
   slider->SetTicFreq(st.tick);
+  slider->SetReadoutDivisor(10);  // levels in tenths
   slider->SetPos(static_cast<int>(level_[statistic_]));
   auto* spin = Control<ui::Spin>(kIdcLevelSpin);
   spin->SetRange(st.minimum, st.maximum);

@@ -81,6 +81,7 @@ void CtErrorBarAssignPage::ShowStatistic() {
   auto* slider = Control<ui::Slider>(kIdcEbLevelSlider);
   slider->SetRange(st.minimum, st.maximum);
   slider->SetTicFreq(st.tick);
+  slider->SetReadoutDivisor(10);  // levels in tenths
   slider->SetPos(static_cast<int>(Level(statistic_)));
   GetDlgItem(kIdcEbLevelLabel)->SetText(LoadStr(st.levelLabel));
 }

@@ -248,8 +248,11 @@ test('a refusal is shown in words by its control; help shows its file and topic;
   await page.click('button[data-key="button:9"]');
   await idle(page);
   await page.waitForSelector('#help:not([hidden])');
-  assert.match(await page.locator('#help-file').textContent(), /\.hlp/);
-  assert.match(await page.locator('#help-topic').textContent(), /^\d+$/);
+  // Our own words: what the dialog makes and the page's controls, no file name or topic number.
+  const help = await page.locator('#help-text').textContent();
+  assert.match(help, /Bars of one statistic/);
+  assert.match(help, /图表标题/);
+  assert.doesNotMatch(help, /\.hlp|\b\d{4}\b/);
   await page.evaluate(() => window.kestgagvAct('page 1\ndrag region x1\ndrag income y'));
   await idle(page);
   await page.click('button[data-verb="paste"]');

@@ -169,3 +169,19 @@ test('nine ranges: the preview and the chart area refuse them as OK would, and n
   await page.waitForFunction(() => document.querySelector('#chart svg'));
   await page.context().close();
 });
+
+test('the gallery tells the dialogs apart and filters them; a slider shows the value it stands for', async () => {
+  const page = await newPage({ width: 1400, height: 900 });
+  await page.waitForSelector('#gallery-groups button[data-dialog]');
+  const titles = await page.locator('#gallery-groups button strong').allTextContents();
+  assert.equal(new Set(titles).size, titles.length, `distinct: ${titles.join(', ')}`);
+  await page.fill('#gallery-filter', 'pie');
+  const shown = await page.locator('#gallery-groups li:not([hidden]) button').evaluateAll((bs) => bs.map((b) => b.dataset.dialog));
+  assert.deepEqual(shown.sort(), ['map-pie', 'pie', 'pie-clustered', 'pie-plotted']);
+  await page.fill('#gallery-filter', '');
+  await open(page, 'error-bar');
+  const readout = page.locator('#page .slider output').first();
+  assert.equal(await readout.textContent(), '95.0');
+  assert.equal(await page.locator('#page .slider input').first().getAttribute('aria-valuetext'), '95.0');
+  await page.context().close();
+});

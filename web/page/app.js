@@ -8,6 +8,7 @@ import { drawSheet, showRefusal } from './controls.js';
 import { showModal, hideModal, showHelp } from './prompts.js';
 import { drawChart, forgetChart, drawResultChart } from './chart.js';
 import './result.js';
+import { titleOf, DIALOGS } from './help.js';
 
 function showOnly(id) {
   for (const section of ['gallery', 'sheet', 'result']) $(section).hidden = section !== id;
@@ -37,10 +38,13 @@ async function showGallery() {
       const b = document.createElement('button');
       b.type = 'button';
       b.dataset.dialog = d.name;
-      b.append(d.caption);
+      // A title that tells it from its neighbours, what it makes beneath.
+      const title = document.createElement('strong');
+      title.textContent = titleOf(d.name, d.caption);
       const small = document.createElement('small');
-      small.textContent = d.name;
-      b.append(small);
+      small.textContent = DIALOGS[d.name] ? DIALOGS[d.name][1] : d.caption;
+      b.append(title, small);
+      b.dataset.search = `${d.name} ${d.caption} ${b.textContent}`.toLowerCase();
       b.addEventListener('click', () => openSheet(d.name));
       li.append(b);
       ul.append(li);
@@ -167,6 +171,15 @@ function lost(why, detail, dialog = ui.dialog) {
 }
 
 // Reopened as it was: the kept actions replayed into a new sheet.
+$('gallery-filter').addEventListener('input', () => {
+  const words = $('gallery-filter').value.toLowerCase().split(/\s+/).filter(Boolean);
+  for (const b of document.querySelectorAll('#gallery-groups button[data-dialog]')) {
+    b.closest('li').hidden = !words.every((w) => b.dataset.search.includes(w));
+  }
+  for (const g of document.querySelectorAll('#gallery-groups .group')) {
+    g.hidden = !g.querySelector('li:not([hidden])');
+  }
+});
 $('reopen').addEventListener('click', () => {
   delete document.body.dataset.lost;
   const was = kept();

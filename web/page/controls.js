@@ -289,9 +289,16 @@ function drawControl(c, lastText) {
       el.dataset.key = key;
       el.setAttribute('aria-label', label);
       disable(el);
+      // The readout shows the value the position stands for (a level of 95.0 at 950).
+      const divisor = c.divisor || 1;
+      const shown = (pos) => (divisor === 1 ? String(pos) : (Number(pos) / divisor).toFixed(String(divisor).length - 1));
       const value = document.createElement('output');
-      value.textContent = String(c.position);
-      el.addEventListener('input', () => { value.textContent = el.value; });
+      value.textContent = shown(c.position);
+      el.setAttribute('aria-valuetext', shown(c.position));
+      el.addEventListener('input', () => {
+        value.textContent = shown(el.value);
+        el.setAttribute('aria-valuetext', shown(el.value));
+      });
       el.addEventListener('change', () => act(`set ${q(c.name)} ${el.value}`));
       wrap.append(el, value);
       return wrap;

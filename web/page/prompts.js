@@ -2,6 +2,7 @@
 // whose rows a person edits and reorders), file prompts and context menus. Escape cancels, the
 // arrows move through a menu, and the focus goes back to the control that raised the prompt.
 import { ui, $ } from './state.js';
+import { helpNodes } from './help.js';
 import { labelNodes, plain } from './text.js';
 import { answer } from './connection.js';
 import { focusByKey } from './varlists.js';
@@ -228,8 +229,8 @@ $('modal-backdrop').addEventListener('pointerdown', (e) => {
 export function showHelp(help) {
   if (!help || help.seq <= ui.helpSeen) return;
   ui.helpSeen = help.seq;
-  $('help-file').textContent = help.file;
-  $('help-topic').textContent = String(help.topic);
+  // Our own description of the dialog and the page's controls, not a file and topic number.
+  $('help-text').replaceChildren(...helpNodes(ui.dialog, $('sheet-caption').textContent, ui.state && ui.state.view));
   $('help').hidden = false;
   $('help-close').focus();
 }
