@@ -470,22 +470,25 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
   return out;
 }
 
+void AppendCsvCell(std::string& out, std::string_view cell) {
+  if (cell.find_first_of(",\"\n\r") == std::string_view::npos) {
+    out += cell;
+    return;
+  }
+  out += '"';
+  for (char ch : cell) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+}
+
 std::string ToCsv(const Table& table) {
   std::string out;
   auto line = [&](const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (i > 0) out += ',';
-      const std::string& c = cells[i];
-      if (c.find_first_of(",\"\n\r") == std::string::npos) {
-        out += c;
-        continue;
-      }
-      out += '"';
-      for (char ch : c) {
-        if (ch == '"') out += '"';
-        out += ch;
-      }
-      out += '"';
+      AppendCsvCell(out, cells[i]);
     }
     out += '\n';
   };

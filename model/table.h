@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/case_store.h"
@@ -59,5 +60,6 @@ struct Cells {
 
 // RFC 4180: cells with a comma, a quote or a line break are quoted.
 std::string ToCsv(const Table& table);
+void AppendCsvCell(std::string& out, std::string_view cell);
 
 }  // namespace kestgagv::model

@@ -13,20 +13,6 @@ bool StartsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
 }
 
-// A cell of the CSV the dataset reader reads: quoted where it must be.
-void AppendCell(std::string& out, const std::string& cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 DatasetResult Fail(const std::string& what) {
   DatasetResult r;
   r.error = what;
@@ -34,6 +20,12 @@ DatasetResult Fail(const std::string& what) {
 }
 
 }  // namespace
+
+std::string Engine::Identifier(const std::string& name, bool dotted) const {
+  const std::size_t dot = dotted ? name.find('.') : std::string::npos;
+  if (dot == std::string::npos) return Quote(name);
+  return Quote(name.substr(0, dot)) + "." + Quote(name.substr(dot + 1));
+}
 
 std::string ShownUrl(const std::string& url) {
   std::string out = url;
@@ -92,7 +84,7 @@ DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& op
   read.dates.clear();
   for (const EngineColumn& c : columns) {
     if (!header.empty()) header += ',';
-    AppendCell(header, c.name);
+    model::AppendCsvCell(header, c.name);
     data::DateRule rule;
     std::optional<data::Column::Kind> kind;
     switch (c.type) {
@@ -214,7 +206,7 @@ DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& op
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) line += ',';
       if (k < wanted.size() && wanted[k] == c) {
-        if (row[k]) AppendCell(line, *row[k]);
+        if (row[k]) model::AppendCsvCell(line, *row[k]);
         ++k;
       }
     }

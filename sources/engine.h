@@ -48,7 +48,9 @@ class Engine {
   // The table's columns in order; empty with `error` set when there is no such table.
   virtual std::vector<EngineColumn> Columns(const std::string& table, std::string* error) = 0;
   // A name as an identifier of the engine's SQL; "schema.table" as two.
-  virtual std::string Identifier(const std::string& name, bool dotted = false) const = 0;
+  std::string Identifier(const std::string& name, bool dotted = false) const;
+  // One name as an identifier, quoted as the engine quotes.
+  virtual std::string Quote(const std::string& name) const = 0;
   // A column as text the dataset reader reads: numbers as shortest round-trip decimals, dates in
   // ISO form in UTC.
   virtual std::string AsText(const EngineColumn& column) const = 0;

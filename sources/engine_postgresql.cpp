@@ -79,11 +79,7 @@ class Postgresql final : public Engine {
     return out;
   }
 
-  std::string Identifier(const std::string& name, bool dotted) const override {
-    const std::size_t dot = dotted ? name.find('.') : std::string::npos;
-    if (dot == std::string::npos) return Quoted(name);
-    return Quoted(name.substr(0, dot)) + "." + Quoted(name.substr(dot + 1));
-  }
+  std::string Quote(const std::string& name) const override { return Quoted(name); }
 
   std::string AsText(const EngineColumn& column) const override {
     // Text output is already what the reader reads (ISO dates in UTC, shortest floats); a
