@@ -101,6 +101,8 @@ class Session {
   // those of its table fetched for them (kept until other variables are asked for). Null with
   // `error` set when there are none.
   const data::CaseStore* CasesFor(const std::vector<std::string>& variables, std::string* error);
+  // The table in an engine the session reads, when it reads one.
+  const sources::EngineTable& engine() const { return options_.engine; }
 
  private:
   bool LoadHost(const SessionOptions& options, std::string* error);

@@ -13,6 +13,7 @@
 #include "render/map_vegalite.h"
 #include "sheet/create_dialog.h"
 #include "sources/dataset.h"
+#include "sources/engine.h"
 #include "syntaxcheck/command_reader.h"
 #include "web/view_json.h"
 
@@ -216,6 +217,17 @@ json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& s
   if (command.kind == Command::Kind::kMap) {
     if (const model::MapRead map = model::ReadMap(command); map.ok) variables = map.map.Variables();
   } else if (const model::ChartRead chart = model::ReadChart(command); chart.ok) {
+    if (session.engine().Given() && command.check.ok) {
+      // Computed where the cases are, as `render --engine` computes it.
+      sources::EngineSummary computed = sources::SummaryInEngine(session.engine(), chart.chart);
+      if (!computed.error.empty()) return {{"error", computed.error}};
+      if (!computed.table.ok) return {{"error", computed.table.error}};
+      const render::Rendered r = computed.pushed
+                                     ? render::RenderSummary(command, computed.table.table)
+                                     : render::RenderChart(command, *computed.cases);
+      if (!r.ok) return {{"error", r.error}};
+      return {{"spec", r.spec}, {"notes", r.notes}};
+    }
     variables = chart.chart.Variables();
   }
   std::string why;
