@@ -336,9 +336,12 @@ SheetView Driver::View() const {
   view.caption = sheet_.text();
   for (int i = 0; i < sheet_.GetPageCount(); ++i) view.tabs.push_back(sheet_.GetPage(i)->title());
   view.active = sheet_.GetActiveIndex();
-  std::map<const Window*, std::string> names;
+  std::map<const Window*, std::string> names, spoken;
   for (const auto& [label, w] : ControlNames()) {
     if (!names.count(w)) names[w] = label;
+    // The names a script gives ("x1", "color-mode") are no words a person reads.
+    const bool scripted = ("|" + w->name() + "|").find("|" + label + "|") != std::string::npos;
+    if (!scripted) spoken[w] = label.substr(label.rfind('/') == std::string::npos ? 0 : label.rfind('/') + 1);
   }
   PropertyPage* page = sheet_.GetActivePage();
   if (page != nullptr) {
@@ -369,6 +372,7 @@ SheetView Driver::View() const {
     c.kind = w->kind();
     c.id = w->id();
     if (auto it = names.find(w); it != names.end()) c.name = it->second;
+    if (auto it = spoken.find(w); it != spoken.end()) c.label = it->second;
     c.text = w->text();
     c.state = w->StateText();
     c.rect = w->rect();

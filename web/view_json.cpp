@@ -92,6 +92,7 @@ json ViewJson(const ui::SheetView& view) {
                         {"min", c.rangeMin},
                         {"max", c.rangeMax},
                         {"divisor", c.divisor},
+                        {"label", c.label},
                         {"unit", c.unit}});
   }
   json buttons = json::array();

@@ -153,7 +153,7 @@ test('the keyboard alone: open, select, send to targets, OK', async () => {
   await page.keyboard.press('Enter');
   await page.waitForSelector('#tabs [role=tab]');
   // Controls carry names a screen reader reads.
-  assert.equal(await page.getByRole('listbox', { name: 'source' }).count(), 1);
+  assert.equal(await page.getByRole('listbox', { name: '变量 · Variables' }).count(), 1);
   await tabTo(page, focusedDrop, 'source');
   await arrowTo(page, 'region');
   await tabTo(page, focusedDrop, 'slice');

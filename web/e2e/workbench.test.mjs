@@ -185,3 +185,18 @@ test('the gallery tells the dialogs apart and filters them; a slider shows the v
   assert.equal(await page.locator('#page .slider input').first().getAttribute('aria-valuetext'), '95.0');
   await page.context().close();
 });
+
+test('controls are named by the words a person reads, not by their scripts\' names', async () => {
+  const page = await newPage({ width: 1400, height: 900 });
+  for (const dialog of ['bar', 'pie', 'error-bar', 'map-range']) {
+    await open(page, dialog);
+    const names = await page.evaluate(() => [...document.querySelectorAll('#page [aria-label]')]
+      .filter((e) => e.tagName !== 'LI').map((e) => e.getAttribute('aria-label')));
+    assert.ok(names.length > 3, dialog);
+    const scripted = names.filter((n) => /^[a-z][a-z0-9-]*( \S+)?$/.test(n));
+    assert.deepEqual(scripted, [], `${dialog}: ${names.join(', ')}`);
+    await page.click('button[data-verb="cancel"]');
+    await page.waitForSelector('#gallery:not([hidden])');
+  }
+  await page.context().close();
+});

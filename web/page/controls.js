@@ -156,9 +156,19 @@ export function showRefusal(error) {
   return message;
 }
 
+// Words for the controls that have no label on the page, by their script names.
+const SPOKEN = {
+  source: '变量 · Variables', x1: 'X1', x2: 'X2', y: 'Y', z: 'Z', panel: '面板 · Panels',
+  'color-mode': '颜色方式 · Colour mode', 'style-mode': '样式方式 · Style mode',
+  coordinate: '坐标 · Coordinates', 'level-slider': '级别 · Level', level: '级别 · Level',
+  'level-spin': '级别 · Level', vertical: '垂直 · Vertical', horizontal: '水平 · Horizontal',
+  statistic: '统计 · Statistic', binding: '绑定 · Binding',
+};
+
 function drawControl(c, lastText) {
-  // Fields and lists are named as a script names them (their label); their text is their value.
-  const label = c.name || lastText;
+  // Fields and lists are named by the label a person reads beside them (a script's name, such as
+  // x1, only where nothing is written); their text is their value.
+  const label = c.label || SPOKEN[c.name] || c.name || lastText;
   const key = `c:${c.name || c.id}`;
   const disable = (el) => { if (!c.enabled) el.disabled = true; };
   switch (c.kind) {
@@ -190,7 +200,7 @@ function drawControl(c, lastText) {
       input.dataset.key = key;
       input.name = `r${c.id}`;
       disable(input);
-      if (!plain(c.text)) input.setAttribute('aria-label', c.name);
+      if (!plain(c.text)) input.setAttribute('aria-label', label);
       input.addEventListener('change', () => {
         if (c.kind === 'check') act(`set ${q(c.name)} ${input.checked ? 'on' : 'off'}`);
         else act(`click ${q(c.name)}`);
@@ -201,7 +211,7 @@ function drawControl(c, lastText) {
       if (c.kind === 'picture-radio') {
         // A picture button: its sign above its caption, both inside its own place.
         const caption = plain(c.text);
-        wrap.title = caption || c.name;
+        wrap.title = caption || label;
         wrap.classList.add('picture-choice');
         const sign = document.createElement('span');
         sign.className = 'sign';
@@ -221,7 +231,7 @@ function drawControl(c, lastText) {
       const el = document.createElement('button');
       el.type = 'button';
       if (plain(c.text)) el.replaceChildren(...labelNodes(c.text));
-      else el.textContent = c.name;
+      else el.textContent = label;
       el.dataset.key = key;
       disable(el);
       el.addEventListener('click', () => { ui.returnFocus = key; act(`click ${q(c.name)}`); });
