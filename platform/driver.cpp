@@ -341,7 +341,8 @@ SheetView Driver::View() const {
     if (!names.count(w)) names[w] = label;
     // The names a script gives ("x1", "color-mode") are no words a person reads.
     const bool scripted = ("|" + w->name() + "|").find("|" + label + "|") != std::string::npos;
-    if (!scripted) spoken[w] = label.substr(label.rfind('/') == std::string::npos ? 0 : label.rfind('/') + 1);
+    if (!scripted)
+      spoken[w] = label.substr(label.rfind('/') == std::string::npos ? 0 : label.rfind('/') + 1);
   }
   PropertyPage* page = sheet_.GetActivePage();
   if (page != nullptr) {

@@ -45,7 +45,7 @@ struct ControlView {
   bool focused = false;  // the control the dialog put the keyboard focus on
   // Sliders and spins: their position and range; measure fields: their unit ("in").
   int position = 0, rangeMin = 0, rangeMax = 0;
-  int divisor = 1;  // a slider's position over this is the value it stands for
+  int divisor = 1;    // a slider's position over this is the value it stands for
   std::string label;  // the label a person reads for it, where it has one (name may be a script's)
   std::string unit;
 };
