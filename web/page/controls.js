@@ -162,7 +162,16 @@ const SPOKEN = {
   'color-mode': '颜色方式 · Colour mode', 'style-mode': '样式方式 · Style mode',
   coordinate: '坐标 · Coordinates', 'level-slider': '级别 · Level', level: '级别 · Level',
   'level-spin': '级别 · Level', vertical: '垂直 · Vertical', horizontal: '水平 · Horizontal',
-  statistic: '统计 · Statistic', binding: '绑定 · Binding',
+  statistic: '统计 · Statistic', binding: '绑定 · Binding', summary: '统计量 · Statistic',
+  arg1: '参数 1 · Argument 1', arg2: '参数 2 · Argument 2', tables: '参考表 · Reference tables',
+  browse: '浏览 · Browse', refine: '细化 · Refine', 'report-spin': '不匹配数量 · Mismatches',
+  'custom-height': '定制高度 · Custom height', height: '高度 · Height',
+  'custom-diameter': '定制直径 · Custom diameter', diameter: '直径 · Diameter',
+  'dot-value': '每点的值 · Value per dot', 'map-title': '地图标题 · Map title',
+  'legend-title': '图注标题 · Legend title', geo: '地理变量 · Geographic variable',
+  longitude: '经度 · Longitude', latitude: '纬度 · Latitude', key: '键 · Key',
+  lookup: '参考 · Lookup', heights: '条高度 · Bar heights', category: '条类别 · Bar category',
+  slice: '分区依据 · Slices', summaryvar: '分区摘要 · Summary variable', cluster: '聚类 · Cluster',
 };
 
 function drawControl(c, lastText) {
