@@ -539,8 +539,7 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
       return kExitBadInput;
     }
     std::cerr << "note: " << computed.note << "\n";
-    r = computed.pushed ? render::RenderSummary(command, computed.table.table)
-                        : render::RenderChart(command, *computed.cases);
+    r = computed.Draw(command);
   } else if (!how.summary.empty()) {
     std::ifstream in(how.summary, std::ios::binary);
     std::string table;

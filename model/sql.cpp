@@ -18,6 +18,28 @@ std::string Literal(double v) {
   return FormatShortest(v);
 }
 
+const SqlColumn* FindColumn(const SqlSource& source, std::string_view variable) {
+  for (const SqlColumn& c : source.columns) {
+    if (EqualsNoCase(c.variable, variable)) return &c;
+  }
+  return nullptr;
+}
+
+// A column of texts (not numbers, not dates); a variable the source does not list is numeric.
+bool IsText(const SqlColumn* c) {
+  return c != nullptr && !c->number && c->temporal == data::Temporal::kNone;
+}
+
+// A key as the engine answered it, written as the cases' categories are: a text as it is, a
+// number shortest, a date in ISO form; none where a number was asked for and none came.
+std::optional<std::string> KeyCell(const SqlColumn* c, const std::string& value) {
+  if (IsText(c)) return value;
+  double v = 0;
+  if (!data::ParseNumber(value, &v)) return std::nullopt;
+  return c != nullptr && c->temporal != data::Temporal::kNone ? data::FormatTemporal(v, c->temporal)
+                                                              : FormatShortest(v);
+}
+
 // What sets the dialects apart, for the statements written here.
 struct Dialect_ {
   Dialect d;
@@ -197,12 +219,7 @@ struct Builder {
   std::string K;                     // the keys' names, for GROUP BY, PARTITION BY and USING
   const RoleVar* measure = nullptr;  // whose values are y; none for counts
 
-  const SqlColumn* Find(const std::string& variable) const {
-    for (const SqlColumn& c : source.columns) {
-      if (EqualsNoCase(c.variable, variable)) return &c;
-    }
-    return nullptr;
-  }
+  const SqlColumn* Find(const std::string& variable) const { return FindColumn(source, variable); }
   std::string Col(const std::string& variable) const {
     const SqlColumn* c = Find(variable);
     return D.Id(c != nullptr ? c->column : variable);
@@ -247,7 +264,7 @@ struct Builder {
       std::string cond = Col(r.name) + " IS NOT NULL";
       // A blank text is a missing value, as in a CSV file.
       const SqlColumn* c = Find(r.name);
-      if (Run() && c != nullptr && !c->number && c->temporal == data::Temporal::kNone) {
+      if (Run() && IsText(c)) {
         cond += " AND " + Col(r.name) + " <> ''";
       }
       if (std::find(where.begin(), where.end(), cond) == where.end()) where.push_back(cond);
@@ -548,8 +565,7 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
       return out;
     }
     if (values && measure != nullptr) {
-      const SqlColumn* c = b.Find(measure->name);
-      if (c != nullptr && !c->number && temporal == data::Temporal::kNone) {
+      if (IsText(b.Find(measure->name))) {
         out.error = "a measure held as text";
         return out;
       }
@@ -707,18 +723,12 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
 TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const SqlAnswer& answer) {
   TableResult out;
   const std::vector<const RoleVar*> keys = chart.GroupingRoles();
-  auto columnOf = [&](const std::string& variable) -> const SqlColumn* {
-    for (const SqlColumn& c : source.columns) {
-      if (EqualsNoCase(c.variable, variable)) return &c;
-    }
-    return nullptr;
-  };
   const RoleVar* measure = chart.Measure();
   const stats::Summary statistic = chart.Statistic();
   const bool values =
       chart.element == Element::kBox || chart.element == Element::kErrorBar ||
       (stats::NeedsValues(statistic.function) && measure != nullptr && !measure->builtin);
-  const SqlColumn* m = values && measure != nullptr ? columnOf(measure->name) : nullptr;
+  const SqlColumn* m = values && measure != nullptr ? FindColumn(source, measure->name) : nullptr;
   const Cells cells{m != nullptr ? m->temporal : data::Temporal::kNone};
   Table t;
   for (const RoleVar* k : keys) t.header.push_back(k->name);
@@ -746,19 +756,13 @@ TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const S
     }
     std::vector<std::string> line;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      const SqlColumn* c = columnOf(keys[k]->name);
-      double v = 0;
       if (!row[k]) break;
-      if (c != nullptr && !c->number && c->temporal == data::Temporal::kNone) {
-        line.push_back(*row[k]);
-      } else if (!number(row[k], &v)) {
+      std::optional<std::string> cell = KeyCell(FindColumn(source, keys[k]->name), *row[k]);
+      if (!cell) {
         out.error = "the engine answered \"" + *row[k] + "\" for a number";
         return out;
-      } else {
-        line.push_back(c != nullptr && c->temporal != data::Temporal::kNone
-                           ? data::FormatTemporal(v, c->temporal)
-                           : FormatShortest(v));
       }
+      line.push_back(std::move(*cell));
     }
     if (line.size() < keys.size()) continue;
     std::vector<double> v(width, 0);
@@ -839,10 +843,8 @@ bool HistogramGroups(const Chart& chart, const SqlSource& source, const SqlAnswe
   }
   if (out->empty()) return true;
   const RoleVar* measure = chart.Measure();
-  data::Temporal temporal = data::Temporal::kNone;
-  for (const SqlColumn& c : source.columns) {
-    if (measure != nullptr && EqualsNoCase(c.variable, measure->name)) temporal = c.temporal;
-  }
+  const SqlColumn* m = measure != nullptr ? FindColumn(source, measure->name) : nullptr;
+  const data::Temporal temporal = m != nullptr ? m->temporal : data::Temporal::kNone;
   double lo = out->front().lo, hi = out->front().hi, total = 0;
   for (const HistogramGroup& g : *out) {
     lo = std::min(lo, g.lo);
@@ -903,7 +905,7 @@ SummaryStatements HistogramBinsSql(const Chart& chart, const SqlSource& source, 
       std::string match;
       for (std::size_t k = 0; k < b.keys.size(); ++k) {
         const SqlColumn* c = b.Find(b.keys[k]->name);
-        const bool text = c != nullptr && !c->number && c->temporal == data::Temporal::kNone;
+        const bool text = IsText(c);
         double v = 0;
         const std::string value = g.keys[k].value_or("");
         const std::string literal =
@@ -931,13 +933,9 @@ TableResult TableFromHistogram(const Chart& chart, const SqlSource& source, cons
   const std::size_t nk = keys.size();
   const RoleVar* measure = chart.Measure();
   data::Temporal temporal = data::Temporal::kNone;
-  auto columnOf = [&](const std::string& variable) -> const SqlColumn* {
-    for (const SqlColumn& c : source.columns) {
-      if (EqualsNoCase(c.variable, variable)) return &c;
-    }
-    return nullptr;
-  };
-  if (const SqlColumn* c = measure ? columnOf(measure->name) : nullptr) temporal = c->temporal;
+  if (const SqlColumn* c = measure ? FindColumn(source, measure->name) : nullptr) {
+    temporal = c->temporal;
+  }
   const Cells cells{temporal};
   Table t;
   for (const RoleVar* k : keys) t.header.push_back(k->name);
@@ -960,17 +958,8 @@ TableResult TableFromHistogram(const Chart& chart, const SqlSource& source, cons
                       g.total > 1 ? std::sqrt(g.m2 / (g.total - 1)) : 0, g.total);
     std::vector<std::string> keyCells;
     for (std::size_t k = 0; k < nk; ++k) {
-      const SqlColumn* c = columnOf(keys[k]->name);
-      double v = 0;
-      const std::string value = g.keys[k].value_or("");
-      if (c != nullptr && !c->number && c->temporal == data::Temporal::kNone) {
-        keyCells.push_back(value);
-      } else {
-        data::ParseNumber(value, &v);
-        keyCells.push_back(c != nullptr && c->temporal != data::Temporal::kNone
-                               ? data::FormatTemporal(v, c->temporal)
-                               : FormatShortest(v));
-      }
+      keyCells.push_back(
+          KeyCell(FindColumn(source, keys[k]->name), g.keys[k].value_or("")).value_or(""));
     }
     for (std::size_t i = 0; i < bs.counts.size(); ++i) {
       std::vector<std::string> row = keyCells;

@@ -65,13 +65,12 @@ EngineResult OpenEngine(const std::string& url) {
   return r;
 }
 
-DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& options,
-                                bool withCases, std::size_t* bytes) {
+namespace {
+
+// The table's dataset over an open connection (see LoadEngineDataset).
+DatasetResult LoadFrom(Engine& engine, const EngineTable& source, const LoadOptions& options,
+                       bool withCases, std::size_t* bytes) {
   const std::string where = ShownUrl(source.url) + " " + source.table;
-  if (source.table.empty()) return Fail(ShownUrl(source.url) + ": --table names the table");
-  EngineResult opened = OpenEngine(source.url);
-  if (!opened.ok) return Fail(opened.error);
-  Engine& engine = *opened.engine;
   std::string error;
   const std::vector<EngineColumn> columns = engine.Columns(source.table, &error);
   if (columns.empty()) return Fail(where + ": " + error);
@@ -229,6 +228,16 @@ DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& op
   return result;
 }
 
+}  // namespace
+
+DatasetResult LoadEngineDataset(const EngineTable& source, const LoadOptions& options,
+                                bool withCases, std::size_t* bytes) {
+  if (source.table.empty()) return Fail(ShownUrl(source.url) + ": --table names the table");
+  EngineResult opened = OpenEngine(source.url);
+  if (!opened.ok) return Fail(opened.error);
+  return LoadFrom(*opened.engine, source, options, withCases, bytes);
+}
+
 model::SqlSource SqlSourceOf(const Dataset& dataset, const std::string& table,
                              const std::vector<std::string>& variables) {
   model::SqlSource out;
@@ -260,14 +269,16 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   };
   const std::string where = ShownUrl(source.url) + " " + source.table;
   const std::vector<std::string> variables = chart.Variables();
-  DatasetResult dictionary = LoadEngineDataset(source, {}, false);
+  // One connection for the dictionary and the statements.
+  if (source.table.empty()) return fail(ShownUrl(source.url) + ": --table names the table");
+  EngineResult opened = OpenEngine(source.url);
+  if (!opened.ok) return fail(opened.error);
+  DatasetResult dictionary = LoadFrom(*opened.engine, source, {}, false, nullptr);
   if (!dictionary.ok) return fail(dictionary.error);
   const model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
   const model::SummaryStatements statements =
       model::SummarySql(chart, sql, DialectOf(source.url), model::SqlPurpose::kRun);
   if (statements.ok) {
-    EngineResult opened = OpenEngine(source.url);
-    if (!opened.ok) return fail(opened.error);
     const EngineAnswer answer = opened.engine->Query(statements.statements.front());
     if (!answer.ok) {
       return fail(where + ": " + opened.engine->Name() + " refused: " + answer.error +
@@ -305,13 +316,18 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   LoadOptions load;
   load.stamp = false;
   load.columns = &variables;
-  DatasetResult cases = LoadEngineDataset(source, load, true, &out.bytes);
+  DatasetResult cases = LoadFrom(*opened.engine, source, load, true, &out.bytes);
   if (!cases.ok) return fail(cases.error);
   out.note = source.table + ": the distinct rows of the chart's columns (" +
              std::to_string(out.bytes) + " bytes) summarised here (" + statements.error + ")";
   out.cases = std::move(cases.dataset.cases);
   out.table = model::SummaryTable(chart, *out.cases);
   return out;
+}
+
+render::Rendered EngineSummary::Draw(const Command& command) const {
+  return pushed ? render::RenderSummary(command, table.table)
+                : render::RenderChart(command, *cases);
 }
 
 DatasetResult LoadSource(const std::string& path, const EngineTable& engine,

@@ -11,6 +11,7 @@
 
 #include "model/sql.h"
 #include "model/table.h"
+#include "render/chart_vegalite.h"
 #include "sources/dataset.h"
 
 namespace kestgagv::sources {
@@ -89,6 +90,8 @@ struct EngineSummary {
   std::size_t bytes = 0;                   // what the engine sent back
   std::unique_ptr<data::CaseStore> cases;  // when not pushed: for drawing what needs cases
   std::string note;                        // where it was computed, and what came back
+  // The chart of `command`: from the summary, or from the rows that came back.
+  render::Rendered Draw(const Command& command) const;
 };
 EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart);
 

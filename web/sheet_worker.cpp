@@ -222,9 +222,7 @@ json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& s
       sources::EngineSummary computed = sources::SummaryInEngine(session.engine(), chart.chart);
       if (!computed.error.empty()) return {{"error", computed.error}};
       if (!computed.table.ok) return {{"error", computed.table.error}};
-      const render::Rendered r = computed.pushed
-                                     ? render::RenderSummary(command, computed.table.table)
-                                     : render::RenderChart(command, *computed.cases);
+      const render::Rendered r = computed.Draw(command);
       if (!r.ok) return {{"error", r.error}};
       return {{"spec", r.spec}, {"notes", r.notes}};
     }
