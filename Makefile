@@ -60,7 +60,7 @@ browser-deps: deps
 	$(call install-missing,$(BROWSER_PACKAGES))
 	$(call install-missing,$(ENGINE_PACKAGES))
 	@command -v node >/dev/null && command -v npm >/dev/null || { echo "Node.js 20 and npm are needed for the browser tests"; exit 1; }
-	@if [ ! -d $(E2E)/node_modules/playwright-core ]; then cd $(E2E) && npm ci --no-audit --no-fund; fi
+	@if [ ! -d $(E2E)/node_modules/playwright-core ] || [ ! -d $(E2E)/node_modules/axe-core ]; then cd $(E2E) && npm ci --no-audit --no-fund; fi
 	@if [ ! -d $(DUCKDB)/node_modules/@duckdb/node-api ]; then cd $(DUCKDB) && npm ci --no-audit --no-fund; fi
 	@if [ ! -d $(VEGA)/node_modules/vega-lite ] || [ ! -d $(VEGA)/node_modules/us-atlas ] || [ ! -d $(VEGA)/node_modules/i18n-iso-countries ] || [ ! -d $(VEGA)/node_modules/vega-datasets ]; then cd $(VEGA) && npm ci --no-audit --no-fund; fi
 

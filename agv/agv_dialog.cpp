@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -159,7 +160,7 @@ void CtAGVAxisPage::UpdateModes() {
       if (zone->role() == role) z = zone.get();
     }
     const bool scale = z && z->GetTextWindow() && z->GetTextWindow()->GetVarType() == kVarScale;
-    GetDlgItem(id)->Enable(!scale);
+    GetDlgItem(id)->Enable(!scale, why::kNotForScale);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -194,7 +195,8 @@ std::string CtMapMainPage::NumberText(int id) const {
 
 void CtMapMainPage::EnableSizeEdit() {
   if (GetDlgItem(kIdcMapSizeValue) == nullptr) return;
-  GetDlgItem(kIdcMapSizeValue)->Enable(Control<ui::Button>(kIdcMapCustomSize)->GetCheck() != 0);
+  GetDlgItem(kIdcMapSizeValue)
+      ->Enable(Control<ui::Button>(kIdcMapCustomSize)->GetCheck() != 0, why::kNeedsCustomSize);
 }
 
 void CtMapMainPage::UpdateCover() {
@@ -372,7 +374,8 @@ void CtMapMainPage::LinkThemeChoice(int clicked) {
 }
 
 void CtMapMainPage::EnableLegendEdit() {
-  GetDlgItem(kIdcMtLegendTitle)->Enable(Control<ui::Button>(kIdcMtLegendCustom)->GetCheck() != 0);
+  GetDlgItem(kIdcMtLegendTitle)
+      ->Enable(Control<ui::Button>(kIdcMtLegendCustom)->GetCheck() != 0, why::kNeedsCustomTitle);
 }
 
 void CtMapMainPage::RefreshVariables() {
@@ -567,8 +570,8 @@ void CtMapAdvPage::Reset() {
 
 bool CtMapAdvPage::OnSetActive() {
   const bool geographic = sheet_->GetBindingType() == kBindGeographic;
-  GetDlgItem(kIdcAdvLayer)->Enable(geographic);
-  refine_->GetWindow()->Enable(geographic);
+  GetDlgItem(kIdcAdvLayer)->Enable(geographic, why::kNeedsGeographicKey);
+  refine_->GetWindow()->Enable(geographic, why::kNeedsGeographicKey);
   sheet_->ClearGeosetChanged();
   return true;
 }
@@ -657,8 +660,10 @@ bool CtMapTitlesPage::OnInitDialog() {
 }
 
 void CtMapTitlesPage::EnableEdits() {
-  GetDlgItem(kIdcMtMapTitle)->Enable(Control<ui::Button>(kIdcMtMapCustom)->GetCheck() != 0);
-  GetDlgItem(kIdcMtLegendTitle)->Enable(Control<ui::Button>(kIdcMtLegendCustom)->GetCheck() != 0);
+  GetDlgItem(kIdcMtMapTitle)
+      ->Enable(Control<ui::Button>(kIdcMtMapCustom)->GetCheck() != 0, why::kNeedsCustomTitle);
+  GetDlgItem(kIdcMtLegendTitle)
+      ->Enable(Control<ui::Button>(kIdcMtLegendCustom)->GetCheck() != 0, why::kNeedsCustomTitle);
 }
 
 void CtMapTitlesPage::Reset() {

@@ -104,6 +104,19 @@ bool Edit::Type(std::string_view typed) {
   return !refused;
 }
 
+long Edit::WholeValue() const {
+  std::string_view t = text();
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  std::size_t digits = 0;
+  while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') ++digits;
+  long value = 0;
+  if (digits == 0 ||
+      !ParseLong(std::string(t.substr(0, std::min<std::size_t>(digits, 9))), &value)) {
+    return 0;
+  }
+  return value >= wholeMin_ && value <= wholeMax_ ? value : 0;
+}
+
 std::string Edit::StateText() const {
   std::string shown;
   for (const char c : text()) {

@@ -70,6 +70,19 @@ class Edit : public Window {
     positive_ = positive;
   }
   bool numeric() const { return numeric_; }
+  // A field that takes only a whole number from `min` to `max` (or nothing), read from its
+  // leading digits; `refusal` is what it says of anything else. A front end refuses as typed.
+  void SetWholeRange(long min, long max, std::string refusal) {
+    wholeMin_ = min;
+    wholeMax_ = max;
+    refusal_ = std::move(refusal);
+  }
+  bool ranged() const { return wholeMin_ <= wholeMax_; }
+  long wholeMin() const { return wholeMin_; }
+  long wholeMax() const { return wholeMax_; }
+  const std::string& refusal() const { return refusal_; }
+  // The whole number the field holds within its range, else 0.
+  long WholeValue() const;
   // Most characters a person can type; 0 means no limit.
   void SetLimitText(std::size_t chars) { limit_ = chars; }
   std::size_t limitText() const { return limit_; }
@@ -85,6 +98,8 @@ class Edit : public Window {
   bool numeric_ = false;
   bool positive_ = false;
   std::size_t limit_ = 0;
+  long wholeMin_ = 1, wholeMax_ = 0;  // none
+  std::string refusal_;
 };
 
 // Combo boxes, drop-down lists and picture drop-downs: items with data and an optional picture.

@@ -384,6 +384,7 @@ SheetView Driver::View() const {
     }
     c.sheetLevel = i < sheetLevel;
     c.enabled = w->IsWindowEnabled();
+    if (!c.enabled) c.whyDisabled = w->WhyDisabled();
     c.focused = w == Window::GetFocus();
     if (auto* b = dynamic_cast<Button*>(w)) c.check = b->GetCheck();
     if (auto* s = dynamic_cast<Slider*>(w)) {
@@ -391,6 +392,11 @@ SheetView Driver::View() const {
       c.rangeMin = s->rangeMin();
       c.rangeMax = s->rangeMax();
       c.divisor = s->readoutDivisor();
+    }
+    if (auto* e = dynamic_cast<Edit*>(w); e != nullptr && e->ranged()) {
+      c.rangeMin = static_cast<int>(e->wholeMin());
+      c.rangeMax = static_cast<int>(e->wholeMax());
+      c.refusal = e->refusal();
     }
     if (auto* s = dynamic_cast<Spin*>(w)) {
       c.position = s->GetPos();

@@ -34,6 +34,7 @@ struct ControlView {
   Rect rect;          // pixels, in the page (sheet-level windows: in the sheet)
   bool sheetLevel = false;
   bool enabled = true;
+  std::string whyDisabled;  // when disabled: why, in words a person reads
   int check = 0;
   // Lists, drop-downs and drop targets: what they show, and the names a drag names them by.
   std::vector<std::string> items;
@@ -48,6 +49,7 @@ struct ControlView {
   int divisor = 1;    // a slider's position over this is the value it stands for
   std::string label;  // the label a person reads for it, where it has one (name may be a script's)
   std::string unit;
+  std::string refusal;  // a field taking a whole-number range: what it says of anything else
 };
 
 struct ButtonView {

@@ -135,6 +135,13 @@ bool Window::IsWindowEnabled() const {
   return true;
 }
 
+std::string Window::WhyDisabled() const {
+  for (const Window* w = this; w != nullptr; w = w->parent_) {
+    if (!w->enabled_) return w->whyDisabled_;
+  }
+  return {};
+}
+
 bool Window::IsDescendantOf(const Window* ancestor) const {
   for (const Window* w = this; w != nullptr; w = w->parent_) {
     if (w == ancestor) return true;

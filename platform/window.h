@@ -107,8 +107,14 @@ class Window {
   // Visible itself and every ancestor.
   bool IsWindowVisible() const;
   bool enabled() const { return enabled_; }
-  void Enable(bool enable) { enabled_ = enable; }
+  // `why` tells a person why the control takes no input now (a front end's tooltip).
+  void Enable(bool enable, std::string_view why = {}) {
+    enabled_ = enable;
+    whyDisabled_ = enable ? std::string() : std::string(why);
+  }
   bool IsWindowEnabled() const;
+  // Why this window or the nearest disabled ancestor is disabled; empty when enabled or unsaid.
+  std::string WhyDisabled() const;
 
   // Rectangle in the parent's client coordinates, in pixels.
   const Rect& rect() const { return rect_; }
@@ -155,6 +161,7 @@ class Window {
   std::string group_;
   bool visible_ = true;
   bool enabled_ = true;
+  std::string whyDisabled_;
   Rect rect_;
   std::function<void(int)> notifyHook_;
 };

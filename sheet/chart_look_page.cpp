@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -300,7 +301,9 @@ void CtCreateChartLookPage::ShowSortBy(int sortBy) {
   }
   // The picker's own list stays hidden: the sort-by list stands in for it.
   GetDlgItem(kIdcSortSummary)->Show(false);
-  for (int id : {kIdcOfLabel, kIdcOfVariable, kIdcOfPicture}) GetDlgItem(id)->Enable(summary);
+  for (int id : {kIdcOfLabel, kIdcOfVariable, kIdcOfPicture}) {
+    GetDlgItem(id)->Enable(summary, why::kNeedsSummary);
+  }
 }
 
 void CtCreateChartLookPage::ShowCategoryRecord() {
@@ -308,11 +311,11 @@ void CtCreateChartLookPage::ShowCategoryRecord() {
   const int item = vars->FindItemData(currentCategory_);
   const bool any = item >= 0;
   for (int id : {kIdcCatVariable, kIdcSortBy, kIdcAscending, kIdcDescending, kIdcOmitEmpty}) {
-    GetDlgItem(id)->Enable(any);
+    GetDlgItem(id)->Enable(any, why::kNeedsCategoryVariable);
   }
   if (!any) {
     ShowSortBy(0);
-    GetDlgItem(kIdcOfVariable)->Enable(false);
+    GetDlgItem(kIdcOfVariable)->Enable(false, why::kNeedsCategoryVariable);
     return;
   }
   vars->SetCurSel(item);
@@ -375,8 +378,8 @@ void CtCreateChartLookPage::ShowRangeRecord() {
   auto* vars = Control<ui::ComboBox>(kIdcRangeVariable);
   const int item = vars->FindItemData(currentRange_);
   const bool any = item >= 0;
-  vars->Enable(any);
-  GetDlgItem(kIdcAutoRange)->Enable(any);
+  vars->Enable(any, why::kNeedsRangeVariable);
+  GetDlgItem(kIdcAutoRange)->Enable(any, why::kNeedsRangeVariable);
   if (any) vars->SetCurSel(item);
   const bool automatic = !any || records_[currentRange_].autoRange != 0;
   Control<ui::Button>(kIdcAutoRange)->SetCheck(automatic ? 1 : 0);
@@ -384,7 +387,9 @@ void CtCreateChartLookPage::ShowRangeRecord() {
       any ? VarFormat::FromPacked(records_[currentRange_].formatCode) : VarFormat{};
   minimum_.SetFormat(format);
   maximum_.SetFormat(format);
-  for (int id : {kIdcMinimum, kIdcMaximum}) GetDlgItem(id)->Enable(!automatic);
+  for (int id : {kIdcMinimum, kIdcMaximum}) {
+    GetDlgItem(id)->Enable(!automatic, any ? why::kNeedsManualRange : why::kNeedsRangeVariable);
+  }
   if (automatic) {
     minimum_.edit()->SetText("");
     maximum_.edit()->SetText("");
@@ -463,7 +468,7 @@ void CtCreateChartLookPage::OnControlNotify(ui::Window& control, int code) {
       if (code == ui::kNotifyClicked) {
         const bool automatic = Control<ui::Button>(kIdcAutoRange)->GetCheck() != 0;
         for (int id : {kIdcMinimum, kIdcMaximum}) {
-          GetDlgItem(id)->Enable(!automatic);
+          GetDlgItem(id)->Enable(!automatic, why::kNeedsManualRange);
           if (automatic) GetDlgItem(id)->SetText("");
         }
       }

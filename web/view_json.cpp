@@ -82,6 +82,7 @@ json ViewJson(const ui::SheetView& view) {
                         {"rect", RectJson(c.rect)},
                         {"sheetLevel", c.sheetLevel},
                         {"enabled", c.enabled},
+                        {"why", c.whyDisabled},
                         {"check", c.check},
                         {"items", std::move(items)},
                         {"selected", c.selected},
@@ -93,7 +94,8 @@ json ViewJson(const ui::SheetView& view) {
                         {"max", c.rangeMax},
                         {"divisor", c.divisor},
                         {"label", c.label},
-                        {"unit", c.unit}});
+                        {"unit", c.unit},
+                        {"refusal", c.refusal}});
   }
   json buttons = json::array();
   for (const ui::ButtonView& b : view.buttons) {

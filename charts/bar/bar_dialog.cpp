@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -419,7 +420,7 @@ void CtBarChartAssignVarPage::UpdateClusterState() {
     if (colorMode->IsWindowEnabled() && colorMode->GetCurSel() >= 0)
       savedColorCluster_ = colorMode->GetCurSel();
     colorMode->SetCurSel(-1);
-    colorMode->Enable(false);
+    colorMode->Enable(false, why::kNeedsCategoricalColor);
   } else {
     colorMode->Enable(true);
     if (colorMode->GetCurSel() < 0 && savedColorCluster_ >= 0)
@@ -428,7 +429,7 @@ void CtBarChartAssignVarPage::UpdateClusterState() {
   const bool colorStacks = colorType == kVarCategorical && colorMode->GetCurSel() == 1;
   const bool styleStacks =
       style_->GetTextWindow()->GetVarType() == kVarCategorical && styleMode->GetCurSel() == 1;
-  GetDlgItem(kIdcStacked100)->Enable(colorStacks || styleStacks);
+  GetDlgItem(kIdcStacked100)->Enable(colorStacks || styleStacks, why::kNeedsColorOrStyleStacks);
 }
 
 // [SECTION] Assign page: notifications

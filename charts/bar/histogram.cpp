@@ -9,6 +9,7 @@
 #include "host/text.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -207,7 +208,7 @@ void CtHistogramIntervalPage::ShowAxis() {
 void CtHistogramIntervalPage::EnableSize() {
   const bool manual = Control<ui::Button>(kIdcHiAuto)->GetCheck() == 0;
   for (int id : {kIdcHiCount, kIdcHiCountValue, kIdcHiCountSpin, kIdcHiWidth, kIdcHiWidthValue}) {
-    GetDlgItem(id)->Enable(manual);
+    GetDlgItem(id)->Enable(manual, why::kNeedsManualBins);
   }
 }
 
@@ -234,7 +235,7 @@ void CtHistogramIntervalPage::StoreAxis() {
 }
 
 bool CtHistogramIntervalPage::OnSetActive() {
-  GetDlgItem(kIdcHiNormal)->Enable(!sheet_->ThreeDimensional());
+  GetDlgItem(kIdcHiNormal)->Enable(!sheet_->ThreeDimensional(), why::kNotForThreeD);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -71,11 +72,13 @@ void CtBarChartBarOptionsPage::Reset() {
 void CtBarChartBarOptionsPage::UpdateEnabling() {
   if (!IsInitialised()) return;
   const bool threeD = ThreeDimensional();
-  for (int id : {kIdcSquareBase, kIdcRoundBase}) GetDlgItem(id)->Enable(threeD);
+  for (int id : {kIdcSquareBase, kIdcRoundBase}) GetDlgItem(id)->Enable(threeD, why::kNeedsThreeD);
   const bool categorical = sheet_->GetYType() == kVarCategorical;
-  for (int id : {kIdcBaselineAuto, kIdcBaselineCustom}) GetDlgItem(id)->Enable(!categorical);
+  for (int id : {kIdcBaselineAuto, kIdcBaselineCustom})
+    GetDlgItem(id)->Enable(!categorical, why::kNeedsScaleY);
   const bool custom = Control<ui::Button>(kIdcBaselineCustom)->GetCheck() != 0;
-  GetDlgItem(kIdcBaselineValue)->Enable(!categorical && custom);
+  GetDlgItem(kIdcBaselineValue)
+      ->Enable(!categorical && custom, categorical ? why::kNeedsScaleY : why::kNeedsCustomBaseline);
   const VarFormat format = sheet_->GetYFormat();
   if (!haveFormat_ || !(format == shownFormat_)) {
     // A field whose text is no number keeps it, so that validation can point at it.
@@ -265,10 +268,11 @@ void CtBarChartErrorBarsPage::StoreLevelField() {
 void CtBarChartErrorBarsPage::UpdateEnabling() {
   if (!IsInitialised()) return;
   const bool available = Available();
-  GetDlgItem(kIdcDisplayErrorBars)->Enable(available);
+  GetDlgItem(kIdcDisplayErrorBars)->Enable(available, why::kErrorBarsNeedMean);
   const bool on = available && Control<ui::Button>(kIdcDisplayErrorBars)->GetCheck() != 0;
   for (int id = kIdcIntervalGroup; id <= kIdcDirectionSign; ++id) {
-    if (ui::Window* w = GetDlgItem(id)) w->Enable(on);
+    if (ui::Window* w = GetDlgItem(id))
+      w->Enable(on, available ? why::kErrorBarsOff : why::kErrorBarsNeedMean);
   }
 }
 
@@ -468,7 +472,7 @@ void CtDotLineChartOptionsPage::Reset() {
 void CtDotLineChartOptionsPage::UpdateEnabling() {
   const bool lines = Control<ui::Button>(kIdcShowLines)->GetCheck() != 0;
   for (int id : {kIdcLineLabelGroup, kIdcLineCategory, kIdcLinePercent, kIdcLineCount}) {
-    GetDlgItem(id)->Enable(lines);
+    GetDlgItem(id)->Enable(lines, why::kNeedsLines);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -335,15 +336,15 @@ void CtStackedBarOptionsPage::Reset() {
 
 void CtStackedBarOptionsPage::UpdateEnabling() {
   const bool threeD = sheet_->ThreeDimensional();
-  for (int id : kEffectRadios) GetDlgItem(id)->Enable(!threeD);
-  for (int id : kShapeRadios) GetDlgItem(id)->Enable(threeD);
+  for (int id : kEffectRadios) GetDlgItem(id)->Enable(!threeD, why::kNotForThreeD);
+  for (int id : kShapeRadios) GetDlgItem(id)->Enable(threeD, why::kNeedsThreeD);
   const bool cluster = sheet_->HasCluster();
   for (int id : {kIdcStBarCategory, kIdcStBarPercent, kIdcStBarCount, kIdcStShowKey}) {
-    GetDlgItem(id)->Enable(cluster);
+    GetDlgItem(id)->Enable(cluster, why::kNeedsCluster);
   }
   const bool collapse = Control<ui::Button>(kIdcStCollapse)->GetCheck() != 0;
   for (int id : {kIdcStCollapseValue, kIdcStCollapseSpin, kIdcStCollapseLabel}) {
-    GetDlgItem(id)->Enable(collapse);
+    GetDlgItem(id)->Enable(collapse, why::kNeedsCollapse);
   }
 }
 

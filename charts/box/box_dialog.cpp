@@ -3,6 +3,7 @@
 #include "host/strings.h"
 #include "platform/controls.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -78,7 +79,8 @@ bool CtBoxPlotOptionsPage::OnInitDialog() {
 }
 
 void CtBoxPlotOptionsPage::EnableShape(bool enabled) {
-  for (int id : {kIdcBoxShapeGroup, kIdcBoxSquare, kIdcBoxRound}) GetDlgItem(id)->Enable(enabled);
+  for (int id : {kIdcBoxShapeGroup, kIdcBoxSquare, kIdcBoxRound})
+    GetDlgItem(id)->Enable(enabled, why::kNeedsThreeD);
 }
 
 void CtBoxPlotOptionsPage::Reset() {

@@ -6,6 +6,7 @@
 #include "platform/controls.h"
 #include "platform/prompt.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -513,7 +514,9 @@ void CtPieOptionsPage::UpdateSliceEnabling() {
   for (int id : {kIdcPieLabelCategory, kIdcPieLabelValue, kIdcPieLabelPercent, kIdcPieLabelCount}) {
     any = any || Control<ui::Button>(id)->GetCheck() != 0;
   }
-  for (int id : {kIdcPieLocationLabel, kIdcPieLocation}) GetDlgItem(id)->Enable(any);
+  for (int id : {kIdcPieLocationLabel, kIdcPieLocation}) {
+    GetDlgItem(id)->Enable(any, why::kNeedsSliceLabel);
+  }
 }
 
 void CtPieOptionsPage::OnControlNotify(ui::Window& control, int code) {
@@ -583,7 +586,7 @@ void CtClusteredPieOptionsPage::Reset() {
   ShowRemembered<CtClusteredPieOptionsPage>(kRemembered);
   for (int id : {kIdcPieClusterLabelGroup, kIdcPieClusterCategory, kIdcPieClusterValue,
                  kIdcPieClusterCount, kIdcPieClusterPercent}) {
-    GetDlgItem(id)->Enable(false);
+    GetDlgItem(id)->Enable(false, why::kNeedsCluster);
   }
   FillLocations(Control<ui::ComboBox>(kIdcPieClusterLocation), kClusterLocations, location_);
 }
@@ -597,7 +600,7 @@ void CtClusteredPieOptionsPage::UpdateClusterEnabling() {
   const bool cluster = sheet_->HasCluster();
   for (int id : {kIdcPieClusterLabelGroup, kIdcPieClusterCategory, kIdcPieClusterValue,
                  kIdcPieClusterCount, kIdcPieClusterPercent}) {
-    GetDlgItem(id)->Enable(cluster);
+    GetDlgItem(id)->Enable(cluster, why::kNeedsCluster);
   }
   bool any = false;
   for (int id :
@@ -605,7 +608,7 @@ void CtClusteredPieOptionsPage::UpdateClusterEnabling() {
     any = any || Control<ui::Button>(id)->GetCheck() != 0;
   }
   for (int id : {kIdcPieClusterLocationLabel, kIdcPieClusterLocation}) {
-    GetDlgItem(id)->Enable(cluster && any);
+    GetDlgItem(id)->Enable(cluster && any, cluster ? why::kNeedsSliceLabel : why::kNeedsCluster);
   }
 }
 

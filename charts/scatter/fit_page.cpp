@@ -7,6 +7,7 @@
 #include "host/syntax.h"
 #include "host/text.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -99,10 +100,10 @@ bool CtScatterFitPage::OnSetActive() {
 void CtScatterFitPage::LayOut() {
   const long m = method_;
   for (int id : {kIdcFitIndividual, kIdcFitMean, kIdcFitPredictionGroup}) {
-    GetDlgItem(id)->Enable(m == kRegression);
+    GetDlgItem(id)->Enable(m == kRegression, why::kNeedsRegression);
   }
   for (int id : {kIdcFitLinesGroup, kIdcFitTotal, kIdcFitSubgroups}) {
-    GetDlgItem(id)->Enable(m != kNone);
+    GetDlgItem(id)->Enable(m != kNone, why::kNeedsFitMethod);
   }
   GetDlgItem(kIdcFitConstant)->Show(m == kRegression);
   for (int id : {kIdcFitMeanInterval, kIdcFitMeanLevel, kIdcFitMeanLevelSpin}) {
@@ -123,10 +124,11 @@ void CtScatterFitPage::EnableLevels(bool active) {
   const bool interval = active && (Control<ui::Button>(kIdcFitMean)->GetCheck() ||
                                    Control<ui::Button>(kIdcFitIndividual)->GetCheck());
   for (int id : {kIdcFitIntervalLevel, kIdcFitIntervalLevelSpin, kIdcFitIntervalLabel}) {
-    GetDlgItem(id)->Enable(interval);
+    GetDlgItem(id)->Enable(interval, active ? why::kNeedsInterval : why::kNeedsRegression);
   }
   const bool mean = active && Control<ui::Button>(kIdcFitMeanInterval)->GetCheck();
-  for (int id : {kIdcFitMeanLevel, kIdcFitMeanLevelSpin}) GetDlgItem(id)->Enable(mean);
+  for (int id : {kIdcFitMeanLevel, kIdcFitMeanLevelSpin})
+    GetDlgItem(id)->Enable(mean, why::kNeedsInterval);
 }
 
 void CtScatterFitPage::OnControlNotify(ui::Window& control, int code) {

@@ -3,6 +3,7 @@
 #include "core/summary_tables.h"
 #include "host/strings.h"
 #include "resources/pages.h"
+#include "sheet/why_disabled.h"
 
 namespace kestgagv {
 
@@ -107,7 +108,8 @@ void CtMultiMapPage::Sync() {
 }
 
 void CtMultiMapPage::EnableTitleEdit() {
-  GetDlgItem(kIdcMtMapTitle)->Enable(Control<ui::Button>(kIdcMtMapCustom)->GetCheck() != 0);
+  GetDlgItem(kIdcMtMapTitle)
+      ->Enable(Control<ui::Button>(kIdcMtMapCustom)->GetCheck() != 0, why::kNeedsCustomTitle);
 }
 
 void CtMultiMapPage::OnThemeNotify(ui::Window& control, int code) {

@@ -42,17 +42,11 @@ std::span<const Remembered<CtMapMainPage>> CtRangeMapPage::ThemeRemembered() con
 void CtRangeMapPage::InitTheme() {
   auto* combo = Control<ui::ComboBox>(kIdcMapDistribution);
   for (int id : {507, 508, 509, 510}) combo->AddString(LoadStrById(id), id - 507);
+  Control<ui::Edit>(kIdcMapRanges)->SetWholeRange(1, 5, LoadStr(512));
 }
 
 long CtRangeMapPage::RangeCount() const {
-  const std::string text = TrimmedText(kIdcMapRanges);
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  long value = 0;
-  if (digits == 0 || !ParseLong(text.substr(0, std::min<std::size_t>(digits, 9)), &value)) {
-    return 0;
-  }
-  return value >= 1 && value <= 5 ? value : 0;
+  return Control<ui::Edit>(kIdcMapRanges)->WholeValue();
 }
 
 int CtRangeMapPage::ValidateTheme() {

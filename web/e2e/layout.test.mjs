@@ -1,8 +1,9 @@
 // Every page of every dialog as drawn: every control of the page is there, no two visible
-// controls overlap, and no text runs out of its control. Checked with the elements' boxes.
+// controls overlap, no text runs out of its control (checked with the elements' boxes), and
+// axe-core finds no serious or critical barrier.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, scratchFolder, call } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, call, barriers } from './helpers.mjs';
 
 let folder, server, browser, page;
 
@@ -33,6 +34,10 @@ function problems() {
     if (!drawn.some((el) => el.dataset.id === String(c.id) && el.dataset.kind === c.kind)) {
       out.push(`missing ${c.kind} ${c.name || c.text || c.id}`);
     }
+  }
+  // A greyed control says why.
+  for (const c of view.controls.filter((x) => !x.sheetLevel && !x.enabled && kinds.has(x.kind) && !x.why)) {
+    out.push(`greyed without a reason: ${c.kind} ${c.name || c.text || c.id}`);
   }
   // Frames hold other controls by design: group boxes and the axis picture.
   const solid = drawn.filter((el) => !['group', 'picture'].includes(el.dataset.kind) &&
@@ -73,6 +78,9 @@ test('every page of every dialog: all controls there, none overlapping, no text 
   const { body: dialogs } = await call(server.url, 'GET', '/api/dialogs');
   const found = [];
   const sizes = new Map();
+  await page.goto(server.url);
+  await page.waitForSelector('#gallery-groups button[data-dialog]');
+  found.push(...await barriers(page, 'gallery'));
   for (const d of dialogs.filter((x) => x.name !== 'agv')) {
     await page.goto(server.url);
     await page.click(`button[data-dialog="${d.name}"]`);
@@ -83,6 +91,7 @@ test('every page of every dialog: all controls there, none overlapping, no text 
       await page.waitForFunction((i) => document.body.dataset.busy === 'no' &&
         window.kestgagvState.view.active === i, t);
       for (const p of await page.evaluate(problems)) found.push(`${d.name} page ${t + 1}: ${p}`);
+      found.push(...await barriers(page, `${d.name} page ${t + 1}`));
       const size = await page.locator('#page').boundingBox();
       sizes.set(`${d.name}:${t}`, `${size.width}x${size.height}`);
     }

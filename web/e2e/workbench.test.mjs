@@ -3,7 +3,7 @@
 // exports and "edit again", and Back that stays in the application.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, scratchFolder, dragVariable } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, dragVariable, barriers } from './helpers.mjs';
 
 let folder, server, browser;
 
@@ -118,6 +118,8 @@ test('a reload keeps the sheet; OK keeps its chart with exports; edit again reop
   await dragVariable(page, 'region', 'x1');
   await dragVariable(page, 'income', 'y');
   const before = await preview(page);
+  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  assert.deepEqual(await barriers(page, 'sheet with its chart'), []);
   await page.reload();
   await page.waitForSelector('#tabs [role=tab]');
   await idle(page);
@@ -129,6 +131,7 @@ test('a reload keeps the sheet; OK keeps its chart with exports; edit again reop
   assert.equal((await page.locator('#command').textContent()).trim(), before.trim());
   const marks = await page.locator('#result-chart svg .mark-rect path').count();
   assert.ok(marks >= 3, `bars drawn: ${marks}`);
+  assert.deepEqual(await barriers(page, 'result'), []);
   for (const [button, name] of [['#export-svg', 'chart.svg'], ['#export-png', 'chart.png'], ['#export-spec', 'chart.vl.json']]) {
     const download = page.waitForEvent('download');
     await page.click(button);
@@ -154,6 +157,13 @@ test('nine ranges: the preview and the chart area refuse them as OK would, and n
   await dragVariable(page, 'state', 'geo');
   await dragVariable(page, 'income', '全距');
   const field = page.getByLabel('全距的数量');
+  // Refused as it is typed, in the field's own words, before it is left.
+  await field.fill('9');
+  assert.equal(await field.getAttribute('aria-invalid'), 'true');
+  assert.match(await page.locator('#page .refusal').textContent(), /1 到 5/);
+  await field.fill('3');
+  assert.equal(await field.getAttribute('aria-invalid'), 'false');
+  assert.equal(await page.locator('#page .refusal').count(), 0);
   await field.fill('9');
   await field.press('Tab');
   await idle(page);
@@ -167,6 +177,33 @@ test('nine ranges: the preview and the chart area refuse them as OK would, and n
   await idle(page);
   assert.match(await preview(page), /NUMRANGES = 4/);
   await page.waitForFunction(() => document.querySelector('#chart svg'));
+  await page.context().close();
+});
+
+test('a greyed control says why, and comes back when the cause is mended', async () => {
+  const page = await newPage({ width: 1400, height: 900 });
+  await open(page, 'bar');
+  await dragVariable(page, 'region', 'x1');
+  await dragVariable(page, 'income', 'y');
+  const summary = page.locator('select[data-key="c:summary"]');
+  await summary.selectOption({ label: '中位数' });
+  await idle(page);
+  await page.getByRole('tab').nth(2).click();
+  await idle(page);
+  const errorBars = page.getByRole('checkbox', { name: /显示误差条图/ });
+  assert.equal(await errorBars.isDisabled(), true);
+  assert.match(await errorBars.getAttribute('title'), /均值 \(Mean\)/);
+  // The fields under it say the same, not a reason of their own that would mislead.
+  const titles = await page.evaluate(() => [...document.querySelectorAll('#page [data-why]')].map((e) => e.dataset.why));
+  assert.ok(titles.length > 3 && titles.every((t) => /均值/.test(t)), titles.join(' | '));
+  await page.getByRole('tab').nth(0).click();
+  await idle(page);
+  await summary.selectOption({ label: '均值' });
+  await idle(page);
+  await page.getByRole('tab').nth(2).click();
+  await idle(page);
+  assert.equal(await errorBars.isDisabled(), false);
+  assert.equal(await errorBars.getAttribute('title'), null);
   await page.context().close();
 });
 

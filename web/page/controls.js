@@ -91,6 +91,11 @@ export function drawSheet(view) {
     // A drop-down's rectangle includes its open list.
     el.style.height = el.tagName === 'SELECT' ? `${Math.min(r.h, 22)}px` : `${r.h}px`;
     page.append(el);
+    // A greyed control says why on hover, on itself and on what it wraps.
+    if (!c.enabled && c.why) {
+      for (const t of [el, ...el.querySelectorAll('input, select, button, textarea')]) t.title = c.why;
+      el.dataset.why = c.why;
+    }
     const key = el.dataset.key || el.querySelector('[data-key]')?.dataset.key;
     if (key && c.kind !== 'text' && c.kind !== 'group') {
       const own = mnemonic(c.text);
@@ -154,6 +159,23 @@ export function showRefusal(error) {
     $('page').append(bubble);
   }
   return message;
+}
+
+// The bubble under a field that refuses what is being typed; gone once the text is taken.
+function typedRefusal(el, message) {
+  const id = `${el.dataset.key}:refusal`;
+  document.getElementById(id)?.remove();
+  el.removeAttribute('aria-describedby');
+  if (!message) return;
+  const bubble = document.createElement('div');
+  bubble.className = 'refusal';
+  bubble.id = id;
+  bubble.setAttribute('role', 'alert');
+  bubble.textContent = message;
+  bubble.style.left = el.style.left;
+  bubble.style.top = `${parseFloat(el.style.top) + parseFloat(el.style.height) + 2}px`;
+  el.setAttribute('aria-describedby', id);
+  $('page').append(bubble);
 }
 
 // Words for the controls that have no label on the page, by their script names.
@@ -261,6 +283,21 @@ function drawControl(c, lastText) {
       disable(el);
       el.addEventListener('change', () => act(`set ${q(c.name)} ${q(el.value)}`));
       if (!multi) el.addEventListener('keydown', (e) => { if (e.key === 'Enter') el.blur(); });
+      if (c.refusal) {
+        // A field of a whole-number range refuses as it is typed, in its own words, not only
+        // when it is left.
+        const outside = () => {
+          const m = /^\s*(\d+)/.exec(el.value);
+          const n = m ? Number(m[1].slice(0, 9)) : NaN;
+          return el.value.trim() !== '' && !(n >= c.min && n <= c.max);
+        };
+        el.setAttribute('aria-invalid', String(outside()));
+        el.addEventListener('input', () => {
+          const bad = outside();
+          el.setAttribute('aria-invalid', String(bad));
+          typedRefusal(el, bad ? c.refusal : '');
+        });
+      }
       return el;
     }
     case 'measure': {

@@ -32,10 +32,14 @@ export function drawVariables(c, label, key) {
     mark.textContent = item.mark || '';
     mark.title = MARK_TITLES[item.mark] || '';
     mark.dataset.mark = item.mark || '';
-    li.append(mark, item.text);
+    mark.setAttribute('aria-hidden', 'true');
+    // The mark's meaning is read out before the name; the name read is the name shown.
+    const spoken = document.createElement('span');
+    spoken.className = 'sr-only';
+    spoken.textContent = mark.title ? `${mark.title} ` : '';
+    li.append(mark, spoken, item.text);
     // A name cut at the list's width can still be read whole.
     li.title = item.text;
-    li.setAttribute('aria-label', `${mark.title ? mark.title + ' ' : ''}${item.text}`);
     li.dataset.name = names[i];
     li.dataset.text = item.text;
     li.setAttribute('aria-selected', mine.includes(names[i]) ? 'true' : 'false');
