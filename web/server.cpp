@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -239,6 +240,24 @@ void Reply(httplib::Response& res, const std::string& id, SheetWorker::Reply rep
   Send(res, reply.status, reply.body);
 }
 
+// The gallery's pictures: each dialog's demo played over the bundled sample (whatever dataset
+// the sheets open over) and drawn from the command it hands over, as every chart is drawn.
+json GalleryCharts() {
+  json pictures = json::object();
+  for (const session::DialogInfo& dialog : session::Dialogs()) {
+    if (dialog.demoScript.empty()) continue;
+    SheetWorker worker(dialog, session::SessionOptions{}, SettingsStore{});
+    std::string error;
+    if (!worker.Start(&error)) continue;
+    const SheetWorker::Reply reply = worker.Act(dialog.demoScript);
+    const json& chart = reply.body["chart"];
+    if (reply.status == 200 && chart.is_object() && chart.contains("spec")) {
+      pictures[dialog.name] = {{"chart", chart}, {"command", reply.body["command"]}};
+    }
+  }
+  return pictures;
+}
+
 }  // namespace
 
 int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
@@ -425,6 +444,12 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
                res.set_header("Cache-Control", "no-cache");
                res.set_content(*text, "application/json");
              });
+
+  // Worked out once, in the background from the start: the gallery shows before its pictures.
+  std::shared_future<json> gallery = std::async(std::launch::async, GalleryCharts).share();
+  server.Get("/api/gallery", [gallery](const httplib::Request&, httplib::Response& res) {
+    Send(res, 200, gallery.get());
+  });
 
   server.Get("/api/dialogs", [](const httplib::Request&, httplib::Response& res) {
     json list = json::array();

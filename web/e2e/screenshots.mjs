@@ -13,7 +13,10 @@ const browser = await launchBrowser();
 try {
   const { body: dialogs } = await call(server.url, 'GET', '/api/dialogs');
   const page = await browser.newPage({ bypassCSP: true, viewport: { width: 560, height: 1150 }, deviceScaleFactor: 1 });
+  // The gallery with its pictures, as wide as a desktop window.
+  await page.setViewportSize({ width: 1400, height: 900 });
   await page.goto(server.url);
+  await page.waitForFunction(() => document.body.dataset.pictures);
   await page.screenshot({ path: path.join(out, 'gallery.png'), fullPage: true });
   for (const d of dialogs) {
     // A map with its legend is wider than a chart.

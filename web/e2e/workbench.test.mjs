@@ -183,8 +183,10 @@ test('nine ranges: the preview and the chart area refuse them as OK would, and n
 test('a greyed control says why, and comes back when the cause is mended', async () => {
   const page = await newPage({ width: 1400, height: 900 });
   await open(page, 'bar');
-  await dragVariable(page, 'region', 'x1');
-  await dragVariable(page, 'income', 'y');
+  // The bar sheet remembers an earlier test's OK: drop only what is not there yet.
+  for (const [name, target] of [['region', 'x1'], ['income', 'y']]) {
+    if (!await page.locator(`[data-drop="${target}"] li[data-name="${name}"]`).count()) await dragVariable(page, name, target);
+  }
   const summary = page.locator('select[data-key="c:summary"]');
   await summary.selectOption({ label: '中位数' });
   await idle(page);
@@ -207,11 +209,20 @@ test('a greyed control says why, and comes back when the cause is mended', async
   await page.context().close();
 });
 
-test('the gallery tells the dialogs apart and filters them; a slider shows the value it stands for', async () => {
+test('the gallery tells the dialogs apart, shows each drawn and filters them; a slider shows the value it stands for', async () => {
   const page = await newPage({ width: 1400, height: 900 });
   await page.waitForSelector('#gallery-groups button[data-dialog]');
   const titles = await page.locator('#gallery-groups button strong').allTextContents();
   assert.equal(new Set(titles).size, titles.length, `distinct: ${titles.join(', ')}`);
+  // A picture on every card, drawn by kestgagv from the dialog's demo; no two alike.
+  await page.waitForFunction(() => document.body.dataset.pictures, null, { timeout: 60000 });
+  const pictures = await page.locator('#gallery-groups img.picture').evaluateAll((imgs) => Promise.all(imgs.map(async (img) => {
+    await img.decode().catch(() => {});
+    return { dialog: img.closest('button').dataset.dialog, width: img.naturalWidth, svg: img.src ? await (await fetch(img.src)).text() : '' };
+  })));
+  assert.equal(pictures.length, titles.length);
+  for (const p of pictures) assert.ok(p.width > 100 && /<path|<circle|<rect/.test(p.svg), `${p.dialog} has a picture`);
+  assert.equal(new Set(pictures.map((p) => p.svg)).size, pictures.length);
   await page.fill('#gallery-filter', 'pie');
   const shown = await page.locator('#gallery-groups li:not([hidden]) button').evaluateAll((bs) => bs.map((b) => b.dataset.dialog));
   assert.deepEqual(shown.sort(), ['map-pie', 'pie', 'pie-clustered', 'pie-plotted']);

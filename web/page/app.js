@@ -6,7 +6,7 @@ import { ui, $ } from './state.js';
 import { api, connect, act, holdSheet, releaseSheet } from './connection.js';
 import { drawSheet, showRefusal } from './controls.js';
 import { showModal, hideModal, showHelp } from './prompts.js';
-import { drawChart, forgetChart, drawResultChart } from './chart.js';
+import { drawChart, forgetChart, drawResultChart, pictureOf } from './chart.js';
 import './result.js';
 import { titleOf, DIALOGS } from './help.js';
 
@@ -43,7 +43,11 @@ async function showGallery() {
       title.textContent = titleOf(d.name, d.caption);
       const small = document.createElement('small');
       small.textContent = DIALOGS[d.name] ? DIALOGS[d.name][1] : d.caption;
-      b.append(title, small);
+      const picture = document.createElement('img');
+      picture.alt = '';  // the title beneath names it
+      picture.className = 'picture';
+      if (pictures.has(d.name)) picture.src = pictures.get(d.name);
+      b.append(picture, title, small);
       b.dataset.search = `${d.name} ${d.caption} ${b.textContent}`.toLowerCase();
       b.addEventListener('click', () => openSheet(d.name));
       li.append(b);
@@ -52,6 +56,28 @@ async function showGallery() {
     section.append(h, ul);
     box.append(section);
   }
+  drawPictures();
+}
+
+// The gallery's pictures, each dialog's demo over the sample as kestgagv draws it: fetched and
+// drawn once, one at a time, so the gallery answers while they come.
+const pictures = new Map();
+let picturesDrawn = null;
+function drawPictures() {
+  picturesDrawn ??= api('GET', '/api/gallery').then(async ({ data }) => {
+    if (typeof window.vegaLite !== 'object') return;
+    for (const [name, { chart }] of Object.entries(data || {})) {
+      // Drawn only while the gallery shows: a sheet's live chart comes first.
+      while ($('gallery').hidden) await new Promise((resolve) => setTimeout(resolve, 300));
+      try {
+        pictures.set(name, await pictureOf(chart));
+      } catch { continue; }  // a card without its picture still opens its dialog
+      const img = document.querySelector(`#gallery-groups button[data-dialog="${name}"] img.picture`);
+      if (img) img.src = pictures.get(name);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    document.body.dataset.pictures = String(pictures.size);
+  }).catch(() => { picturesDrawn = null; });
 }
 
 // The sheet in progress, kept by the tab: its dialog and the person's actions, which a reload, a

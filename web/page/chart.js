@@ -114,3 +114,15 @@ export async function exportResult(kind) {
   }
   return true;
 }
+
+// A small picture of a chart for the gallery: drawn once, off the page, and shown as an image.
+export async function pictureOf(chart) {
+  const spec = chart.spec;
+  if (chart.geography) spec.datasets = { ...spec.datasets, geography: await geography(chart.geography) };
+  const { vega, vegaLite } = window;
+  const view = new vega.View(vega.parse(vegaLite.compile(spec).spec, null, { ast: true }),
+    { renderer: 'none', expr: vega.expressionInterpreter });
+  const svg = await view.toSVG();
+  view.finalize();
+  return URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+}
