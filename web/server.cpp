@@ -231,6 +231,26 @@ bool StringMember(const json& body, const char* name, std::string* out) {
   return true;
 }
 
+// A dialog's title and what it makes: the heading and the first paragraph of its help page.
+std::pair<std::string, std::string> HelpHeading(const std::string& dialog) {
+  const std::string path = "/help/" + dialog + ".md";
+  for (const PageFile& file : kPageFiles) {
+    if (file.path != path) continue;
+    std::istringstream in{std::string(file.body)};
+    std::string line, title, summary;
+    while (std::getline(in, line)) {
+      if (title.empty() && line.rfind("# ", 0) == 0) {
+        title = line.substr(2);
+      } else if (!title.empty() && !line.empty()) {
+        summary = line;
+        break;
+      }
+    }
+    return {title, summary};
+  }
+  return {};
+}
+
 const char* Group(const std::string& dialog) {
   return dialog.rfind("map-", 0) == 0 || dialog == "bar-map" ? "maps" : "charts";
 }
@@ -456,6 +476,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     for (const session::DialogInfo& d : session::Dialogs()) {
       list.push_back(
           {{"name", d.name}, {"caption", LoadStrById(d.captionId)}, {"group", Group(d.name)}});
+      const auto [title, summary] = HelpHeading(d.name);
+      list.back()["title"] = title.empty() ? list.back()["caption"] : json(title);
+      list.back()["summary"] = summary;
     }
     Send(res, 200, list);
   });

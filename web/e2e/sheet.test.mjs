@@ -251,6 +251,7 @@ test('a refusal is shown in words by its control; help shows its file and topic;
   // Our own words: what the dialog makes and the page's controls, no file name or topic number.
   const help = await page.locator('#help-text').textContent();
   assert.match(help, /Bars of one statistic/);
+  assert.match(help, /X1: the categories along the axis/, 'the dialog\'s help page, docs/help/bar.md');
   assert.match(help, /图表标题/);
   assert.doesNotMatch(help, /\.hlp|\b\d{4}\b/);
   await page.evaluate(() => window.kestgagvAct('page 1\ndrag region x1\ndrag income y'));

@@ -3,6 +3,9 @@
 // exports and "edit again", and Back that stays in the application.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { startServer, launchBrowser, scratchFolder, dragVariable, barriers } from './helpers.mjs';
 
 let folder, server, browser;
@@ -247,4 +250,49 @@ test('controls are named by the words a person reads, not by their scripts\' nam
     await page.waitForSelector('#gallery:not([hidden])');
   }
   await page.context().close();
+});
+
+test('the point-table prompt reads only regular files under the folders given', async () => {
+  const files = scratchFolder();
+  writeFileSync(path.join(files.dir, 'points.csv'), 'key,lon,lat\nCalifornia,-119.4,36.8\nTexas,-99.9,31.9\n');
+  execFileSync('mkfifo', [path.join(files.dir, 'points.fifo')]);
+  const own = await startServer(files, ['--files', files.dir]);
+  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  try {
+    await page.goto(own.url);
+    await open(page, 'map-symbol');
+    await page.getByLabel('Geoset').selectOption({ label: 'United States' });
+    await idle(page);
+    await page.locator('select[data-key="c:binding"]').selectOption({ label: '使用点参考表' });
+    await idle(page);
+    await dragVariable(page, 'state', 'lookup');
+    await dragVariable(page, 'income', '符号');
+    const outside = `is not under the folders this server may read: ${files.dir}`;
+    for (const [file, said] of [['/etc/passwd', outside], ['/dev/zero', outside],
+      [path.join(files.dir, 'points.fifo'), 'is not a regular file (a pipe or a device)'],
+      [path.join(files.dir, 'points.csv'), null]]) {
+      await page.locator('[data-control="browse"]').click();
+      await page.waitForSelector('#modal-backdrop:not([hidden])');
+      await page.locator('#modal-fields input[name="file"]').fill(file);
+      await page.locator('#modal-fields select[name="file-type"]').selectOption({ label: 'All Files (*.*)' });
+      await page.getByRole('button', { name: '打开' }).click();
+      await idle(page);
+      assert.match(await preview(page), new RegExp(`/LOOKUP = VAR\\(state\\) '${file}'`));
+      const notes = await page.locator('#chart-notes').textContent();
+      if (said) {
+        assert.ok(notes.includes(`the point table ${file} cannot be read: ${said}`), `${file}: ${notes}`);
+      } else {
+        assert.doesNotMatch(notes, /cannot be read/);
+        assert.match(notes, /48 values of state match no point/, 'California and Texas placed');
+      }
+    }
+  } finally {
+    await context.close();
+    // A FIFO named did not hold the server: it ends at once.
+    const stopping = Date.now();
+    await own.stop();
+    assert.ok(Date.now() - stopping < 3000);
+    files.remove();
+  }
 });

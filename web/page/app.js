@@ -8,7 +8,6 @@ import { drawSheet, showRefusal } from './controls.js';
 import { showModal, hideModal, showHelp } from './prompts.js';
 import { drawChart, forgetChart, drawResultChart, pictureOf } from './chart.js';
 import './result.js';
-import { titleOf, DIALOGS } from './help.js';
 
 function showOnly(id) {
   for (const section of ['gallery', 'sheet', 'result']) $(section).hidden = section !== id;
@@ -40,9 +39,9 @@ async function showGallery() {
       b.dataset.dialog = d.name;
       // A title that tells it from its neighbours, what it makes beneath.
       const title = document.createElement('strong');
-      title.textContent = titleOf(d.name, d.caption);
+      title.textContent = d.title;
       const small = document.createElement('small');
-      small.textContent = DIALOGS[d.name] ? DIALOGS[d.name][1] : d.caption;
+      small.textContent = d.summary || d.caption;
       const picture = document.createElement('img');
       picture.alt = '';  // the title beneath names it
       picture.className = 'picture';

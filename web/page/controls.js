@@ -196,6 +196,11 @@ const SPOKEN = {
   slice: '分区依据 · Slices', summaryvar: '分区摘要 · Summary variable', cluster: '聚类 · Cluster',
 };
 
+// What a person calls a control: its label, or our words for it.
+export function nameOf(c) {
+  return c.label || SPOKEN[c.name] || c.name;
+}
+
 function drawControl(c, lastText) {
   // Fields and lists are named by the label a person reads beside them (a script's name, such as
   // x1, only where nothing is written); their text is their value.

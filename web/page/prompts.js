@@ -226,11 +226,11 @@ $('modal-backdrop').addEventListener('pointerdown', (e) => {
 });
 
 // The help the host was asked to show: its file and topic, in a panel beside the sheet.
-export function showHelp(help) {
+export async function showHelp(help) {
   if (!help || help.seq <= ui.helpSeen) return;
   ui.helpSeen = help.seq;
   // Our own description of the dialog and the page's controls, not a file and topic number.
-  $('help-text').replaceChildren(...helpNodes(ui.dialog, $('sheet-caption').textContent, ui.state && ui.state.view));
+  $('help-text').replaceChildren(...await helpNodes(ui.dialog, $('sheet-caption').textContent, ui.state && ui.state.view));
   $('help').hidden = false;
   $('help-close').focus();
 }
