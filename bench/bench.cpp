@@ -453,6 +453,53 @@ void WriteCases(const std::filesystem::path& path, std::size_t n) {
   });
 }
 
+// `kestgagv run bar` (open, two drops, OK) over a 100 MB CSV against over a 1 KB one, each
+// opened once before (its dictionary then comes from the cache), in turns; the ratio of the
+// medians. A dialog needs the dictionary only, so the size of the cases should not show.
+void CompareRunOpen(int repeats) {
+  const auto dir = std::filesystem::temp_directory_path() / "kestgagv-bench-open";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ::setenv("KESTGAGV_CACHE_DIR", (dir / "cache").c_str(), 1);
+  const auto large = dir / "large.csv", small = dir / "small.csv";
+  WriteCases(large, 4400000);
+  WriteCases(small, 40);
+  auto run = [&](const std::filesystem::path& data) {
+    return std::vector<std::string>{KESTGAGV_CLI,
+                                    "run",
+                                    "bar",
+                                    "--data",
+                                    data.string(),
+                                    "--settings",
+                                    "",
+                                    "--scratch",
+                                    (dir / "scratch").string(),
+                                    "-e",
+                                    "drag region x1; drag amount y; ok"};
+  };
+  const double first = TimeProgram(run(large));  // one pass, which keeps no cases
+  TimeProgram(run(small));
+  std::vector<double> largeTimes, smallTimes;
+  for (int r = 0; r < repeats; ++r) {
+    largeTimes.push_back(TimeProgram(run(large)));
+    smallTimes.push_back(TimeProgram(run(small)));
+  }
+  const auto bytes = std::filesystem::file_size(large);
+  std::filesystem::remove_all(dir);
+  ::unsetenv("KESTGAGV_CACHE_DIR");
+  if (*std::min_element(largeTimes.begin(), largeTimes.end()) < 0 ||
+      *std::min_element(smallTimes.begin(), smallTimes.end()) < 0) {
+    std::fprintf(stderr, "kestgagv run failed: no run-open-large-vs-small ratio\n");
+    return;
+  }
+  std::fprintf(stderr,
+               "time run-open-large-first %ju %.6f\ntime run-open-large %ju %.6f\n"
+               "time run-open-small %.6f\n",
+               static_cast<std::uintmax_t>(bytes >> 20), first,
+               static_cast<std::uintmax_t>(bytes >> 20), Median(largeTimes), Median(smallTimes));
+  std::printf("ratio run-open-large-vs-small %.2f\n", Median(largeTimes) / Median(smallTimes));
+}
+
 std::string ReadText(const std::filesystem::path& path) {
   std::string text;
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -744,6 +791,10 @@ int main(int argc, char** argv) {
     CompareCasesWithDuckdb(std::min(repeats, 5));
     return 0;
   }
+  if (only != nullptr && std::string(only) == "open") {
+    CompareRunOpen(std::min(repeats, 5));
+    return 0;
+  }
   if (only != nullptr && std::string(only) == "dates") {
     CompareDatesWithDuckdb(std::min(repeats, 5));
     return 0;
@@ -803,6 +854,7 @@ int main(int argc, char** argv) {
     CompareCliWithJsonLoad(100000, repeats);
   }
   if (only == nullptr) {
+    CompareRunOpen(std::min(repeats, 5));
     CompareCasesWithDuckdb(std::min(repeats, 5));
     CompareDatesWithDuckdb(std::min(repeats, 5));
     CompareMapWithDuckdb(1000000, std::min(repeats, 5), "render-map", false);

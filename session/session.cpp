@@ -353,10 +353,12 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
     }
     services_->setGeosets(std::move(geosets.catalogue));
   }
-  // A dialog needs the dictionary only: an engine's cases stay there until a chart asks.
-  sources::DatasetResult dataset = options.engine.Given()
-                                       ? sources::LoadEngineDataset(options.engine, {}, false)
-                                       : sources::LoadSource(options.dataPath, options.engine);
+  // A dialog needs the dictionary only: a file's cases are read, and an engine's fetched, when
+  // a chart asks for them.
+  sources::DatasetResult dataset =
+      options.engine.Given()     ? sources::LoadEngineDataset(options.engine, {}, false)
+      : options.dataPath.empty() ? sources::SampleDataset()
+                                 : sources::LoadDictionary(options.dataPath).result;
   if (!dataset.ok) {
     *error = dataset.error;
     return false;
@@ -372,6 +374,19 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
 const data::CaseStore* Session::CasesFor(const std::vector<std::string>& variables,
                                          std::string* error) {
   if (!options_.engine.Given()) {
+    if (cases_ == nullptr && !options_.dataPath.empty() && !casesRead_) {
+      // Every column, once: the next chart of the sheet takes its columns from them.
+      casesRead_ = true;
+      sources::LoadOptions load;
+      load.stamp = false;
+      sources::DatasetResult read = sources::LoadDataset(options_.dataPath, load);
+      if (!read.ok) {
+        casesRead_ = false;
+        *error = read.error;
+        return nullptr;
+      }
+      cases_ = std::move(read.dataset.cases);
+    }
     if (cases_ == nullptr) *error = "the dataset has no cases";
     return cases_.get();
   }
@@ -401,6 +416,7 @@ bool Session::Flux(const std::string& path, std::string* error) {
     for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
     sources::FillDictionary(dataset.dataset, dictionary_);
     cases_ = std::move(dataset.dataset.cases);
+    casesRead_ = true;
     RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
   }
   ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux"));

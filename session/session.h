@@ -123,6 +123,7 @@ class Session {
   MemoryDictionary dictionary_;
   std::unique_ptr<data::CaseStore> cases_;
   std::vector<std::string> casesFor_;  // the variables cases_ holds, from an engine
+  bool casesRead_ = false;             // a file's cases were read (it may have none)
   std::unique_ptr<CtCreateData> data_;
   std::vector<std::unique_ptr<CtCreateData>> moreData_;  // a multi-definition dialog's others
   RecordingProcedureDialog host_;

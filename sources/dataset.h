@@ -78,6 +78,21 @@ DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, b
 DatasetResult LoadDataset(const std::string& path, const LoadOptions& options = {});
 DatasetResult SampleDataset();
 
+// A dataset file's dictionary without its cases (`result.dataset.cases` stays null), for a
+// dialog, which needs nothing else. Kept in a cache (DictionaryCacheDirectory(), one entry a
+// file) and taken from it while the file, and a dictionary's cases file, keep their size and
+// modification time; else read in one pass that keeps no cases, and cached.
+struct DictionaryResult {
+  DatasetResult result;
+  bool hasCases = false;  // the file has cases (a JSON dictionary may name none)
+  std::size_t rows = 0;   // how many
+  bool cached = false;    // taken from the cache
+};
+DictionaryResult LoadDictionary(const std::string& path);
+// KESTGAGV_CACHE_DIR, else $XDG_CACHE_HOME/kestgagv/dictionaries, else
+// ~/.cache/kestgagv/dictionaries; empty: no cache.
+std::string DictionaryCacheDirectory();
+
 struct GeosetsResult {
   bool ok = false;
   std::string error;  // names the file and the line

@@ -437,15 +437,21 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   json datasetInfo;
   {
     const sources::EngineTable& engine = options.session.engine;
-    const sources::DatasetResult d = engine.Given()
-                                         ? sources::LoadEngineDataset(engine, {}, false)
-                                         : sources::LoadSource(options.session.dataPath, engine);
     const std::string path = options.session.dataPath;
+    // A file's dictionary and number of cases, as the sheets will find it (cached): its cases
+    // are read when a chart needs them.
+    sources::DictionaryResult file;
+    if (!engine.Given() && !path.empty()) file = sources::LoadDictionary(path);
+    const sources::DatasetResult d = engine.Given() ? sources::LoadEngineDataset(engine, {}, false)
+                                     : path.empty() ? sources::SampleDataset()
+                                                    : std::move(file.result);
     datasetInfo["name"] = engine.Given() ? engine.table
                           : path.empty() ? std::string("sample")
                                          : std::filesystem::path(path).filename().string();
     datasetInfo["variables"] = d.ok ? d.dataset.variables.size() : 0;
-    datasetInfo["cases"] = d.ok && d.dataset.cases ? json(d.dataset.cases->Rows()) : json(nullptr);
+    datasetInfo["cases"] = d.ok && d.dataset.cases ? json(d.dataset.cases->Rows())
+                           : d.ok && file.hasCases ? json(file.rows)
+                                                   : json(nullptr);
     if (!d.ok) datasetInfo["error"] = d.error;
   }
   server.Get("/api/dataset", [datasetInfo](const httplib::Request&, httplib::Response& res) {

@@ -1,0 +1,160 @@
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "host/file_io.h"
+#include "sources/dataset.h"
+
+namespace kestgagv::sources {
+
+namespace {
+
+using nlohmann::json;
+
+// Bump when what is kept changes: an older entry is then read again from its file.
+constexpr int kCacheVersion = 1;
+
+std::uint64_t Fnv(std::string_view bytes, std::uint64_t h = 1469598103934665603ull) {
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// What tells a file unchanged without reading it through: its size, its modification time, and
+// the stamp of its first and last 64 KB (the whole of a small file), which catches a rewrite of
+// the same size within the clock's tick.
+json FileKey(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  constexpr std::streamoff kEnd = 65536;
+  std::ifstream in(path, std::ios::binary);
+  std::string head(static_cast<std::size_t>(std::min<std::streamoff>(st.st_size, 2 * kEnd)), '\0');
+  if (st.st_size <= 2 * kEnd) {
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  } else {
+    in.read(head.data(), kEnd);
+    in.seekg(st.st_size - kEnd);
+    in.read(head.data() + kEnd, kEnd);
+  }
+  if (!in) return nullptr;
+  return {{"path", path},
+          {"size", static_cast<std::int64_t>(st.st_size)},
+          {"mtime", static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec},
+          {"sample", std::to_string(Fnv(head))}};
+}
+
+std::string EntryPath(const std::string& dir, const std::string& path) {
+  const std::uint64_t h = Fnv(path);  // one entry a file
+  std::ostringstream name;
+  name << dir << "/" << std::hex << h << ".json";
+  return name.str();
+}
+
+bool FromEntry(const json& entry, DictionaryResult* out) {
+  try {
+    Dataset& d = out->result.dataset;
+    for (const json& v : entry.at("variables")) {
+      DictionaryVariable variable;
+      variable.name = v.at("name").get<std::string>();
+      variable.type = static_cast<VarType>(v.at("type").get<int>());
+      variable.label = v.at("label").get<std::string>();
+      variable.format = VarFormat::FromPacked(v.at("format").get<long>());
+      d.variables.push_back(std::move(variable));
+    }
+    d.weight = entry.at("weight").get<std::string>();
+    d.filter = entry.at("filter").get<std::string>();
+    d.reserved = entry.at("reserved").get<std::vector<std::string>>();
+    d.stamp = entry.at("stamp").get<std::string>();
+    out->result.notes = entry.at("notes").get<std::vector<std::string>>();
+    out->rows = entry.at("rows").get<std::size_t>();
+    out->hasCases = entry.at("hasCases").get<bool>();
+  } catch (const json::exception&) {
+    return false;
+  }
+  out->result.ok = true;
+  out->cached = true;
+  return true;
+}
+
+json ToEntry(const json& keys, const DictionaryResult& r) {
+  const Dataset& d = r.result.dataset;
+  json variables = json::array();
+  for (const DictionaryVariable& v : d.variables) {
+    variables.push_back({{"name", v.name},
+                         {"type", static_cast<int>(v.type)},
+                         {"label", v.label},
+                         {"format", v.format.Packed()}});
+  }
+  return {{"version", kCacheVersion}, {"files", keys},           {"variables", variables},
+          {"weight", d.weight},       {"filter", d.filter},      {"reserved", d.reserved},
+          {"stamp", d.stamp},         {"notes", r.result.notes}, {"rows", r.rows},
+          {"hasCases", r.hasCases}};
+}
+
+}  // namespace
+
+std::string DictionaryCacheDirectory() {
+  if (const char* own = std::getenv("KESTGAGV_CACHE_DIR"); own != nullptr) return own;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg != nullptr && *xdg == '/') return std::string(xdg) + "/kestgagv/dictionaries";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/') return std::string(home) + "/.cache/kestgagv/dictionaries";
+  return {};
+}
+
+DictionaryResult LoadDictionary(const std::string& path) {
+  DictionaryResult out;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  const std::string file = ec ? path : absolute.lexically_normal().string();
+  const std::string dir = DictionaryCacheDirectory();
+  const std::string entryPath = dir.empty() ? std::string() : EntryPath(dir, file);
+  // An entry holds for as long as its files (the dataset, and a dictionary's cases) are as they
+  // were; anything else about it (another version, a damaged file) reads the dataset again.
+  if (!entryPath.empty()) {
+    std::ifstream in(entryPath, std::ios::binary);
+    json entry = json::parse(in, nullptr, false);
+    if (in && entry.is_object() && entry.value("version", 0) == kCacheVersion &&
+        entry.contains("files") && entry["files"].is_array() && !entry["files"].empty()) {
+      bool same = entry["files"][0].value("path", "") == file;
+      for (const json& key : entry["files"]) {
+        same = same && key.is_object() && FileKey(key.value("path", "")) == key;
+      }
+      DictionaryResult cached;
+      if (same && FromEntry(entry, &cached)) return cached;
+    }
+  }
+  // One pass over the cases, which are not kept: a dialog needs the dictionary only.
+  out.result = LoadDataset(path);
+  if (!out.result.ok) return out;
+  Dataset& d = out.result.dataset;
+  out.hasCases = d.cases != nullptr;
+  out.rows = d.cases ? d.cases->Rows() : 0;
+  d.cases.reset();
+  if (entryPath.empty()) return out;
+  json keys = json::array({FileKey(file)});
+  if (!d.casesPath.empty()) {
+    std::filesystem::path cases(d.casesPath);
+    if (cases.is_relative()) cases = absolute.parent_path() / cases;
+    keys.push_back(FileKey(cases.lexically_normal().string()));
+  }
+  for (const json& key : keys) {
+    if (key.is_null()) return out;
+  }
+  // Kept for the next opening; a cache that cannot be written only costs that pass again.
+  std::string error;
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
+  if (EnsurePrivateDirectory(dir, &error)) {
+    ReplaceFile(entryPath, ToEntry(keys, out).dump(1) + "\n", &error);
+  }
+  return out;
+}
+
+}  // namespace kestgagv::sources

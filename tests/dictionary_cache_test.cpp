@@ -1,0 +1,92 @@
+// A dataset's dictionary without its cases, kept between openings while its files are unchanged.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sources/dataset.h"
+
+namespace kestgagv::sources {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DictionaryCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kestgagv-dictionaries-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ::setenv("KESTGAGV_CACHE_DIR", (dir / "cache").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("KESTGAGV_CACHE_DIR");
+    fs::remove_all(dir);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return (dir / name).string();
+  }
+  static std::string Kinds(const DictionaryResult& r) {
+    std::string out;
+    for (const DictionaryVariable& v : r.result.dataset.variables) {
+      out += v.name + (v.type == kVarScale ? ":S " : ":C ");
+    }
+    return out;
+  }
+  fs::path dir;
+};
+
+TEST_F(DictionaryCacheTest, KeptWhileTheFileIsUnchangedAndReadAgainOtherwise) {
+  const std::string csv = Write("d.csv", "g,y,when\na,1,2024-01-31\nb,2,2024-02-29\nb,3,\n");
+  const DictionaryResult first = LoadDictionary(csv);
+  ASSERT_TRUE(first.result.ok) << first.result.error;
+  EXPECT_FALSE(first.cached);
+  EXPECT_EQ(first.result.dataset.cases, nullptr) << "no cases are kept";
+  EXPECT_TRUE(first.hasCases);
+  EXPECT_EQ(first.rows, 3u);
+  const DictionaryResult second = LoadDictionary(csv);
+  ASSERT_TRUE(second.result.ok);
+  EXPECT_TRUE(second.cached);
+  EXPECT_EQ(Kinds(second), "g:C y:S when:S ");
+  EXPECT_EQ(second.result.dataset.variables[2].format.Packed(),
+            first.result.dataset.variables[2].format.Packed())
+      << "the date format comes back";
+  EXPECT_EQ(second.result.dataset.stamp, first.result.dataset.stamp);
+  EXPECT_EQ(second.rows, 3u);
+  // Rewritten at once with the same size: the clock may not have moved, the content has.
+  Write("d.csv", "g,y,when\na,1,2024-01-31\nb,x,2024-02-29\nb,3,\n");
+  const DictionaryResult changed = LoadDictionary(csv);
+  EXPECT_FALSE(changed.cached);
+  EXPECT_EQ(Kinds(changed), "g:C y:C when:S ");
+  EXPECT_NE(changed.result.dataset.stamp, first.result.dataset.stamp);
+  // A damaged entry is read past.
+  for (const auto& entry : fs::directory_iterator(dir / "cache")) {
+    std::ofstream(entry.path(), std::ios::binary) << "{\"version\": 1, \"files\": [";
+  }
+  const DictionaryResult damaged = LoadDictionary(csv);
+  ASSERT_TRUE(damaged.result.ok);
+  EXPECT_FALSE(damaged.cached);
+  EXPECT_EQ(Kinds(damaged), "g:C y:C when:S ");
+  EXPECT_TRUE(LoadDictionary(csv).cached);
+}
+
+TEST_F(DictionaryCacheTest, ADictionarysEntryFollowsItsCasesFile) {
+  Write("d.csv", "g,y\na,1\nb,2\n");
+  const std::string json =
+      Write("d.json", R"({"variables": [{"name": "g", "level": "categorical"}, {"name": "y"}],
+                   "cases": "d.csv"})");
+  EXPECT_EQ(LoadDictionary(json).rows, 2u);
+  EXPECT_TRUE(LoadDictionary(json).cached);
+  Write("d.csv", "g,y\na,1\nb,2\nc,3\n");
+  const DictionaryResult more = LoadDictionary(json);
+  EXPECT_FALSE(more.cached);
+  EXPECT_EQ(more.rows, 3u);
+  // A file that cannot be read is said so, and nothing is cached for it.
+  EXPECT_FALSE(LoadDictionary((dir / "none.csv").string()).result.ok);
+}
+
+}  // namespace
+}  // namespace kestgagv::sources
