@@ -108,6 +108,7 @@ bench: build
 	./$(BUILD)/bench/kestgagv_bench
 	cd $(E2E) && KESTGAGV=$(CURDIR)/$(BUILD)/cli/kestgagv node chart-bench.mjs
 	cd $(DUCKDB) && KESTGAGV=$(CURDIR)/$(BUILD)/cli/kestgagv node engine-bench.mjs
+	cd $(DUCKDB) && KESTGAGV=$(CURDIR)/$(BUILD)/cli/kestgagv node serve-bench.mjs
 
 fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"

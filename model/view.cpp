@@ -78,7 +78,12 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
     }
   }
   out.weights = data::CaseWeights(store);
-  const std::vector<double> before = out.weights;
+  // The weights before listwise deletion: all 1 without weight and filter, so no copy of a
+  // column's worth is needed then.
+  const bool plain = store.weight.empty() && store.filter.empty();
+  std::vector<double> kept;
+  if (!plain) kept = out.weights;
+  auto before = [&](std::size_t i) { return plain ? 1.0 : kept[i]; };
   // Listwise: a case missing in any variable the chart uses is left out of it.
   for (const RoleVar& r : chart.roles) {
     if (r.builtin) continue;
@@ -91,7 +96,7 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
     std::size_t misses = 0;
     auto leaveOut = [&](std::size_t i) {
       out.weights[i] = 0;
-      misses += before[i] > 0;
+      misses += before(i) > 0;
     };
     if (c->IsScale()) {
       // A scale variable read as categories is missing where it is NaN; as numbers too.
@@ -113,9 +118,9 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
                                   [&](const auto& m) { return EqualsNoCase(m.first, r.name); });
     if (misses > 0 && !seen) out.missingBy.emplace_back(r.name, misses);
   }
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    out.kept += before[i] > 0;
-    out.missing += before[i] > 0 && out.weights[i] <= 0;
+  for (std::size_t i = 0; i < out.weights.size(); ++i) {
+    out.kept += before(i) > 0;
+    out.missing += before(i) > 0 && out.weights[i] <= 0;
   }
   return out;
 }

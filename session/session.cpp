@@ -375,17 +375,11 @@ const data::CaseStore* Session::CasesFor(const std::vector<std::string>& variabl
                                          std::string* error) {
   if (!options_.engine.Given()) {
     if (cases_ == nullptr && !options_.dataPath.empty() && !casesRead_) {
-      // Every column, once: the next chart of the sheet takes its columns from them.
+      // Every column, read once in the process and shared: the next chart, and the other
+      // sheets of a server, take their columns from them.
+      cases_ = sources::SharedCases(options_.dataPath, error);
+      if (cases_ == nullptr) return nullptr;
       casesRead_ = true;
-      sources::LoadOptions load;
-      load.stamp = false;
-      sources::DatasetResult read = sources::LoadDataset(options_.dataPath, load);
-      if (!read.ok) {
-        casesRead_ = false;
-        *error = read.error;
-        return nullptr;
-      }
-      cases_ = std::move(read.dataset.cases);
     }
     if (cases_ == nullptr) *error = "the dataset has no cases";
     return cases_.get();

@@ -121,9 +121,9 @@ class Session {
   // the file as it stands then, so that runs saving at once keep each other's changes.
   SettingsStore loaded_;
   MemoryDictionary dictionary_;
-  std::unique_ptr<data::CaseStore> cases_;
-  std::vector<std::string> casesFor_;  // the variables cases_ holds, from an engine
-  bool casesRead_ = false;             // a file's cases were read (it may have none)
+  std::shared_ptr<const data::CaseStore> cases_;  // a file's shared with other sessions
+  std::vector<std::string> casesFor_;             // the variables cases_ holds, from an engine
+  bool casesRead_ = false;                        // a file's cases were read (it may have none)
   std::unique_ptr<CtCreateData> data_;
   std::vector<std::unique_ptr<CtCreateData>> moreData_;  // a multi-definition dialog's others
   RecordingProcedureDialog host_;

@@ -1,6 +1,7 @@
 #include "web/server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -281,6 +282,9 @@ json GalleryCharts() {
 }  // namespace
 
 int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
+  // A dataset's columns run to hundreds of megabytes and are freed when the last sheet drawing
+  // from them closes: large blocks are mapped, never kept by an arena, so they go back at once.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // SIGINT and SIGTERM are taken by a thread of their own (blocked everywhere else).
   sigset_t signals;
   sigemptyset(&signals);

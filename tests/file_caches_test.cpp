@@ -1,4 +1,5 @@
-// A dataset's dictionary without its cases, kept between openings while its files are unchanged.
+// What is kept of a dataset file: its dictionary between openings while its files are unchanged,
+// and its cases in memory, one copy for all that draw from it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -86,6 +87,22 @@ TEST_F(DictionaryCacheTest, ADictionarysEntryFollowsItsCasesFile) {
   EXPECT_EQ(more.rows, 3u);
   // A file that cannot be read is said so, and nothing is cached for it.
   EXPECT_FALSE(LoadDictionary((dir / "none.csv").string()).result.ok);
+}
+
+TEST_F(DictionaryCacheTest, CasesAreReadOnceAndSharedUntilTheFileChanges) {
+  const std::string csv = Write("c.csv", "g,y\na,1\nb,2\n");
+  std::string error;
+  auto first = SharedCases(csv, &error);
+  ASSERT_NE(first, nullptr) << error;
+  EXPECT_EQ(first->Rows(), 2u);
+  EXPECT_EQ(SharedCases(csv, &error), first) << "one copy for every holder";
+  Write("c.csv", "g,y\na,1\nb,2\nc,3\n");
+  auto changed = SharedCases(csv, &error);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->Rows(), 3u);
+  EXPECT_EQ(first->Rows(), 2u) << "a holder keeps what it was given";
+  EXPECT_EQ(SharedCases((dir / "none.csv").string(), &error), nullptr);
+  EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
+// What is kept of a dataset file between readings: its dictionary on disk, for the next opening
+// of a dialog, and its cases in memory, shared by everything in the process that draws from it.
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -155,6 +159,36 @@ DictionaryResult LoadDictionary(const std::string& path) {
     ReplaceFile(entryPath, ToEntry(keys, out).dump(1) + "\n", &error);
   }
   return out;
+}
+
+std::shared_ptr<const data::CaseStore> SharedCases(const std::string& path, std::string* error) {
+  struct Kept {
+    json key;
+    std::weak_ptr<const data::CaseStore> cases;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Kept> kept;
+  // One reading at a time: a second sheet asking for the same file waits for the first's
+  // columns instead of reading them again beside it.
+  std::lock_guard lock(mutex);
+  const json key = FileKey(path);
+  if (auto it = kept.find(path); it != kept.end()) {
+    if (auto cases = it->second.cases.lock(); cases && it->second.key == key) return cases;
+  }
+  LoadOptions load;
+  load.stamp = false;
+  DatasetResult read = LoadDataset(path, load);
+  if (!read.ok) {
+    *error = read.error;
+    return nullptr;
+  }
+  if (!read.dataset.cases) {
+    *error = "the dataset has no cases";
+    return nullptr;
+  }
+  std::shared_ptr<const data::CaseStore> cases = std::move(read.dataset.cases);
+  kept[path] = {key, cases};
+  return cases;
 }
 
 }  // namespace kestgagv::sources
