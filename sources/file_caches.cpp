@@ -2,6 +2,7 @@
 // of a dialog, and its cases in memory, shared by everything in the process that draws from it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "host/file_io.h"
 #include "sources/dataset.h"
@@ -54,6 +56,22 @@ json FileKey(const std::string& path) {
           {"sample", std::to_string(Fnv(head))}};
 }
 
+// The cache stays small: past kMostEntries, the entries written longest ago go (files named by
+// temporary paths would otherwise gather for ever).
+constexpr std::size_t kMostEntries = 256;
+void Prune(const std::string& dir) {
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> entries;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (e.path().extension() == ".json") entries.emplace_back(e.last_write_time(ec), e.path());
+  }
+  if (entries.size() <= kMostEntries) return;
+  std::sort(entries.begin(), entries.end());
+  for (std::size_t i = 0; i + kMostEntries * 3 / 4 < entries.size(); ++i) {
+    std::filesystem::remove(entries[i].second, ec);
+  }
+}
+
 std::string EntryPath(const std::string& dir, const std::string& path) {
   const std::uint64_t h = Fnv(path);  // one entry a file
   std::ostringstream name;
@@ -96,9 +114,16 @@ json ToEntry(const json& keys, const DictionaryResult& r) {
                          {"label", v.label},
                          {"format", v.format.Packed()}});
   }
-  return {{"version", kCacheVersion}, {"files", keys},           {"variables", variables},
-          {"weight", d.weight},       {"filter", d.filter},      {"reserved", d.reserved},
-          {"stamp", d.stamp},         {"notes", r.result.notes}, {"rows", r.rows},
+  return {{"version", kCacheVersion},
+          {"reader", KESTGAGV_READER_STAMP},
+          {"files", keys},
+          {"variables", variables},
+          {"weight", d.weight},
+          {"filter", d.filter},
+          {"reserved", d.reserved},
+          {"stamp", d.stamp},
+          {"notes", r.result.notes},
+          {"rows", r.rows},
           {"hasCases", r.hasCases}};
 }
 
@@ -126,7 +151,8 @@ DictionaryResult LoadDictionary(const std::string& path) {
     std::ifstream in(entryPath, std::ios::binary);
     json entry = json::parse(in, nullptr, false);
     if (in && entry.is_object() && entry.value("version", 0) == kCacheVersion &&
-        entry.contains("files") && entry["files"].is_array() && !entry["files"].empty()) {
+        entry.value("reader", "") == KESTGAGV_READER_STAMP && entry.contains("files") &&
+        entry["files"].is_array() && !entry["files"].empty()) {
       bool same = entry["files"][0].value("path", "") == file;
       for (const json& key : entry["files"]) {
         same = same && key.is_object() && FileKey(key.value("path", "")) == key;
@@ -157,6 +183,7 @@ DictionaryResult LoadDictionary(const std::string& path) {
   std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
   if (EnsurePrivateDirectory(dir, &error)) {
     ReplaceFile(entryPath, ToEntry(keys, out).dump(1) + "\n", &error);
+    Prune(dir);
   }
   return out;
 }

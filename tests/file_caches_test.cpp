@@ -89,6 +89,15 @@ TEST_F(DictionaryCacheTest, ADictionarysEntryFollowsItsCasesFile) {
   EXPECT_FALSE(LoadDictionary((dir / "none.csv").string()).result.ok);
 }
 
+TEST_F(DictionaryCacheTest, TheCacheKeepsItsNewestEntriesOnly) {
+  for (int i = 0; i < 300; ++i) LoadDictionary(Write("f" + std::to_string(i) + ".csv", "x\n1\n"));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "cache")) ++entries;
+  EXPECT_LE(entries, 256u);
+  EXPECT_GE(entries, 192u);
+  EXPECT_TRUE(LoadDictionary((dir / "f299.csv").string()).cached);
+}
+
 TEST_F(DictionaryCacheTest, CasesAreReadOnceAndSharedUntilTheFileChanges) {
   const std::string csv = Write("c.csv", "g,y\na,1\nb,2\n");
   std::string error;
