@@ -223,6 +223,14 @@ std::optional<double> Summarise(const Summary& s, Group g, double total) {
   }
   std::vector<double> ones;
   if (g.w.empty()) {
+    // Counts and shares of unweighted cases are the number of cases: no weight a case is
+    // written out for them (a group may hold millions).
+    const bool counts = s.function == Function::kBuiltinCount || s.function == Function::kCount;
+    const bool shares = s.function == Function::kBuiltinPct || s.function == Function::kPct;
+    if (counts || shares) {
+      if (n == 0 || (shares && total <= 0)) return std::nullopt;
+      return counts ? static_cast<double>(n) : 100.0 * static_cast<double>(n) / total;
+    }
     ones.assign(n, 1.0);
     g.w = ones;
   }
