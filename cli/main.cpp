@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -770,7 +771,21 @@ class CheckedOutput : public std::streambuf {
 
 // Every command's output is checked once it is all written: a full disk or a closed pipe is
 // a failure, exit 2 with the reason, never a success that printed nothing.
+// A server draws chart after chart over millions of cases, each with working vectors of a
+// column's size, whose page faults cost more than the statistics (a count of 3 million cases:
+// 0.28 s, 0.06 s with huge pages). glibc takes its huge-page setting only when a program starts,
+// so the server starts once more with it; a setting of the person's own is left alone.
+void ServeWithHugePages(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "serve") != 0 || std::getenv("GLIBC_TUNABLES") != nullptr) {
+    return;
+  }
+  if (::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0) return;
+  ::execv("/proc/self/exe", argv);
+  ::unsetenv("GLIBC_TUNABLES");  // not started again: go on as it is
+}
+
 int main(int argc, char** argv) {
+  ServeWithHugePages(argc, argv);
   CheckedOutput output;
   std::streambuf* const console = std::cout.rdbuf(&output);
   const int status = Main(argc, argv);
