@@ -47,6 +47,12 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxChars) {
   return pos;
 }
 
+std::uint64_t Fnv1a(std::string_view bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
 std::size_t NoCaseHash::operator()(std::string_view s) const {
   std::size_t h = 1469598103934665603ull;  // FNV-1a over lower-cased bytes
   for (char c : s) {

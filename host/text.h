@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ inline char LowerAscii(char c) {
 int CompareNoCase(std::string_view a, std::string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerAscii(std::string_view text);
+
+// FNV-1a of the bytes: a stamp of content that stays the same from run to run.
+std::uint64_t Fnv1a(std::string_view bytes);
 
 // Hash and equality of names ignoring ASCII case, for containers looked up without building
 // lower-cased copies.

@@ -81,9 +81,9 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
   // The weights before listwise deletion: all 1 without weight and filter, so no copy of a
   // column's worth is needed then.
   const bool plain = store.weight.empty() && store.filter.empty();
-  std::vector<double> kept;
-  if (!plain) kept = out.weights;
-  auto before = [&](std::size_t i) { return plain ? 1.0 : kept[i]; };
+  std::vector<double> given;
+  if (!plain) given = out.weights;
+  auto before = [&](std::size_t i) { return plain ? 1.0 : given[i]; };
   // Listwise: a case missing in any variable the chart uses is left out of it.
   for (const RoleVar& r : chart.roles) {
     if (r.builtin) continue;

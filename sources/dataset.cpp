@@ -28,13 +28,8 @@ namespace kestgagv::sources {
 namespace {
 
 std::string Stamp(std::string_view content) {
-  // FNV-1a, kept below 10^15 so that it reads back as a whole number everywhere.
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : content) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return std::to_string(h % 1000000000000000ull);
+  // Kept below 10^15 so that it reads back as a whole number everywhere.
+  return std::to_string(Fnv1a(content) % 1000000000000000ull);
 }
 
 // The formats a dictionary names, by prefix: the longer first where one begins another.

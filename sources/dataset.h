@@ -80,8 +80,9 @@ DatasetResult SampleDataset();
 
 // A dataset file's dictionary without its cases (`result.dataset.cases` stays null), for a
 // dialog, which needs nothing else. Kept in a cache (DictionaryCacheDirectory(), one entry a
-// file) and taken from it while the file, and a dictionary's cases file, keep their size and
-// modification time; else read in one pass that keeps no cases, and cached.
+// file) and taken from it while the file, and a dictionary's cases file, keep their size,
+// modification time and the stamp of their ends, and the readers are those that wrote it; else
+// read in one pass whose cases are dropped, and cached.
 struct DictionaryResult {
   DatasetResult result;
   bool hasCases = false;  // the file has cases (a JSON dictionary may name none)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/file_io.h"
+#include "host/text.h"
 #include "sources/dataset.h"
 
 namespace kestgagv::sources {
@@ -24,14 +25,6 @@ using nlohmann::json;
 
 // Bump when what is kept changes: an older entry is then read again from its file.
 constexpr int kCacheVersion = 1;
-
-std::uint64_t Fnv(std::string_view bytes, std::uint64_t h = 1469598103934665603ull) {
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 // What tells a file unchanged without reading it through: its size, its modification time, and
 // the stamp of its first and last 64 KB (the whole of a small file), which catches a rewrite of
@@ -53,7 +46,7 @@ json FileKey(const std::string& path) {
   return {{"path", path},
           {"size", static_cast<std::int64_t>(st.st_size)},
           {"mtime", static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec},
-          {"sample", std::to_string(Fnv(head))}};
+          {"sample", std::to_string(Fnv1a(head))}};
 }
 
 // The cache stays small: past kMostEntries, the entries written longest ago go (files named by
@@ -73,7 +66,7 @@ void Prune(const std::string& dir) {
 }
 
 std::string EntryPath(const std::string& dir, const std::string& path) {
-  const std::uint64_t h = Fnv(path);  // one entry a file
+  const std::uint64_t h = Fnv1a(path);  // one entry a file
   std::ostringstream name;
   name << dir << "/" << std::hex << h << ".json";
   return name.str();

@@ -273,7 +273,7 @@ json GalleryCharts() {
     const SheetWorker::Reply reply = worker.Act(dialog.demoScript);
     const json& chart = reply.body["chart"];
     if (reply.status == 200 && chart.is_object() && chart.contains("spec")) {
-      pictures[dialog.name] = {{"chart", chart}, {"command", reply.body["command"]}};
+      pictures[dialog.name] = {{"chart", chart}};
     }
   }
   return pictures;
