@@ -53,6 +53,9 @@ export async function startClickhouse(folder) {
     writeFileSync(join(dir, 'config.xml'), `<yandex>
   <logger><level>warning</level><log>${dir}/log.txt</log><errorlog>${dir}/err.txt</errorlog></logger>
   <http_port>${s.http}</http_port><tcp_port>${s.tcp}</tcp_port>
+  <!-- Longer than any pause between the tests' queries: node keeps its connections open, and a
+       server closing an idle one as a query is sent on it fails that query. -->
+  <keep_alive_timeout>600</keep_alive_timeout>
   <listen_host>127.0.0.1</listen_host>
   <path>${dir}/data/</path><tmp_path>${dir}/tmp/</tmp_path><user_files_path>${dir}/files/</user_files_path>
   <format_schema_path>${dir}/schemas/</format_schema_path>
