@@ -682,7 +682,7 @@ void CompareCasesWithDuckdb(int repeats) {
   const std::string& command = run->command;
   const std::filesystem::path& dir = run->dir;
   std::map<std::size_t, double> ours;
-  for (std::size_t n : {std::size_t{1000000}, std::size_t{4000000}}) {
+  for (std::size_t n : {std::size_t{1000000}, std::size_t{4000000}, std::size_t{20000000}}) {
     const std::string data = (dir / ("cases-" + std::to_string(n) + ".csv")).string();
     WriteCases(data, n);
     const std::vector<std::string> cli = {KESTGAGV_CLI, "summary", command, "--data", data};
@@ -714,14 +714,14 @@ void CompareCasesWithDuckdb(int repeats) {
     std::fprintf(stderr, "time cases %zu %.6f\ntime duckdb %zu %.6f\n", n, cliMedian, n,
                  duckMedian);
     std::printf("ratio cases-vs-duckdb %zu %.2f\n", n, cliMedian / duckMedian);
-    std::printf("memory cases %zu %.0f MB\nmemory duckdb %zu %.0f MB\n", n, cliMemory, n,
-                duckMemory);
+    std::printf("peak cases %zu %.0f MB\npeak duckdb %zu %.0f MB\n", n, cliMemory, n, duckMemory);
+    std::printf("ratio peak-cases-vs-duckdb %zu %.2f\n", n, cliMemory / duckMemory);
     if (n == 1000000) CompareRenderWithDuckdb(dir, data, n, repeats);
     std::filesystem::remove(data);
   }
-  if (ours.size() == 2) {
-    // Per million cases: 1.0 is linear.
-    std::printf("growth cases %.2f\n", (ours[4000000] / 4.0) / ours[1000000]);
+  if (ours.size() == 3) {
+    // Per million cases from 4 to 20 million: 1.0 is linear.
+    std::printf("growth cases %.2f\n", (ours[20000000] / 20.0) / (ours[4000000] / 4.0));
   }
   std::filesystem::remove_all(dir);
 }

@@ -160,15 +160,19 @@ class Records {
 };
 
 // One column as it fills: numbers while every cell is one, else codes into interned texts.
+// One column as it fills: numbers while every cell is one, else codes into interned texts.
 struct Filling {
   std::optional<Column::Kind> declared;
   bool text = false;
-  std::size_t switchedAt = 0;  // the first row held as text, for a column that turned
+  bool anyCell = false;  // a cell that is not empty has been read
   std::vector<double> values;
   std::vector<std::uint32_t> codes;
   std::vector<std::string> levels;
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> index;
   std::uint32_t lastCode = kMissingCode;
+  // Of a stretch's second half: each of its levels' code in the whole, found as its cases are
+  // joined on (kMissingCode until then), so that the levels keep their order of appearance.
+  std::vector<std::uint32_t> joined;
 
   std::uint32_t Intern(std::string_view cell) {
     if (lastCode != kMissingCode && levels[lastCode] == cell) return lastCode;
@@ -195,50 +199,65 @@ std::string LineText(std::size_t line) {
   return "line " + std::to_string(line) + ": ";
 }
 
-// The cases of one stretch of records, which begins at a record's start.
+// The cases read so far, or those of a stretch's second half.
 struct Chunk {
   char separator = ',';
+  bool keep = true;  // the cases are kept, not only judged
   std::vector<bool> wanted;
   std::vector<Filling> fill;
-  std::vector<CsvColumn> info;  // numeric, decimals, width as seen in this stretch
+  std::vector<CsvColumn> info;  // numeric, decimals, width as seen
   std::size_t rows = 0;
-  std::string error;  // "line N: what", the line counted from `firstLine`
+  // Of the last stretch read: the bytes read as whole records and the line after them.
+  std::size_t consumed = 0;
+  std::size_t endLine = 0;
+  // Columns read as numbers before a text came: their earlier cells must be read again.
+  std::vector<std::size_t> turned;
+  std::string error;  // "line N: what"
+  std::vector<std::string_view> cells;
 };
 
-// About as many cases as the stretch holds, or more: from the length of its first records.
-// Room reserved and never used costs address space only, no memory.
-std::size_t RoomFor(std::string_view body) {
-  const std::string_view sample = body.substr(0, std::size_t{1} << 16);
+// About as many cases as `total` bytes hold, or more, from the length of the stretch's first
+// records. Room reserved and never used costs address space only, no memory.
+std::size_t RoomFor(std::string_view stretch, std::size_t total) {
+  const std::string_view sample = stretch.substr(0, std::size_t{1} << 16);
   const std::size_t lines =
       static_cast<std::size_t>(std::count(sample.begin(), sample.end(), '\n'));
-  if (lines == 0 || sample.size() == body.size()) return lines + 1;
-  return body.size() / (sample.size() / lines) * 5 / 4 + 64;
+  if (lines == 0 || sample.size() >= total) return lines + 1;
+  return total / (sample.size() / lines) * 5 / 4 + 64;
 }
 
-// `room`: the cases to make room for at once, or 0 to estimate it from this stretch.
-void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, Chunk& chunk) {
+void Reserve(Chunk& chunk, std::size_t rows) {
+  if (!chunk.keep) return;
+  for (std::size_t c = 0; c < chunk.fill.size(); ++c) {
+    if (!chunk.wanted[c]) continue;
+    Filling& f = chunk.fill[c];
+    if (f.text) {
+      f.codes.reserve(rows);
+    } else {
+      f.values.reserve(rows);
+    }
+  }
+}
+
+// Reads the records of a stretch onto the chunk. `last`: the stretch ends the text, else a
+// record left open at its end is left for the next stretch. `atStart`: the chunk holds every
+// case before the stretch, so a column whose cells were all empty can turn to text in place.
+void ParseChunk(std::string_view body, std::size_t firstLine, bool last, bool atStart,
+                Chunk& chunk) {
   const std::size_t columns = chunk.fill.size();
   auto fail = [&](std::string what) { chunk.error = std::move(what); };
   Records records(body, firstLine, chunk.separator);
-  std::vector<std::string_view> cells;
-  {
-    // Room for every line at once: the columns take what they hold, not twice as much.
-    const std::size_t lines = room > 0 ? room : RoomFor(body);
-    for (std::size_t c = 0; c < columns; ++c) {
-      Filling& f = chunk.fill[c];
-      if (!chunk.wanted[c]) continue;
-      if (f.text) {
-        f.codes.reserve(lines);
-      } else {
-        f.values.reserve(lines);
-      }
-    }
-  }
-  std::size_t rows = 0;
-  bool anyTurned = false;
+  std::vector<std::string_view>& cells = chunk.cells;
+  bool keep = chunk.keep;
   while (!records.AtEnd()) {
     const std::size_t line = records.Line();
-    if (!records.Next(cells)) return fail(LineText(line) + "a quoted field is not closed");
+    const std::size_t start = records.Position();
+    if (!records.Next(cells)) {
+      if (last) return fail(LineText(line) + "a quoted field is not closed");
+      chunk.consumed = start;
+      chunk.endLine = line;
+      return;
+    }
     if (IsBlankRecord(cells)) continue;  // a blank line holds no case
     if (cells.size() != columns) {
       return fail(LineText(line) + std::to_string(cells.size()) + " fields where the header has " +
@@ -251,6 +270,7 @@ void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, 
       Filling& f = chunk.fill[c];
       if (cell.size() > info.width) info.width = std::max(info.width, Utf8Length(cell));
       if (cell.empty()) {
+        if (!keep) continue;
         if (f.text) {
           f.codes.push_back(kMissingCode);
         } else {
@@ -280,7 +300,8 @@ void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, 
           if (f.declared == Column::Kind::kScale) return fail(refusal);
           if (info.refusal.empty()) info.refusal = refusal;
         }
-        f.values.push_back(std::nan(""));
+        f.anyCell = true;
+        if (keep) f.values.push_back(std::nan(""));
         continue;
       }
       const bool number = read == NumberRead::kNumber;
@@ -295,48 +316,91 @@ void ParseChunk(std::string_view body, std::size_t firstLine, std::size_t room, 
         }
         if (!f.text) {
           f.text = true;
-          f.switchedAt = rows;
-          anyTurned = true;
-          const std::size_t held = f.values.capacity();
-          f.values = std::vector<double>();
-          f.codes.reserve(held);
-          f.codes.assign(rows, kMissingCode);
+          if (!atStart || f.anyCell) {
+            // The texts of its earlier numbers are gone: the reading starts again with the
+            // column as text, and what this stretch keeps no longer matters.
+            chunk.turned.push_back(c);
+            keep = false;
+          } else if (keep) {
+            const std::size_t held = f.values.capacity(), rows = f.values.size();
+            f.values = std::vector<double>();
+            f.codes.reserve(held);
+            f.codes.assign(rows, kMissingCode);
+          }
         }
       }
+      f.anyCell = true;
       if (f.text) {
-        f.codes.push_back(f.Intern(cell));
-      } else {
+        const std::uint32_t code = f.Intern(cell);
+        if (keep) f.codes.push_back(code);
+      } else if (keep) {
         f.values.push_back(v);
       }
     }
-    ++rows;
+    ++chunk.rows;
   }
-  // Columns that turned out to hold text take their earlier cells from a second walk.
-  if (anyTurned) {
-    Records again(body, firstLine, chunk.separator);
-    std::size_t row = 0;
-    while (!again.AtEnd()) {
-      again.Next(cells);
-      if (IsBlankRecord(cells)) continue;
-      for (std::size_t c = 0; c < columns; ++c) {
-        Filling& f = chunk.fill[c];
-        if (chunk.wanted[c] && f.text && row < f.switchedAt && !cells[c].empty())
-          f.codes[row] = f.Intern(cells[c]);
-      }
-      ++row;
-    }
-  }
-  chunk.rows = rows;
+  chunk.consumed = records.Position();
+  chunk.endLine = records.Line();
 }
 
-// Joins the second stretch onto the first; false when a column holds numbers in one and text
-// in the other, whose numbers' texts are gone.
-bool Join(Chunk& a, Chunk& b) {
+// What a chunk held before a stretch, to go back to when the stretch is read again.
+struct Mark {
+  std::size_t rows = 0;
+  std::vector<CsvColumn> info;
+  std::vector<std::pair<bool, bool>> states;  // text, anyCell
+};
+
+Mark MarkOf(const Chunk& chunk) {
+  Mark mark{chunk.rows, chunk.info, {}};
+  for (const Filling& f : chunk.fill) mark.states.emplace_back(f.text, f.anyCell);
+  return mark;
+}
+
+void Rollback(Chunk& chunk, const Mark& mark) {
+  chunk.rows = mark.rows;
+  chunk.info = mark.info;
+  chunk.error.clear();
+  chunk.turned.clear();
+  for (std::size_t c = 0; c < chunk.fill.size(); ++c) {
+    Filling& f = chunk.fill[c];
+    std::tie(f.text, f.anyCell) = mark.states[c];
+    if (!chunk.keep || !chunk.wanted[c]) continue;
+    if (f.text) {
+      f.codes.resize(std::min(f.codes.size(), mark.rows));
+    } else {
+      f.codes.clear();
+      f.values.resize(std::min(f.values.size(), mark.rows));
+    }
+  }
+}
+
+// Readies the second half's chunk for a stretch: as the whole stands, without cases; its
+// levels stay, with the codes they were joined under.
+void Ready(Chunk& second, const Chunk& all) {
+  second.rows = 0;
+  second.error.clear();
+  second.turned.clear();
+  for (std::size_t c = 0; c < all.fill.size(); ++c) {
+    Filling& f = second.fill[c];
+    if (f.text != all.fill[c].text) {
+      f = Filling{};
+      f.declared = all.fill[c].declared;
+      f.text = all.fill[c].text;
+    }
+    f.anyCell = true;
+    f.values.clear();
+    f.codes.clear();
+    second.info[c] = CsvColumn{};
+    second.info[c].header = all.info[c].header;
+  }
+}
+
+// Joins the second half's cases onto the whole.
+void Append(Chunk& a, Chunk& b) {
   for (std::size_t c = 0; c < a.fill.size(); ++c) {
     if (!a.wanted[c]) continue;
     Filling& fa = a.fill[c];
     Filling& fb = b.fill[c];
-    if (fa.text != fb.text) return false;
     a.info[c].numeric = a.info[c].numeric && b.info[c].numeric;
     if (a.info[c].refusal.empty()) a.info[c].refusal = b.info[c].refusal;
     for (const auto& [word, count] : b.info[c].missingWords) {
@@ -354,49 +418,127 @@ bool Join(Chunk& a, Chunk& b) {
       fa.values.insert(fa.values.end(), fb.values.begin(), fb.values.end());
       continue;
     }
-    std::vector<std::uint32_t> remap(fb.levels.size());
-    for (std::size_t l = 0; l < fb.levels.size(); ++l) remap[l] = fa.Intern(fb.levels[l]);
-    fa.codes.reserve(fa.codes.size() + fb.codes.size());
+    fb.joined.resize(fb.levels.size(), kMissingCode);
+    if (!a.keep) {
+      // No codes to follow: the distinct texts are what the reading keeps.
+      for (std::size_t l = 0; l < fb.levels.size(); ++l) {
+        if (fb.joined[l] == kMissingCode) fb.joined[l] = fa.Intern(fb.levels[l]);
+      }
+      continue;
+    }
     for (std::uint32_t code : fb.codes) {
-      fa.codes.push_back(code == kMissingCode ? kMissingCode : remap[code]);
+      if (code != kMissingCode) {
+        std::uint32_t& to = fb.joined[code];
+        if (to == kMissingCode) to = fa.Intern(fb.levels[code]);
+        code = to;
+      }
+      fa.codes.push_back(code);
     }
   }
   a.rows += b.rows;
-  return true;
-}
-
-// The line a case's record begins on, for a message about one of its cells.
-std::size_t LineOfRow(std::string_view body, std::size_t firstLine, char separator,
-                      std::size_t row) {
-  Records records(body, firstLine, separator);
-  std::vector<std::string_view> cells;
-  for (std::size_t r = 0; !records.AtEnd();) {
-    const std::size_t line = records.Line();
-    if (!records.Next(cells)) break;
-    if (IsBlankRecord(cells)) continue;
-    if (r++ == row) return line;
-  }
-  return firstLine;
 }
 
 // Stretches smaller than this are read on one core: a thread would cost more than it saves.
 constexpr std::size_t kParallelBytes = std::size_t{4} << 20;
+// What a stretch holds: its two halves are read at once.
+constexpr std::size_t kStretchBytes = std::size_t{8} << 20;
+// The first stretch: small, so that the columns' kinds are known before the halves part.
+constexpr std::size_t kFirstStretchBytes = std::size_t{64} << 10;
+
+// The bytes from `offset` that end where a record can end (after a line end); `last` when they
+// run to the text's end. Grows `want` past a record longer than it.
+bool NextStretch(CsvText& text, std::size_t offset, std::size_t& want, std::string_view* stretch,
+                 bool* last, std::string* error) {
+  while (true) {
+    std::string_view got;
+    if (!text.Read(offset, want, &got, error)) return false;
+    *last = got.size() < want;
+    if (got.size() > want) got = got.substr(0, want);  // a text in memory gives all it has
+    const std::size_t cut = *last ? got.size() : got.rfind('\n');
+    if (cut != std::string_view::npos) {
+      *stretch = got.substr(0, *last ? cut : cut + 1);
+      return true;
+    }
+    want *= 2;  // one line longer than a stretch (or lines parted by a lone "\r" only)
+  }
+}
+
+// The header: its cells, and the offset and line where the cases begin.
+bool ReadHeaderAt(CsvText& text, char separator, std::vector<std::string>* header, std::size_t* end,
+                  std::size_t* line, std::string* error) {
+  for (std::size_t want = kFirstStretchBytes;; want *= 2) {
+    std::string_view got;
+    if (!text.Read(0, want, &got, error)) return false;
+    const bool last = got.size() < want;
+    Records records(got, separator);
+    std::vector<std::string_view> cells;
+    const bool read = !records.AtEnd() && records.Next(cells);
+    // A record cut by the stretch's end might go on: it is whole once something follows it.
+    if (read && (last || records.Position() < got.size())) {
+      header->assign(cells.begin(), cells.end());
+      *end = records.Position();
+      *line = records.Line();
+      return true;
+    }
+    if (last) {
+      *error = "line 1: no header row";
+      return false;
+    }
+  }
+}
+
+// The line of the first record whose cell in `column` is `value`, for a message about it.
+std::size_t LineOfCell(CsvText& text, std::size_t offset, std::size_t line, char separator,
+                       std::size_t column, std::string_view value) {
+  std::vector<std::string_view> cells;
+  std::string error;
+  for (std::size_t want = kStretchBytes;;) {
+    std::string_view stretch;
+    bool last = false;
+    if (!NextStretch(text, offset, want, &stretch, &last, &error)) return line;
+    Records records(stretch, line, separator);
+    std::size_t consumed = stretch.size();
+    while (!records.AtEnd()) {
+      const std::size_t at = records.Line(), start = records.Position();
+      if (!records.Next(cells)) {
+        consumed = start;
+        break;
+      }
+      if (!IsBlankRecord(cells) && column < cells.size() && cells[column] == value) return at;
+    }
+    if (last) return line;
+    if (consumed == 0) {
+      want *= 2;
+      continue;
+    }
+    Records counted(stretch.substr(0, consumed), line, separator);
+    while (!counted.AtEnd()) counted.Next(cells);
+    line = counted.Line();
+    offset += consumed;
+    want = kStretchBytes;
+  }
+}
 
 }  // namespace
 
+bool ReadCsvHeader(CsvText& text, std::vector<std::string>* header, std::string* error,
+                   char separator) {
+  std::size_t end = 0, line = 0;
+  return ReadHeaderAt(text, separator, header, &end, &line, error);
+}
+
 bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error,
                    char separator) {
-  Records records(text, separator);
-  std::vector<std::string_view> cells;
-  if (records.AtEnd() || !records.Next(cells)) {
-    *error = "line 1: no header row";
-    return false;
-  }
-  header->assign(cells.begin(), cells.end());
-  return true;
+  CsvTextView view(text);
+  return ReadCsvHeader(view, header, error, separator);
 }
 
 CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
+  CsvTextView view(text);
+  return ReadCsv(view, options);
+}
+
+CsvRead ReadCsv(CsvText& text, const CsvOptions& options) {
   CsvRead result;
   auto fail = [&](std::string what) {
     result.ok = false;
@@ -404,77 +546,117 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
     result.store = CaseStore{};
     return std::move(result);
   };
-  Records records(text, options.separator);
-  std::vector<std::string_view> cells;
-  if (records.AtEnd() || !records.Next(cells)) return fail("line 1: no header row");
-  const std::size_t columns = cells.size();
-  Chunk first;
-  first.separator = options.separator;
-  first.fill.resize(columns);
-  first.wanted = options.wanted;
-  first.wanted.resize(columns, options.wanted.empty());
-  for (std::size_t c = 0; c < columns; ++c) {
-    CsvColumn info;
-    info.header = std::string(cells[c]);
-    first.info.push_back(info);
-    if (c < options.kinds.size()) first.fill[c].declared = options.kinds[c];
-    // Dates are read as texts first: their distinct texts are then read once each.
-    if (c < options.dates.size() && options.dates[c].declared != Temporal::kNone) {
-      first.fill[c].declared = Column::Kind::kCategorical;
-    }
-    first.fill[c].text = first.fill[c].declared == Column::Kind::kCategorical;
-  }
-  const std::string_view body = text.substr(records.Position());
-  const std::size_t bodyLine = records.Line();
-  bool done = false;
-  // Two cores read two halves, split at a line end. The split is sound when the first half
-  // ends outside any quoted field, as it then ends where a record ends; otherwise, or when the
-  // halves disagree about a column, the text is read again on one core.
-  if (body.size() >= kParallelBytes && std::thread::hardware_concurrency() > 1) {
-    const std::size_t split = body.find('\n', body.size() / 2);
-    if (split != std::string_view::npos && split + 1 < body.size()) {
-      Chunk second;
-      second.separator = options.separator;
-      second.wanted = first.wanted;
-      second.fill.resize(columns);
-      second.info = first.info;
-      for (std::size_t c = 0; c < columns; ++c) {
-        second.fill[c].declared = first.fill[c].declared;
-        second.fill[c].text = first.fill[c].text;
+  std::vector<std::string> header;
+  std::size_t bodyOffset = 0, bodyLine = 1;
+  std::string error;
+  if (!ReadHeaderAt(text, options.separator, &header, &bodyOffset, &bodyLine, &error))
+    return fail(error);
+  const std::size_t columns = header.size();
+  std::vector<bool> wanted = options.wanted;
+  wanted.resize(columns, options.wanted.empty());
+  std::vector<bool> asText(columns, false);  // found to hold text after numbers
+  auto fresh = [&] {
+    Chunk chunk;
+    chunk.separator = options.separator;
+    chunk.keep = options.keepCases;
+    chunk.wanted = wanted;
+    chunk.fill.resize(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+      CsvColumn info;
+      info.header = header[c];
+      chunk.info.push_back(info);
+      Filling& f = chunk.fill[c];
+      if (c < options.kinds.size()) f.declared = options.kinds[c];
+      // Dates are read as texts first: their distinct texts are then read once each.
+      if (c < options.dates.size() && options.dates[c].declared != Temporal::kNone) {
+        f.declared = Column::Kind::kCategorical;
       }
-      Chunk firstCopy = first;
-      // The first half makes room for all, so that the second joins it without a copy of both.
-      const std::size_t all = RoomFor(body);
-      std::thread other([&] { ParseChunk(body.substr(split + 1), 0, 0, second); });
-      ParseChunk(body.substr(0, split + 1), bodyLine, all, firstCopy);
+      f.text = f.declared == Column::Kind::kCategorical || asText[c];
+    }
+    return chunk;
+  };
+  Chunk all = fresh(), second = fresh();
+  const bool twoCores = std::thread::hardware_concurrency() > 1;
+  std::size_t offset = bodyOffset, line = bodyLine, want = kFirstStretchBytes;
+  bool roomMade = false, secondRoomMade = false;
+  while (true) {
+    std::string_view stretch;
+    bool last = false;
+    if (!NextStretch(text, offset, want, &stretch, &last, &error)) return fail(error);
+    if (stretch.empty()) break;
+    if (!roomMade) {
+      // Room for every case at once: the columns take what they hold, not twice as much.
+      Reserve(all, RoomFor(stretch, text.Size() - std::min(bodyOffset, text.Size())));
+      roomMade = true;
+    }
+    const bool atStart = offset == bodyOffset;
+    bool done = false;
+    // Two cores read two halves, split at a line end. The split is sound when the first half
+    // ends outside any quoted field, as it then ends where a record ends; otherwise, or when
+    // the second half finds a column of another kind, the stretch is read again on one core.
+    const std::size_t split = stretch.size() >= kParallelBytes && twoCores
+                                  ? stretch.find('\n', stretch.size() / 2)
+                                  : std::string_view::npos;
+    if (split != std::string_view::npos && split + 1 < stretch.size()) {
+      const Mark mark = MarkOf(all);
+      Ready(second, all);
+      if (!secondRoomMade) {
+        Reserve(second, RoomFor(stretch, stretch.size()) / 2 + 64);
+        secondRoomMade = true;
+      }
+      const std::string_view tail = stretch.substr(split + 1);
+      std::thread other([&] { ParseChunk(tail, 0, last, false, second); });
+      ParseChunk(stretch.substr(0, split + 1), line, false, atStart, all);
       other.join();
-      if (firstCopy.error.empty() && second.error.empty() && Join(firstCopy, second)) {
-        first = std::move(firstCopy);
+      if (all.error.empty() && all.turned.empty() && all.consumed == split + 1 &&
+          second.error.empty() && second.turned.empty()) {
+        const std::size_t firstLines = all.endLine;
+        Append(all, second);
+        all.consumed = split + 1 + second.consumed;
+        all.endLine = firstLines + second.endLine;  // the second half counted from 0
         done = true;
+      } else {
+        Rollback(all, mark);
       }
     }
+    if (!done) ParseChunk(stretch, line, last, atStart, all);
+    if (!all.error.empty()) return fail(all.error);
+    if (!all.turned.empty()) {
+      for (std::size_t c : all.turned) asText[c] = true;
+      all = fresh();
+      second = fresh();
+      roomMade = secondRoomMade = false;
+      offset = bodyOffset;
+      line = bodyLine;
+      want = kFirstStretchBytes;
+      continue;
+    }
+    if (last) break;
+    if (all.consumed == 0) {
+      want *= 2;  // a quoted field runs past the stretch
+      continue;
+    }
+    offset += all.consumed;
+    line = all.endLine;
+    want = kStretchBytes;
   }
-  if (!done) {
-    ParseChunk(body, bodyLine, 0, first);
-    if (!first.error.empty()) return fail(first.error);
-  }
-  result.columns = std::move(first.info);
-  result.store.SetRows(first.rows);
+  result.columns = std::move(all.info);
+  result.store.SetRows(all.rows);
   for (std::size_t c = 0; c < columns; ++c) {
-    if (!first.wanted[c]) continue;
+    if (!all.wanted[c]) continue;
     Column col;
     col.name = result.columns[c].header;
-    Filling& f = first.fill[c];
+    Filling& f = all.fill[c];
     if (!f.text && !result.columns[c].refusal.empty()) return fail(result.columns[c].refusal);
     if (!f.text && !result.columns[c].missingWords.empty()) {
-      std::size_t all = 0;
+      std::size_t count = 0;
       std::string words;
-      for (const auto& [word, count] : result.columns[c].missingWords) {
-        all += count;
-        words += (words.empty() ? "" : ", ") + ShownText(word) + " " + std::to_string(count);
+      for (const auto& [word, n] : result.columns[c].missingWords) {
+        count += n;
+        words += (words.empty() ? "" : ", ") + ShownText(word) + " " + std::to_string(n);
       }
       result.notes.push_back("column " + ShownText(result.columns[c].header) + " holds " +
-                             std::to_string(all) + (all == 1 ? " cell" : " cells") +
+                             std::to_string(count) + (count == 1 ? " cell" : " cells") +
                              " read as missing values (" + words + ")");
     }
     const DateRule rule = c < options.dates.size() ? options.dates[c] : DateRule{};
@@ -482,16 +664,15 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
         c < options.kinds.size() && options.kinds[c] == Column::Kind::kCategorical && !rule.inText;
     if (f.text && (rule.declared != Temporal::kNone || !declaredText)) {
       TemporalColumn dates = ReadTemporal(f.levels, rule.declared, rule.order);
-      const std::string& header = result.columns[c].header;
+      const std::string& name = result.columns[c].header;
       if (dates.refused) {
-        const auto at = std::find(f.codes.begin(), f.codes.end(), *dates.refused);
-        return fail(LineText(LineOfRow(body, bodyLine, options.separator,
-                                       static_cast<std::size_t>(at - f.codes.begin()))) +
-                    "column " + ShownText(header) + " holds " +
-                    ShownText(f.levels[*dates.refused]) + ", which " + dates.refusal);
+        const std::string& cell = f.levels[*dates.refused];
+        return fail(LineText(LineOfCell(text, bodyOffset, bodyLine, options.separator, c, cell)) +
+                    "column " + ShownText(name) + " holds " + ShownText(cell) + ", which " +
+                    dates.refusal);
       }
       if (!dates.note.empty())
-        result.notes.push_back("column " + ShownText(header) + " " + dates.note);
+        result.notes.push_back("column " + ShownText(name) + " " + dates.note);
       if (dates.kind != Temporal::kNone) {
         f.text = false;
         f.values.resize(f.codes.size());
@@ -505,10 +686,10 @@ CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
         result.columns[c].numeric = true;
         // Fractions of a second, for the format: the digits after a time's point.
         int decimals = 0;
-        for (const std::string& text : f.levels) {
-          const std::size_t colon = text.rfind(':');
+        for (const std::string& level : f.levels) {
+          const std::size_t colon = level.rfind(':');
           if (colon != std::string::npos)
-            decimals = std::max(decimals, DecimalsOf(text.substr(colon)));
+            decimals = std::max(decimals, DecimalsOf(level.substr(colon)));
         }
         result.columns[c].decimals = std::min(decimals, 6);
       }

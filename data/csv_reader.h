@@ -2,6 +2,7 @@
 // so that a dictionary can be derived from the same pass.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -54,11 +55,46 @@ struct CsvOptions {
   std::vector<DateRule> dates;
   // ',' for CSV, '\t' for tab-separated files (quotes read alike).
   char separator = ',';
+  // False: the cases are counted and judged but not kept (a dictionary's pass), so that the
+  // reading holds the distinct texts only.
+  bool keepCases = true;
 };
 
+// The bytes of a CSV text, given a stretch at a time, from any offset: a reader holds a few
+// megabytes of a file, never the whole of it.
+class CsvText {
+ public:
+  virtual ~CsvText() = default;
+  // The bytes from `offset` on: at least `want` of them unless the text ends first, then all
+  // that are left. The view holds until the next call. False with `error` on a read error.
+  virtual bool Read(std::size_t offset, std::size_t want, std::string_view* bytes,
+                    std::string* error) = 0;
+  // The text's size in bytes, or about it: room is made for the cases it holds.
+  virtual std::size_t Size() const = 0;
+};
+
+// A text in memory.
+class CsvTextView : public CsvText {
+ public:
+  explicit CsvTextView(std::string_view text) : text_(text) {}
+  bool Read(std::size_t offset, std::size_t, std::string_view* bytes, std::string*) override {
+    *bytes = text_.substr(std::min(offset, text_.size()));
+    return true;
+  }
+  std::size_t Size() const override { return text_.size(); }
+
+ private:
+  std::string_view text_;
+};
+
+// Reads the text in stretches of a few megabytes, each on both cores, keeping only the columns
+// wanted: the memory is the columns read and their distinct texts, whatever the text's size.
+CsvRead ReadCsv(CsvText& text, const CsvOptions& options = {});
 CsvRead ReadCsv(std::string_view text, const CsvOptions& options = {});
 
 // The header row alone; false with "line 1: ..." in `error` when there is none.
+bool ReadCsvHeader(CsvText& text, std::vector<std::string>* header, std::string* error,
+                   char separator = ',');
 bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error,
                    char separator = ',');
 

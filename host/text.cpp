@@ -47,8 +47,7 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxChars) {
   return pos;
 }
 
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t h = 1469598103934665603ull;
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h) {
   for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
   return h;
 }

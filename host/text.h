@@ -28,7 +28,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerAscii(std::string_view text);
 
 // FNV-1a of the bytes: a stamp of content that stays the same from run to run.
-std::uint64_t Fnv1a(std::string_view bytes);
+// `state`: the hash of the bytes before, for a text hashed a stretch at a time.
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t state = 1469598103934665603ull);
 
 // Hash and equality of names ignoring ASCII case, for containers looked up without building
 // lower-cased copies.

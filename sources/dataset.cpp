@@ -582,8 +582,11 @@ std::string DeriveName(const std::string& header, std::unordered_set<std::string
 
 }  // namespace
 
-DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
-                              const LoadOptions& options) {
+namespace {
+
+// A CSV text's dataset; the content's stamp is the caller's, who knows how the text was read.
+DatasetResult ReadCsvDataset(data::CsvText& text, const std::string& name,
+                             const LoadOptions& options) {
   // The header first: it names the variables, and so the columns a reader wants.
   std::vector<std::string> headers;
   std::string error;
@@ -600,6 +603,7 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
   }
   data::CsvOptions read;
   read.separator = separator;
+  read.keepCases = options.keepCases;
   read.kinds = options.kinds;
   read.dates = options.dates;
   for (std::size_t c = 0; c < columns; ++c) {
@@ -641,10 +645,19 @@ DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
     if (read.wanted[c]) cases.store.MutableColumns()[kept++].name = v.name;
   }
   for (const std::string& note : cases.notes) result.notes.push_back(name + ": " + note);
-  if (options.stamp) result.dataset.stamp = Stamp(text);
   result.dataset.cases = std::make_unique<data::CaseStore>(std::move(cases.store));
   LabelColumns(result.dataset);
   result.ok = true;
+  return result;
+}
+
+}  // namespace
+
+DatasetResult ParseCsvDataset(std::string_view text, const std::string& name,
+                              const LoadOptions& options) {
+  data::CsvTextView view(text);
+  DatasetResult result = ReadCsvDataset(view, name, options);
+  if (result.ok && options.stamp) result.dataset.stamp = Stamp(text);
   return result;
 }
 
@@ -734,6 +747,90 @@ DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, b
 
 namespace {
 
+// A file read a stretch at a time into one buffer, which keeps the bytes a stretch leaves for
+// the next; each byte is hashed once as it first comes, for the content's stamp. A pipe, which
+// cannot be read twice, is read whole at opening.
+class FileStretches : public data::CsvText {
+ public:
+  explicit FileStretches(bool hash) : hash_(hash) {}
+  FileStretches(const FileStretches&) = delete;
+  FileStretches& operator=(const FileStretches&) = delete;
+  ~FileStretches() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      size_ = static_cast<std::size_t>(st.st_size);
+      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+      return true;
+    }
+    piped_ = true;
+    std::string error;
+    for (std::size_t want = std::size_t{1} << 20;; want *= 2) {
+      if (!Fill(want, &error)) return false;
+      if (held_ < want) break;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    size_ = held_;
+    return true;
+  }
+  bool Read(std::size_t offset, std::size_t want, std::string_view* bytes,
+            std::string* error) override {
+    if (offset >= start_ && offset <= start_ + held_) {
+      const std::size_t keep = start_ + held_ - offset;
+      std::memmove(buffer_.data(), buffer_.data() + (offset - start_), keep);
+      held_ = keep;
+    } else {
+      held_ = 0;
+    }
+    start_ = offset;
+    if (fd_ >= 0 && !Fill(want, error)) return false;
+    *bytes = std::string_view(buffer_.data(), held_);
+    return true;
+  }
+  std::size_t Size() const override { return size_; }
+  // The stamp of every byte read, as Stamp() gives it of the whole text.
+  std::string Stamp() const { return std::to_string(state_ % 1000000000000000ull); }
+
+ private:
+  // Reads on until the buffer holds `want` bytes from `start_`, or the file ends.
+  bool Fill(std::size_t want, std::string* error) {
+    if (buffer_.size() < want) buffer_.resize(want);
+    while (held_ < want) {
+      const ssize_t n = piped_ ? ::read(fd_, buffer_.data() + held_, want - held_)
+                               : ::pread(fd_, buffer_.data() + held_, want - held_,
+                                         static_cast<off_t>(start_ + held_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+      }
+      if (n == 0) break;
+      const std::size_t at = start_ + held_, got = static_cast<std::size_t>(n);
+      if (hash_ && at <= hashed_ && at + got > hashed_) {
+        state_ = Fnv1a(
+            std::string_view(buffer_.data() + held_ + (hashed_ - at), at + got - hashed_), state_);
+        hashed_ = at + got;
+      }
+      held_ += got;
+    }
+    return true;
+  }
+
+  bool hash_ = false;
+  bool piped_ = false;
+  int fd_ = -1;
+  std::size_t size_ = 0;
+  std::vector<char> buffer_;
+  std::size_t start_ = 0, held_ = 0;  // the buffer holds the bytes from `start_` on
+  std::size_t hashed_ = 0;
+  std::uint64_t state_ = Fnv1a({});
+};
+
 // A file's bytes: mapped where the file is a regular one (cases run to hundreds of megabytes,
 // and a copy would double the memory), else read whole (a pipe).
 class FileText {
@@ -805,14 +902,14 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& opt
   std::filesystem::path path(d.casesPath);
   if (path.is_relative()) path = std::filesystem::path(jsonPath).parent_path() / path;
   const std::string file = path.string();
-  FileText mapped;
-  if (!mapped.Open(file)) {
+  FileStretches text(options.stamp);
+  if (!text.Open(file)) {
     *error = jsonPath + ": \"cases\": " + file + ": cannot be read";
     return false;
   }
-  const std::string_view text = mapped.Text();
   // The header alone first, to give each column the kind its variable declares.
   data::CsvOptions read;
+  read.keepCases = options.keepCases;
   {
     std::vector<std::string> header;
     std::string fault;
@@ -872,7 +969,7 @@ bool AttachCases(const std::string& jsonPath, Dataset& d, const LoadOptions& opt
     }
   }
   d.cases = std::make_unique<data::CaseStore>(std::move(cases.store));
-  if (options.stamp) d.stamp = Stamp(d.stamp + Stamp(text));
+  if (options.stamp) d.stamp = Stamp(d.stamp + text.Stamp());
   return true;
 }
 
@@ -886,13 +983,22 @@ bool IsRecordLines(std::string_view text) {
 }
 
 DatasetResult LoadDataset(const std::string& path, const LoadOptions& options) {
-  FileText file;
-  if (!file.Open(path)) return Fail(path, "cannot be read");
-  const std::string_view text = file.Text();
   auto endsWith = [&](const char* ext) {
     const std::string e(ext);
     return path.size() >= e.size() && EqualsNoCase(path.substr(path.size() - e.size()), e);
   };
+  LoadOptions csv = options;
+  if (endsWith(".tsv")) csv.separator = '\t';
+  if (endsWith(".csv") || endsWith(".tsv")) {
+    FileStretches text(options.stamp);
+    if (!text.Open(path)) return Fail(path, "cannot be read");
+    DatasetResult result = ReadCsvDataset(text, path, csv);
+    if (result.ok && options.stamp) result.dataset.stamp = text.Stamp();
+    return result;
+  }
+  FileText file;
+  if (!file.Open(path)) return Fail(path, "cannot be read");
+  const std::string_view text = file.Text();
   if (endsWith(".ndjson") || endsWith(".jsonl")) return ParseJsonRecords(text, path, true, options);
   if (endsWith(".json")) {
     // A list of records, or records a line, rather than a dictionary.
@@ -905,12 +1011,6 @@ DatasetResult LoadDataset(const std::string& path, const LoadOptions& options) {
       return ParseJsonRecords(text, path, true, options);
     }
     return ParseJsonDataset(text, path, options);
-  }
-  if (endsWith(".csv")) return ParseCsvDataset(text, path, options);
-  if (endsWith(".tsv")) {
-    LoadOptions tabs = options;
-    tabs.separator = '\t';
-    return ParseCsvDataset(text, path, tabs);
   }
   return Fail(path, "a dataset is a .json, .csv or tab-separated .tsv file");
 }

@@ -53,6 +53,8 @@ struct LoadOptions {
   // Derive the content's stamp: the dialogs need it to tell a changed dataset; a summary does
   // not, and on millions of cases it costs a pass.
   bool stamp = true;
+  // False: the cases are read and judged but not kept (a dictionary's pass).
+  bool keepCases = true;
   // Read the cases of these variables only (and of the weight and filter); null: all. The
   // dictionary still lists every variable, but says nothing true of those not read.
   const std::vector<std::string>* columns = nullptr;

@@ -155,7 +155,9 @@ DictionaryResult LoadDictionary(const std::string& path) {
     }
   }
   // One pass over the cases, which are not kept: a dialog needs the dictionary only.
-  out.result = LoadDataset(path);
+  LoadOptions load;
+  load.keepCases = false;
+  out.result = LoadDataset(path, load);
   if (!out.result.ok) return out;
   Dataset& d = out.result.dataset;
   out.hasCases = d.cases != nullptr;

@@ -153,6 +153,63 @@ TEST(CsvReader, DeclaredCategoriesKeepNumbersAsTheirText) {
   EXPECT_EQ(&cats.Codes(), &r.store.Find("g")->codes);  // borrowed, not copied
 }
 
+// A text of many stretches, read on two cores: quoted line breaks, a column that turns to text
+// far into the file, another whose first cells are empty, and a fault on the last line.
+TEST(CsvReader, ATextOfManyStretchesReadsAsOne) {
+  constexpr int kRows = 1000000;
+  std::string csv = "id,note,late,blank\n";
+  std::size_t line = 2;  // the line the next record starts on
+  for (int i = 0; i < kRows; ++i) {
+    csv += std::to_string(i) + ",";
+    if (i % 997 == 0) {
+      csv += "\"a \"\"q\"\"\nb" + std::to_string(i) + "\"";
+      ++line;
+    } else {
+      csv += "n" + std::to_string(i % 50);
+    }
+    csv += "," + (i == 800000 ? std::string("x") : std::to_string(i % 7) + ".50");
+    csv += i < 10 ? ",\n" : ",t\n";
+    ++line;
+  }
+  ASSERT_GT(csv.size(), std::size_t{16} << 20);
+  const CsvRead r = ReadCsv(csv);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.store.Rows(), std::size_t{kRows});
+  const Column& id = *r.store.Find("id");
+  const std::vector<std::string> notes = Texts(*r.store.Find("note"));
+  const std::vector<std::string> late = Texts(*r.store.Find("late"));
+  const std::vector<std::string> blank = Texts(*r.store.Find("blank"));
+  for (int i : {0, 1, 996, 997, 123456, 262143, 262144, 799999, 800000, kRows - 1}) {
+    EXPECT_EQ(id.values[i], i);
+    EXPECT_EQ(notes[i],
+              i % 997 == 0 ? "a \"q\"\nb" + std::to_string(i) : "n" + std::to_string(i % 50));
+    // The numbers before the text keep the text they were written in.
+    EXPECT_EQ(late[i], i == 800000 ? "x" : std::to_string(i % 7) + ".50");
+    EXPECT_EQ(blank[i], i < 10 ? "<missing>" : "t");
+  }
+  EXPECT_EQ(r.store.Find("late")->levels, (std::vector<std::string>{"0.50", "1.50", "2.50", "3.50",
+                                                                    "4.50", "5.50", "6.50", "x"}));
+  EXPECT_FALSE(r.columns[2].numeric);
+
+  // The dictionary's pass judges the columns alike and keeps no case.
+  CsvOptions judgeOnly;
+  judgeOnly.keepCases = false;
+  const CsvRead judged = ReadCsv(csv, judgeOnly);
+  ASSERT_TRUE(judged.ok) << judged.error;
+  EXPECT_EQ(judged.store.Rows(), std::size_t{kRows});
+  for (std::size_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(judged.columns[c].numeric, r.columns[c].numeric) << c;
+    EXPECT_EQ(judged.columns[c].width, r.columns[c].width) << c;
+    EXPECT_EQ(judged.columns[c].decimals, r.columns[c].decimals) << c;
+    EXPECT_EQ(judged.store.Columns()[c].Size(), 0u);
+  }
+  EXPECT_LT(judged.store.Bytes(), std::size_t{1} << 20);
+
+  // A fault past every stretch names its line, quoted line breaks counted.
+  const CsvRead faulty = ReadCsv(csv + "1,2,3,4,5\n");
+  EXPECT_EQ(faulty.error, "line " + std::to_string(line) + ": 5 fields where the header has 4");
+}
+
 TEST(CaseStore, WeightsAfterFilterAndAboutOneCellAValue) {
   CaseStore s;
   s.SetRows(5);
