@@ -168,24 +168,38 @@ struct Filling {
   std::vector<double> values;
   std::vector<std::uint32_t> codes;
   std::vector<std::string> levels;
+  std::vector<std::uint64_t> heads;  // each level's Head()
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> index;
   std::uint32_t lastCode = kMissingCode;
   // Of a stretch's second half: each of its levels' code in the whole, found as its cases are
   // joined on (kMissingCode until then), so that the levels keep their order of appearance.
   std::vector<std::uint32_t> joined;
 
+  // A text's length and first seven bytes in one word: texts of up to seven bytes are equal
+  // when their heads are, longer ones are compared further only when their heads agree.
+  static std::uint64_t Head(std::string_view text) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), 7));
+    return head | std::uint64_t{std::min<std::size_t>(text.size(), 255)} << 56;
+  }
+  bool Is(std::uint32_t code, std::uint64_t head, std::string_view cell) const {
+    return heads[code] == head && (cell.size() <= 7 || levels[code] == cell);
+  }
+
   std::uint32_t Intern(std::string_view cell) {
-    if (lastCode != kMissingCode && levels[lastCode] == cell) return lastCode;
+    const std::uint64_t head = Head(cell);
+    if (lastCode != kMissingCode && Is(lastCode, head, cell)) return lastCode;
     // A key of a few values is found faster by looking at each than by hashing.
     if (levels.size() <= 16) {
-      for (std::size_t l = 0; l < levels.size(); ++l) {
-        if (levels[l] == cell) return lastCode = static_cast<std::uint32_t>(l);
+      for (std::uint32_t l = 0; l < levels.size(); ++l) {
+        if (Is(l, head, cell)) return lastCode = l;
       }
     }
     auto it = index.find(cell);
     if (it == index.end()) {
       it = index.emplace(std::string(cell), static_cast<std::uint32_t>(levels.size())).first;
       levels.emplace_back(cell);
+      heads.push_back(head);
     }
     return lastCode = it->second;
   }

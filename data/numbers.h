@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "host/text.h"
@@ -24,10 +25,41 @@ enum class NumberRead {
 
 // The words data files write for a missing number, compared ignoring case.
 inline bool IsMissingWord(std::string_view t) {
-  for (std::string_view word : {"na", "n/a", "nan", "null", "."}) {
+  using namespace std::string_view_literals;
+  // Most cells are numbers: a digit first answers at once.
+  if (t.empty() || t.size() > 4 || (t[0] >= '0' && t[0] <= '9')) return false;
+  for (std::string_view word : {"na"sv, "n/a"sv, "nan"sv, "null"sv, "."sv}) {
     if (EqualsNoCase(t, word)) return true;
   }
   return false;
+}
+
+// A plain decimal ("-12.50") of at most 15 digits, read exactly as from_chars reads it: its
+// digits and its power of ten are both exact doubles, and one division rounds correctly.
+// False for any other form, which from_chars then reads.
+inline bool ReadPlainDecimal(const char* first, const char* last, double* out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = first < last && *first == '-';
+  const char* p = first + negative;
+  std::uint64_t digits = 0;
+  int count = 0, after = -1;
+  for (; p < last; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<unsigned>(c - '0');
+      if (++count > 15) return false;
+      if (after >= 0) ++after;
+    } else if (c == '.' && after < 0) {
+      after = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double v = static_cast<double>(digits) / kPowers[after > 0 ? after : 0];
+  *out = negative ? -v : v;
+  return true;
 }
 
 // A cell as a number: whole (blanks around it and one leading "+" allowed), in any locale.
@@ -46,6 +78,10 @@ inline NumberRead ReadNumber(std::string_view text, double* out) {
   }
   if (digits == last) return NumberRead::kNotNumber;
   double v = 0;
+  if (ReadPlainDecimal(digits, last, &v)) {
+    *out = v;
+    return NumberRead::kNumber;
+  }
   const auto res = std::from_chars(digits, last, v);
   if (res.ptr != last) return NumberRead::kNotNumber;
   if (res.ec == std::errc::result_out_of_range) {

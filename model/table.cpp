@@ -131,7 +131,7 @@ bool Group(const Chart& chart, const data::CaseStore& store,
     levels.push_back(out->categories[k].levels.size());
     out->ranks.push_back(OrderRanks(chart, *keys[k], out->categories[k], out->cases));
   }
-  const std::vector<double>& weights = out->cases.weights;
+  const stats::Weights& weights = out->cases.weights;
   out->grouping = stats::GroupCases(codes, levels, weights, withOrder);
   const stats::Grouping& g = out->grouping;
   data::Numbers numbers;
@@ -143,7 +143,7 @@ bool Group(const Chart& chart, const data::CaseStore& store,
   const std::size_t kept = g.start.back();
   // Without a weight variable every case weighs 1 or is left out.
   out->unit = cases.weight.empty() || cases.Find(cases.weight) == nullptr;
-  for (std::size_t row = 0; row < weights.size() && out->unit; ++row) {
+  for (std::size_t row = 0; row < weights.size() && out->unit && !weights.Unit(); ++row) {
     if (g.groupOf[row] != stats::Grouping::kNone && weights[row] != 1.0) out->unit = false;
   }
   // Each case straight to its place: groups one after another, case order within each.

@@ -77,12 +77,15 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
       return out;
     }
   }
-  out.weights = data::CaseWeights(store);
-  // The weights before listwise deletion: all 1 without weight and filter, so no copy of a
-  // column's worth is needed then.
+  // The weights before listwise deletion: all 1 without weight and filter, a bit a case then.
   const bool plain = store.weight.empty() && store.filter.empty();
   std::vector<double> given;
-  if (!plain) given = out.weights;
+  if (plain) {
+    out.weights = stats::Weights::Ones(store.Rows());
+  } else {
+    given = data::CaseWeights(store);
+    out.weights = given;
+  }
   auto before = [&](std::size_t i) { return plain ? 1.0 : given[i]; };
   // Listwise: a case missing in any variable the chart uses is left out of it.
   for (const RoleVar& r : chart.roles) {
@@ -95,7 +98,7 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
     if (r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
     std::size_t misses = 0;
     auto leaveOut = [&](std::size_t i) {
-      out.weights[i] = 0;
+      out.weights.LeaveOut(i);
       misses += before(i) > 0;
     };
     if (c->IsScale()) {

@@ -10,13 +10,14 @@
 
 #include "data/case_store.h"
 #include "model/chart.h"
+#include "stats/summary.h"
 
 namespace kestgagv::model {
 
 struct ChartCases {
   const data::CaseStore* store = nullptr;     // not owned: the dataset's, or `expanded`
   std::unique_ptr<data::CaseStore> expanded;  // owned when sets were combined
-  std::vector<double> weights;                // 0 for a case the chart leaves out
+  stats::Weights weights;                     // 0 for a case the chart leaves out
   std::string error;                          // a variable the data do not hold
   // The cases the filter and weight keep, those of them left out for a missing value, and
   // for each variable with missing values how many of those cases miss it.

@@ -354,8 +354,7 @@ std::optional<double> Summarise(const Summary& s, Group g, double total) {
 }
 
 Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
-                    const std::vector<std::size_t>& levels, std::span<const double> weights,
-                    bool order) {
+                    const std::vector<std::size_t>& levels, const Weights& weights, bool order) {
   Grouping out;
   const std::size_t rows = weights.size();
   out.groupOf.assign(rows, Grouping::kNone);

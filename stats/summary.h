@@ -90,6 +90,40 @@ std::optional<double> Summarise(const Summary& s, Group g, double total = 0);
 // must be sorted ascending with their weights.
 double Percentile(std::span<const double> sorted, std::span<const double> w, double p);
 
+// The weight of each case: a double a case where a weight or filter variable gives them, else
+// a bit a case (1, or 0 for a case left out), which costs a sixty-fourth of the memory.
+class Weights {
+ public:
+  Weights() = default;
+  Weights(std::vector<double> values)  // NOLINT: a list of weights is one
+      : unit_(false), n_(values.size()), values_(std::move(values)) {}
+  static Weights Ones(std::size_t n) {
+    Weights w;
+    w.n_ = n;
+    w.kept_.assign(n, true);
+    return w;
+  }
+  double operator[](std::size_t i) const {
+    return unit_ ? static_cast<double>(kept_[i]) : values_[i];
+  }
+  std::size_t size() const { return n_; }
+  void LeaveOut(std::size_t i) {
+    if (unit_) {
+      kept_[i] = false;
+    } else {
+      values_[i] = 0;
+    }
+  }
+  // Every weight is 1 or 0.
+  bool Unit() const { return unit_; }
+
+ private:
+  bool unit_ = true;
+  std::size_t n_ = 0;
+  std::vector<bool> kept_;
+  std::vector<double> values_;
+};
+
 // Cases grouped by the combination of their keys' codes.
 struct Grouping {
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -105,7 +139,7 @@ struct Grouping {
 // `order`, only the group of each case and where each group starts are given (a case more
 // costs four bytes less).
 Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
-                    const std::vector<std::size_t>& levels, std::span<const double> weights,
+                    const std::vector<std::size_t>& levels, const Weights& weights,
                     bool order = true);
 
 }  // namespace kestgagv::stats
