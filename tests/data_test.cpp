@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
 
 #include "data/case_store.h"
 #include "data/csv_reader.h"
+#include "data/numbers.h"
 
 namespace kestgagv::data {
 namespace {
@@ -127,6 +131,46 @@ TEST(CsvReader, NumbersMissingWordsAndWhatNoNumberStandsFor) {
   for (const auto& c : kRefused) EXPECT_EQ(ReadCsv(c.text).error, c.error) << c.text;
   // Among words the same cells are texts like the others.
   EXPECT_TRUE(ReadCsv("x\ninf\nred\n").ok);
+}
+
+// Plain decimals take a shorter way than from_chars; they must come out bit for bit the same.
+TEST(Numbers, PlainDecimalsReadAsTheStandardReaderReadsThem) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "007",
+                                    "1.",
+                                    ".5",
+                                    "-.5",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "1e5",
+                                    "-",
+                                    "1.2.3",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "9007199254740993",
+                                    "0.000000000000001",
+                                    "99999.999999999",
+                                    "4.35",
+                                    "-1.15"};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string whole = std::to_string(rng() % 1000000000);
+    std::string fraction = std::to_string(rng());
+    fraction.resize(rng() % 9);
+    texts.push_back((rng() % 2 ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction));
+  }
+  for (const std::string& t : texts) {
+    double expected = 0;
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), expected);
+    const bool number = res.ec == std::errc() && res.ptr == t.data() + t.size();
+    double got = 0;
+    ASSERT_EQ(ReadNumber(t, &got) == NumberRead::kNumber, number) << t;
+    if (number) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << t;
+    }
+  }
 }
 
 // Line ends of every kind: LF, CRLF and the lone CR of old files, in one reader.
