@@ -163,6 +163,8 @@ class Sheets {
       sheets_.erase(it);
     }
     RemoveScratch(id);
+    gone.reset();
+    malloc_trim(0);  // what the sheet freed goes back to the system
     return true;
   }
 
@@ -285,6 +287,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   // A dataset's columns run to hundreds of megabytes and are freed when the last sheet drawing
   // from them closes: large blocks are mapped, never kept by an arena, so they go back at once.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Each sheet's thread would otherwise take an arena of its own and keep what the reading of
+  // a dataset's distinct texts freed in it: two arenas, trimmed when a sheet closes.
+  mallopt(M_ARENA_MAX, 2);
   // SIGINT and SIGTERM are taken by a thread of their own (blocked everywhere else).
   sigset_t signals;
   sigemptyset(&signals);

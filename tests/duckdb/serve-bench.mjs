@@ -4,6 +4,7 @@
 // eleventh sheet takes to open with its chart.
 //   ratio serve-ten-sheets-memory RATIO   (resident with ten sheets / with one)
 //   time serve-sheet-open SECONDS          (the eleventh sheet's opening)
+//   ratio serve-closed-memory RATIO        (resident once every sheet closed / before the first)
 // and, on standard error, the eleventh sheet's two drops and chart.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -45,9 +46,10 @@ async function sheet() {
 }
 
 try {
-  await sheet();
+  const before = resident();
+  const ids = [await sheet()];
   const one = resident();
-  for (let i = 0; i < 9; i++) await sheet();
+  for (let i = 0; i < 9; i++) ids.push(await sheet());
   const ten = resident();
   // The eleventh sheet: opened, then its chart drawn (the columns are read already).
   const t0 = process.hrtime.bigint();
@@ -57,6 +59,14 @@ try {
   const drawn = await post(`/api/sheets/${opened.id}/actions`, { script: 'drag origin x1\ndrag delay y' });
   const chart = Number(process.hrtime.bigint() - t1) / 1e9;
   if (!drawn.chart || !drawn.chart.spec) throw new Error('the eleventh sheet drew no chart');
+  ids.push(opened.id);
+  // Every sheet closed: the cases go with the last, and their memory back to the system.
+  for (const id of ids) {
+    await fetch(new URL(`/api/sheets/${id}`, base), { method: 'DELETE', headers: { 'Content-Type': 'application/json' } });
+  }
+  const closed = resident();
+  console.error(`memory serve-before-sheets ${before.toFixed(0)} MB\nmemory serve-closed ${closed.toFixed(0)} MB`);
+  console.log(`ratio serve-closed-memory ${(closed / before).toFixed(2)}`);
   console.error(`time serve-sheet-chart ${chart.toFixed(3)}`);
   console.error(`memory serve-one-sheet ${one.toFixed(0)} MB\nmemory serve-ten-sheets ${ten.toFixed(0)} MB\nsize flights-csv ${(statSync(csv).size / 1048576).toFixed(0)} MB`);
   console.log(`ratio serve-ten-sheets-memory ${(ten / one).toFixed(2)}`);
