@@ -1,6 +1,7 @@
 #include "data/csv_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -186,20 +187,31 @@ struct Filling {
     return heads[code] == head && (cell.size() <= 7 || levels[code] == cell);
   }
 
+  // A key of few values is found by its head in a small table of its own, without hashing
+  // the text: code + 1 a slot, 0 where empty; used while the key has fewer than kFew values.
+  static constexpr std::size_t kFew = 32;
+  std::array<std::uint32_t, 2 * kFew> few{};
+  static std::size_t Slot(std::uint64_t head) { return (head * 0x9E3779B97F4A7C15ull) >> 58; }
+
   std::uint32_t Intern(std::string_view cell) {
     const std::uint64_t head = Head(cell);
     if (lastCode != kMissingCode && Is(lastCode, head, cell)) return lastCode;
-    // A key of a few values is found faster by looking at each than by hashing.
-    if (levels.size() <= 16) {
-      for (std::uint32_t l = 0; l < levels.size(); ++l) {
-        if (Is(l, head, cell)) return lastCode = l;
+    if (levels.size() < kFew) {
+      for (std::size_t s = Slot(head); few[s] != 0; s = (s + 1) % few.size()) {
+        if (Is(few[s] - 1, head, cell)) return lastCode = few[s] - 1;
       }
     }
     auto it = index.find(cell);
     if (it == index.end()) {
-      it = index.emplace(std::string(cell), static_cast<std::uint32_t>(levels.size())).first;
+      const auto code = static_cast<std::uint32_t>(levels.size());
+      it = index.emplace(std::string(cell), code).first;
       levels.emplace_back(cell);
       heads.push_back(head);
+      if (code < kFew) {
+        std::size_t s = Slot(head);
+        while (few[s] != 0) s = (s + 1) % few.size();
+        few[s] = code + 1;
+      }
     }
     return lastCode = it->second;
   }
