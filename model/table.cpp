@@ -74,6 +74,9 @@ std::string RefusedForDates(const stats::Summary& s, const std::string& variable
 
 // The grouped cases of a chart, with each group's values of the measure (NaN left out).
 struct Grouped {
+  Grouped() = default;
+  Grouped(const Grouped&) = delete;  // `grouping` looks at this one's weights and codes
+  Grouped& operator=(const Grouped&) = delete;
   ChartCases cases;
   std::vector<const RoleVar*> keys;
   std::vector<data::Categories> categories;
@@ -144,14 +147,14 @@ bool Group(const Chart& chart, const data::CaseStore& store,
   // Without a weight variable every case weighs 1 or is left out.
   out->unit = cases.weight.empty() || cases.Find(cases.weight) == nullptr;
   for (std::size_t row = 0; row < weights.size() && out->unit && !weights.Unit(); ++row) {
-    if (g.groupOf[row] != stats::Grouping::kNone && weights[row] != 1.0) out->unit = false;
+    if (g.Of(row) != stats::Grouping::kNone && weights[row] != 1.0) out->unit = false;
   }
   // Each case straight to its place: groups one after another, case order within each.
   out->x.resize(kept);
   if (!out->unit) out->w.resize(kept);
   std::vector<std::uint32_t> next(g.start.begin(), g.start.end() - 1);
   for (std::size_t row = 0; row < weights.size(); ++row) {
-    const std::uint32_t grp = g.groupOf[row];
+    const std::uint32_t grp = g.Of(row);
     if (grp == stats::Grouping::kNone) continue;
     const std::uint32_t at = next[grp]++;
     out->x[at] = values != nullptr ? (*values)[row] : 0.0;

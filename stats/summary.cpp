@@ -357,7 +357,9 @@ Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
                     const std::vector<std::size_t>& levels, const Weights& weights, bool order) {
   Grouping out;
   const std::size_t rows = weights.size();
-  out.groupOf.assign(rows, Grouping::kNone);
+  out.codes = keys;
+  out.levels = levels;
+  out.weights = &weights;
   // Combined codes in mixed radix; a direct table while the product of the levels is small.
   std::uint64_t product = 1;
   bool fits = true;
@@ -367,13 +369,17 @@ Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
     product *= fits ? l : 1;
   }
   const bool direct = fits && product <= std::max<std::uint64_t>(rows, 1u << 20);
-  std::vector<std::uint32_t> table(direct ? product : 0, Grouping::kNone);
+  if (direct) {
+    out.table.assign(product, Grouping::kNone);
+  } else {
+    out.groupOf.assign(rows, Grouping::kNone);
+  }
   std::unordered_map<std::string, std::uint32_t> byText;
   std::string text;
   auto groupFor = [&](std::size_t row, std::uint64_t combined) {
     std::uint32_t* slot = nullptr;
     if (direct) {
-      slot = &table[combined];
+      slot = &out.table[combined];
     } else {
       text.clear();
       for (const auto* key : keys) {
@@ -405,7 +411,7 @@ Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
     }
     if (missing) continue;
     const std::uint32_t g = groupFor(row, combined);
-    out.groupOf[row] = g;
+    if (!direct) out.groupOf[row] = g;
     if (g >= counts.size()) counts.resize(g + 1, 0);
     ++counts[g];
   }
@@ -416,7 +422,7 @@ Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
   out.order.resize(out.start.back());
   std::vector<std::uint32_t> next(out.start.begin(), out.start.end() - 1);
   for (std::size_t row = 0; row < rows; ++row) {
-    const std::uint32_t g = out.groupOf[row];
+    const std::uint32_t g = out.Of(row);
     if (g != Grouping::kNone) out.order[next[g]++] = static_cast<std::uint32_t>(row);
   }
   return out;

@@ -2,6 +2,7 @@
 // grouping of cases by up to six categorical keys. Definitions: docs/statistics.md.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -125,13 +126,33 @@ class Weights {
 };
 
 // Cases grouped by the combination of their keys' codes.
+// The group of a case is found again from its keys' codes where their combinations fit a
+// table, rather than kept: four bytes a case fewer. A grouping looks at the keys' codes and the
+// weights it was made from, which must outlive it.
 struct Grouping {
   static constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> groupOf;            // per case; kNone for a case left out
   std::vector<std::vector<std::uint32_t>> keys;  // per group, the code of each key
   std::vector<std::uint32_t> start;              // per group, where its cases begin in order
   std::vector<std::uint32_t> order;              // case numbers, grouped, case order within
   std::size_t Groups() const { return keys.size(); }
+  // The group of a case; kNone for a case left out.
+  std::uint32_t Of(std::size_t row) const {
+    if (table.empty()) return groupOf[row];
+    if (!((*weights)[row] > 0)) return kNone;
+    std::uint64_t combined = 0;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const std::uint32_t c = (*codes[k])[row];
+      if (c >= levels[k]) return kNone;
+      combined = combined * std::max<std::size_t>(levels[k], 1) + c;
+    }
+    return table[combined];
+  }
+
+  // Where the combinations fit a table: the group of each combination; else per case.
+  std::vector<std::uint32_t> table, groupOf;
+  std::vector<const std::vector<std::uint32_t>*> codes;
+  std::vector<std::size_t> levels;
+  const Weights* weights = nullptr;
 };
 
 // Groups the cases whose weight is positive and whose keys all have a code (codes below

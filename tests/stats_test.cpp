@@ -104,15 +104,16 @@ TEST(Summaries, KeywordsAndHeaders) {
 TEST(Grouping, CasesByTheirKeysInCaseOrderLeavingOutMissingAndUnweighted) {
   const std::vector<std::uint32_t> a = {0, 1, 0, UINT32_MAX, 1, 0};
   const std::vector<std::uint32_t> b = {1, 1, 1, 0, 0, 1};
-  const std::vector<double> w = {1, 1, 2, 1, 0, 1};
+  const Weights w = std::vector<double>{1, 1, 2, 1, 0, 1};
   const Grouping g = GroupCases({&a, &b}, {2, 2}, w);
   ASSERT_EQ(g.Groups(), 2u);  // (0,1) and (1,1); case 3 is missing, case 4 weighs nothing
   EXPECT_EQ(g.keys[0], (std::vector<std::uint32_t>{0, 1}));
   EXPECT_EQ(g.keys[1], (std::vector<std::uint32_t>{1, 1}));
   EXPECT_EQ(std::vector<std::uint32_t>(g.order.begin() + g.start[0], g.order.begin() + g.start[1]),
             (std::vector<std::uint32_t>{0, 2, 5}));
-  EXPECT_EQ(g.groupOf[3], Grouping::kNone);
-  EXPECT_EQ(g.groupOf[4], Grouping::kNone);
+  EXPECT_EQ(g.Of(3), Grouping::kNone);
+  EXPECT_EQ(g.Of(4), Grouping::kNone);
+  EXPECT_EQ(g.Of(5), 0u);
   const Grouping all = GroupCases({}, {}, w);
   EXPECT_EQ(all.Groups(), 1u);
   EXPECT_EQ(all.order.size(), 5u);
