@@ -1,12 +1,14 @@
 // What is kept of a dataset file: its dictionary between openings while its files are unchanged,
 // and its cases in memory, one copy for all that draw from it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "sources/dataset.h"
 
@@ -112,6 +114,41 @@ TEST_F(DictionaryCacheTest, CasesAreReadOnceAndSharedUntilTheFileChanges) {
   EXPECT_EQ(first->Rows(), 2u) << "a holder keeps what it was given";
   EXPECT_EQ(SharedCases((dir / "none.csv").string(), &error), nullptr);
   EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
+// A file is read a stretch at a time, a pipe whole: both give what the text in memory gives,
+// the content's stamp included, which the stretches hash as they come.
+TEST_F(DictionaryCacheTest, AFileReadInStretchesAndAPipeGiveWhatTheTextGives) {
+  std::string text = "id,note,x\n";
+  for (int i = 0; i < 700000; ++i) {
+    text += std::to_string(i) + (i % 1000 == 0 ? ",\"two\nlines\"," : ",n,") +
+            std::to_string(i % 13) + ".25\n";
+  }
+  ASSERT_GT(text.size(), std::size_t{8} << 20);
+  const std::string csv = Write("big.csv", text);
+  const DatasetResult inMemory = ParseCsvDataset(text, csv);
+  ASSERT_TRUE(inMemory.ok) << inMemory.error;
+  const std::string fifo = (dir / "pipe.csv").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+  const DatasetResult piped = LoadDataset(fifo);
+  writer.join();
+  const DatasetResult fromFile = LoadDataset(csv);
+  for (const DatasetResult* read : {&piped, &fromFile}) {
+    const DatasetResult& r = *read;
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.dataset.stamp, inMemory.dataset.stamp);
+    const data::CaseStore& a = *r.dataset.cases;
+    const data::CaseStore& b = *inMemory.dataset.cases;
+    ASSERT_EQ(a.Rows(), 700000u);
+    for (const char* name : {"id", "note", "x"}) {
+      EXPECT_EQ(a.Find(name)->values, b.Find(name)->values) << name;
+      EXPECT_EQ(a.Find(name)->codes, b.Find(name)->codes) << name;
+      EXPECT_EQ(a.Find(name)->levels, b.Find(name)->levels) << name;
+    }
+  }
+  EXPECT_EQ(inMemory.dataset.cases->Find("note")->levels,
+            (std::vector<std::string>{"two\nlines", "n"}));
 }
 
 }  // namespace
