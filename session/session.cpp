@@ -374,12 +374,11 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
 const data::CaseStore* Session::CasesFor(const std::vector<std::string>& variables,
                                          std::string* error) {
   if (!options_.engine.Given()) {
-    if (cases_ == nullptr && !options_.dataPath.empty() && !casesRead_) {
-      // Every column, read once in the process and shared: the next chart, and the other
-      // sheets of a server, take their columns from them.
-      cases_ = sources::SharedCases(options_.dataPath, error);
+    if (!options_.dataPath.empty() && !casesRead_) {
+      // The chart's columns, read once in the process and shared: the next chart, and the
+      // other sheets of a server, take them from there.
+      cases_ = sources::SharedCases(options_.dataPath, variables, error);
       if (cases_ == nullptr) return nullptr;
-      casesRead_ = true;
     }
     if (cases_ == nullptr) *error = "the dataset has no cases";
     return cases_.get();

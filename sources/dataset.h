@@ -92,9 +92,13 @@ struct DictionaryResult {
   bool cached = false;    // taken from the cache
 };
 DictionaryResult LoadDictionary(const std::string& path);
-// A file's cases, every column, read once and shared, immutable, by all that hold them (a
-// server's sheets and requests); read again once the file changed. Null with `error`.
-std::shared_ptr<const data::CaseStore> SharedCases(const std::string& path, std::string* error);
+// A file's cases, read once and shared, immutable, by all that hold them (a server's sheets and
+// requests): the columns of `variables` (with the weight and filter), and those asked for
+// before; a variable not asked for before is read with them in a new store. Read again once
+// the file changed. Null with `error`.
+std::shared_ptr<const data::CaseStore> SharedCases(const std::string& path,
+                                                   const std::vector<std::string>& variables,
+                                                   std::string* error);
 // KESTGAGV_CACHE_DIR, else $XDG_CACHE_HOME/kestgagv/dictionaries, else
 // ~/.cache/kestgagv/dictionaries; empty: no cache.
 std::string DictionaryCacheDirectory();

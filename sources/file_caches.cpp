@@ -183,10 +183,13 @@ DictionaryResult LoadDictionary(const std::string& path) {
   return out;
 }
 
-std::shared_ptr<const data::CaseStore> SharedCases(const std::string& path, std::string* error) {
+std::shared_ptr<const data::CaseStore> SharedCases(const std::string& path,
+                                                   const std::vector<std::string>& variables,
+                                                   std::string* error) {
   struct Kept {
     json key;
     std::weak_ptr<const data::CaseStore> cases;
+    std::vector<std::string> asked;  // the variables it was read for (some may be no column)
   };
   static std::mutex mutex;
   static std::map<std::string, Kept> kept;
@@ -194,11 +197,28 @@ std::shared_ptr<const data::CaseStore> SharedCases(const std::string& path, std:
   // columns instead of reading them again beside it.
   std::lock_guard lock(mutex);
   const json key = FileKey(path);
+  std::vector<std::string> asked = variables;
   if (auto it = kept.find(path); it != kept.end()) {
-    if (auto cases = it->second.cases.lock(); cases && it->second.key == key) return cases;
+    if (auto cases = it->second.cases.lock(); cases && it->second.key == key) {
+      const std::vector<std::string>& before = it->second.asked;
+      auto held = [&](const std::string& v) {
+        return std::any_of(before.begin(), before.end(),
+                           [&](const std::string& b) { return EqualsNoCase(b, v); });
+      };
+      if (std::all_of(variables.begin(), variables.end(), held)) return cases;
+      // The columns read so far and the new ones, in one pass: the holders of the old
+      // store move to the new one as they ask, and the old one goes with the last of them.
+      for (const std::string& v : before) {
+        if (!std::any_of(variables.begin(), variables.end(),
+                         [&](const std::string& x) { return EqualsNoCase(x, v); })) {
+          asked.push_back(v);
+        }
+      }
+    }
   }
   LoadOptions load;
   load.stamp = false;
+  load.columns = &asked;
   DatasetResult read = LoadDataset(path, load);
   if (!read.ok) {
     *error = read.error;
@@ -209,7 +229,7 @@ std::shared_ptr<const data::CaseStore> SharedCases(const std::string& path, std:
     return nullptr;
   }
   std::shared_ptr<const data::CaseStore> cases = std::move(read.dataset.cases);
-  kept[path] = {key, cases};
+  kept[path] = {key, cases, std::move(asked)};
   return cases;
 }
 

@@ -101,18 +101,28 @@ TEST_F(DictionaryCacheTest, TheCacheKeepsItsNewestEntriesOnly) {
 }
 
 TEST_F(DictionaryCacheTest, CasesAreReadOnceAndSharedUntilTheFileChanges) {
-  const std::string csv = Write("c.csv", "g,y\na,1\nb,2\n");
+  const std::string csv = Write("c.csv", "g,y,z\na,1,5\nb,2,6\n");
   std::string error;
-  auto first = SharedCases(csv, &error);
+  const std::vector<std::string> gy = {"g", "y"};
+  auto first = SharedCases(csv, gy, &error);
   ASSERT_NE(first, nullptr) << error;
   EXPECT_EQ(first->Rows(), 2u);
-  EXPECT_EQ(SharedCases(csv, &error), first) << "one copy for every holder";
-  Write("c.csv", "g,y\na,1\nb,2\nc,3\n");
-  auto changed = SharedCases(csv, &error);
+  EXPECT_EQ(first->Find("z"), nullptr) << "only the columns asked for are read";
+  EXPECT_EQ(SharedCases(csv, {"Y"}, &error), first) << "one copy for every holder";
+  const auto asked = SharedCases(csv, {"g", "nosuch"}, &error);
+  EXPECT_EQ(SharedCases(csv, {"nosuch"}, &error), asked)
+      << "a name that is no column is not read for again and again";
+  auto more = SharedCases(csv, {"z"}, &error);
+  ASSERT_NE(more, nullptr) << error;
+  EXPECT_NE(more->Find("g"), nullptr) << "what was asked before comes along";
+  EXPECT_EQ(more->Find("z")->values, (std::vector<double>{5, 6}));
+  EXPECT_EQ(SharedCases(csv, gy, &error), more);
+  Write("c.csv", "g,y,z\na,1,5\nb,2,6\nc,3,7\n");
+  auto changed = SharedCases(csv, gy, &error);
   ASSERT_NE(changed, nullptr);
   EXPECT_EQ(changed->Rows(), 3u);
   EXPECT_EQ(first->Rows(), 2u) << "a holder keeps what it was given";
-  EXPECT_EQ(SharedCases((dir / "none.csv").string(), &error), nullptr);
+  EXPECT_EQ(SharedCases((dir / "none.csv").string(), gy, &error), nullptr);
   EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
