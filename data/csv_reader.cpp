@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -64,7 +65,26 @@ class Records {
     std::size_t i = pos_;
     if (i < n && data[i] == '"') return Quoted(out, endOfRecord);
     const std::size_t start = i;
-    while (i < n) {
+    bool found = false;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time: the lowest byte that is a separator or a line end.
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+      const std::uint64_t sep = kOnes * static_cast<unsigned char>(separator_);
+      auto zero = [](std::uint64_t y) { return (y - kOnes) & ~y & kHigh; };
+      while (i + 8 <= n) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, data + i, 8);
+        const std::uint64_t stop =
+            zero(x ^ sep) | zero(x ^ (kOnes * '\n')) | zero(x ^ (kOnes * '\r'));
+        if (stop != 0) {
+          i += static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+          found = true;
+          break;
+        }
+        i += 8;
+      }
+    }
+    while (!found && i < n) {
       const char c = data[i];
       if (c == separator_ || c == '\n' || c == '\r') break;
       ++i;
