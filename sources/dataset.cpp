@@ -782,7 +782,9 @@ class FileStretches : public data::CsvText {
             std::string* error) override {
     if (offset >= start_ && offset <= start_ + held_) {
       const std::size_t keep = start_ + held_ - offset;
-      std::memmove(buffer_.data(), buffer_.data() + (offset - start_), keep);
+      if (keep > 0 && offset > start_) {
+        std::memmove(buffer_.data(), buffer_.data() + (offset - start_), keep);
+      }
       held_ = keep;
     } else {
       held_ = 0;
