@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <numeric>
 
 #include "host/text.h"
@@ -88,10 +90,19 @@ struct Grouped {
   std::vector<std::size_t> start;     // per group, into x and w
   double total = 0;                   // the chart's whole weight
   mutable std::vector<double> ones;
+  // A chart of counts of unweighted cases reads how many each group holds, no value: its
+  // values are zeros from calloc, whose pages are never touched, rather than a column's worth.
+  struct Free {
+    void operator()(double* p) const { std::free(p); }
+  };
+  std::unique_ptr<double[], Free> zeros;
 
+  std::span<const double> X() const {
+    return zeros ? std::span<const double>(zeros.get(), start.back()) : std::span<const double>(x);
+  }
   stats::Group GroupAt(std::size_t g) const {
     const std::size_t n = start[g + 1] - start[g];
-    return {std::span<const double>(x).subspan(start[g], n),
+    return {X().subspan(start[g], n),
             unit ? std::span<const double>() : std::span<const double>(w).subspan(start[g], n)};
   }
   // The same with the weights written out, for the elements that read them.
@@ -148,6 +159,18 @@ bool Group(const Chart& chart, const data::CaseStore& store,
   out->unit = cases.weight.empty() || cases.Find(cases.weight) == nullptr;
   for (std::size_t row = 0; row < weights.size() && out->unit && !weights.Unit(); ++row) {
     if (g.Of(row) != stats::Grouping::kNone && weights[row] != 1.0) out->unit = false;
+  }
+  if (values == nullptr && out->unit) {
+    out->zeros.reset(
+        static_cast<double*>(std::calloc(std::max<std::size_t>(kept, 1), sizeof(double))));
+    if (out->zeros == nullptr) {
+      *error = "no memory for the chart's " + std::to_string(kept) + " cases";
+      return false;
+    }
+    out->start.assign(g.start.begin(), g.start.end());
+    out->total = static_cast<double>(kept);
+    SortRows(out);
+    return true;
   }
   // Each case straight to its place: groups one after another, case order within each.
   out->x.resize(kept);
@@ -414,8 +437,9 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
         // Dates bin by the calendar (months, quarters ...), or by a width in days.
         if (rule.mode == stats::BinRule::Mode::kWidth) {
           rule.width *= data::kSecondsPerDay;
-        } else if (rule.mode == stats::BinRule::Mode::kAuto && !g.x.empty()) {
-          const auto [lo, hi] = std::minmax_element(g.x.begin(), g.x.end());
+        } else if (const std::span<const double> all = g.X();
+                   rule.mode == stats::BinRule::Mode::kAuto && !all.empty()) {
+          const auto [lo, hi] = std::minmax_element(all.begin(), all.end());
           rule.mode = stats::BinRule::Mode::kEdges;
           rule.edges = data::CalendarEdges(*lo, *hi, data::CalendarStepFor(*lo, *hi));
         }
