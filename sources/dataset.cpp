@@ -780,6 +780,11 @@ class FileStretches : public data::CsvText {
   }
   bool Read(std::size_t offset, std::size_t want, std::string_view* bytes,
             std::string* error) override {
+    if (piped_) {
+      // Held whole: a reading that starts again finds every byte still there.
+      *bytes = std::string_view(buffer_.data(), held_).substr(std::min(offset, held_));
+      return true;
+    }
     if (offset >= start_ && offset <= start_ + held_) {
       const std::size_t keep = start_ + held_ - offset;
       if (keep > 0 && offset > start_) {

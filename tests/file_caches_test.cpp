@@ -131,8 +131,9 @@ TEST_F(DictionaryCacheTest, CasesAreReadOnceAndSharedUntilTheFileChanges) {
 TEST_F(DictionaryCacheTest, AFileReadInStretchesAndAPipeGiveWhatTheTextGives) {
   std::string text = "id,note,x\n";
   for (int i = 0; i < 700000; ++i) {
+    // x turns to text far in: the reading starts again, which a pipe must allow too.
     text += std::to_string(i) + (i % 1000 == 0 ? ",\"two\nlines\"," : ",n,") +
-            std::to_string(i % 13) + ".25\n";
+            (i == 600000 ? "x" : std::to_string(i % 13) + ".25") + "\n";
   }
   ASSERT_GT(text.size(), std::size_t{8} << 20);
   const std::string csv = Write("big.csv", text);
@@ -159,6 +160,7 @@ TEST_F(DictionaryCacheTest, AFileReadInStretchesAndAPipeGiveWhatTheTextGives) {
   }
   EXPECT_EQ(inMemory.dataset.cases->Find("note")->levels,
             (std::vector<std::string>{"two\nlines", "n"}));
+  EXPECT_EQ(inMemory.dataset.cases->Find("x")->levels.back(), "x");
 }
 
 }  // namespace
