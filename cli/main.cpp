@@ -520,13 +520,15 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
   if (how.sql) {
     // The dictionary says which variables hold dates: declared, or found in a file's cells.
     const std::string table = source.engine.Given() ? source.engine.table : "cases";
-    const model::SummaryStatements sql = model::SummarySql(
-        chart.chart, sources::SqlSourceOf(dataset.dataset, table, chart.chart.Variables()),
-        how.dialect);
+    model::SqlSource columns =
+        sources::SqlSourceOf(dataset.dataset, table, chart.chart.Variables());
+    columns.approximate = source.engine.approximate;
+    const model::SummaryStatements sql = model::SummarySql(chart.chart, columns, how.dialect);
     if (!sql.ok) {
       std::cerr << "error: " << shown << ":1: " << sql.error << "\n";
       return kExitBadInput;
     }
+    if (!sql.approximation.empty()) std::cerr << "note: " << sql.approximation << "\n";
     return write(sql.Text());
   }
   render::Rendered r;
@@ -589,6 +591,8 @@ int Main(int argc, char** argv) {
     sub->add_option("--table", options.session.engine.table, "--engine: the table of the cases");
     sub->add_option("--weight", options.session.engine.weight, "--engine: the weight column");
     sub->add_option("--filter", options.session.engine.filter, "--engine: the filter column");
+    sub->add_flag("--approximate", options.session.engine.approximate,
+                  "--engine, --sql: medians and percentiles by the engine's approximate function");
     return sub;
   };
 
@@ -696,6 +700,9 @@ int Main(int argc, char** argv) {
       return Usage("--data and --engine name two datasets: give one");
     }
     if (e.Given() && e.table.empty()) return Usage("--engine needs --table NAME");
+    if (e.approximate && !e.Given() && !renderArgs.sql) {
+      return Usage("--approximate goes with --engine or --sql");
+    }
   }
 
   if (*dialogs) {

@@ -47,6 +47,30 @@ struct Dialect_ {
   // ClickHouse has no window functions (before 21.x): its groups hold their values in arrays.
   bool Windows() const { return d != Dialect::kClickhouse; }
 
+  // The engine's approximate percentile of y (p in 0..100) and what it is; "" where it has none.
+  std::pair<std::string, std::string> ApproximatePercentile(double p) const {
+    const std::string q = Literal(p / 100);
+    switch (d) {
+      case Dialect::kDuckdb:
+        return {"approx_quantile(y, " + q + ")", "DuckDB's approx_quantile (a t-digest)"};
+      case Dialect::kClickhouse:
+        return {"quantile(" + q + ")(y)",
+                "ClickHouse's quantile, which samples at most 8 192 values a group"};
+      case Dialect::kSpark:
+        return {"percentile_approx(y, " + q + ")", "Spark's percentile_approx"};
+      case Dialect::kTrino:
+        return {"approx_percentile(y, " + q + ")", "Trino's approx_percentile"};
+      case Dialect::kBigquery:
+        return {"APPROX_QUANTILES(y, 1000)[OFFSET(" + std::to_string(std::llround(p * 10)) + ")]",
+                "BigQuery's APPROX_QUANTILES in 1 000 parts"};
+      case Dialect::kSnowflake:
+        return {"APPROX_PERCENTILE(y, " + q + ")", "Snowflake's APPROX_PERCENTILE"};
+      case Dialect::kPostgresql:
+        break;
+    }
+    return {};
+  }
+
   std::string Id(std::string_view name) const {
     const bool back = d == Dialect::kClickhouse || d == Dialect::kSpark || d == Dialect::kBigquery;
     const char q = back ? '`' : '"';
@@ -372,7 +396,7 @@ struct Builder {
 
 // One statistic a group: the rows, aggregates and final expression of each function.
 bool OneStatistic(Builder& b, const stats::Summary& s, const std::string& V, Plan* plan,
-                  std::string* why) {
+                  std::string* why, std::string* approximation) {
   const std::string a = Literal(s.arg1), c = Literal(s.arg2);
   auto share = [&](const std::string& cond) {
     return "100.0 * sum(CASE WHEN " + cond + " THEN w ELSE 0 END) / sum(w)";
@@ -486,6 +510,22 @@ bool OneStatistic(Builder& b, const stats::Summary& s, const std::string& V, Pla
     case stats::Function::kMedian:
     case stats::Function::kPtile: {
       const double p = s.function == stats::Function::kMedian ? 50 : s.arg1;
+      if (b.source.approximate) {
+        const auto [approximate, what] = b.D.ApproximatePercentile(p);
+        if (b.Weighted()) {
+          *approximation = stats::Header(s) +
+                           " computed exactly: the approximate percentiles "
+                           "of engines take no weights, or whole ones only";
+        } else if (approximate.empty()) {
+          *approximation = stats::Header(s) +
+                           " computed exactly: PostgreSQL has no approximate "
+                           "percentile";
+        } else {
+          *approximation = stats::Header(s) + " approximate, by " + what;
+          value = approximate;
+          break;
+        }
+      }
       std::vector<std::string> windows;
       b.Sorted(&plan->aggs);
       b.Percentile(p, "", &windows, &plan->aggs);
@@ -613,7 +653,7 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
   };
   std::string statement;
   if (oneStatistic) {
-    if (!OneStatistic(b, statistic, V, &plan, &out.error)) return out;
+    if (!OneStatistic(b, statistic, V, &plan, &out.error, &out.approximation)) return out;
     plan.finals.back().expr =
         dated(plan.finals.back().expr, stats::ValueKindOf(statistic.function));
   } else if (histogram) {

@@ -32,6 +32,9 @@ struct SqlSource {
   std::string table;               // as given: "cases", "schema.table"
   std::string weight, filter;      // variables, or ""
   std::vector<SqlColumn> columns;  // those the chart reads; a variable missing here is numeric
+  // Medians and percentiles of unweighted cases by the engine's own approximate function, where
+  // it has one (`--approximate`): faster over billions of rows, and not our definition.
+  bool approximate = false;
 };
 
 // What the statements are for: printed, a date's statistics come back as dates; run by
@@ -45,6 +48,8 @@ struct SummaryStatements {
   // statement whose answer is one table.
   std::vector<std::string> statements;
   std::string Text() const;  // each ending with ";\n"
+  // Where an approximation was asked for: what was approximated and how, or why not.
+  std::string approximation;
 };
 
 SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialect dialect,

@@ -275,9 +275,12 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   if (!opened.ok) return fail(opened.error);
   DatasetResult dictionary = LoadFrom(*opened.engine, source, {}, false, nullptr);
   if (!dictionary.ok) return fail(dictionary.error);
-  const model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
+  model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
+  sql.approximate = source.approximate;
   const model::SummaryStatements statements =
       model::SummarySql(chart, sql, DialectOf(source.url), model::SqlPurpose::kRun);
+  const std::string approximation =
+      statements.approximation.empty() ? "" : " (" + statements.approximation + ")";
   if (statements.ok) {
     const EngineAnswer answer = opened.engine->Query(statements.statements.front());
     if (!answer.ok) {
@@ -309,7 +312,7 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
     out.pushed = true;
     out.note = source.table + ": summarised in " + opened.engine->Name() + ", " +
                std::to_string(answer.rows.size()) + " rows (" + std::to_string(answer.bytes) +
-               " bytes) sent back";
+               " bytes) sent back" + approximation;
     return out;
   }
   // The distinct rows of the chart's columns, summarised here as the cases would be.

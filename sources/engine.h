@@ -21,6 +21,7 @@ struct EngineTable {
   std::string url;  // postgresql://... or clickhouse://[USER[:PASSWORD]@]HOST:PORT/DATABASE
   std::string table;
   std::string weight, filter;  // column names, or ""
+  bool approximate = false;    // percentiles by the engine's approximate function (a note says so)
   bool Given() const { return !url.empty(); }
 };
 

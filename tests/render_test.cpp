@@ -474,19 +474,31 @@ TEST(SqlGolden, EveryDialectWritesItsGoldenStatements) {
     if (entry.path().extension() != ".sps") continue;
     const model::ChartRead chart = model::ReadChart(ReadCommand(Read(entry.path())));
     ASSERT_TRUE(chart.ok) << entry.path() << ": " << chart.error;
+    // An approximate median of unweighted cases: the engines' own functions, PostgreSQL's exact.
+    const bool approximate = entry.path().stem().string().ends_with("-approximate");
+    model::SqlSource source = sources::SqlSourceOf(d.dataset, "cases", chart.chart.Variables());
+    if (approximate) {
+      source.approximate = true;
+      source.weight.clear();
+    }
     for (const char* name :
          {"duckdb", "postgresql", "clickhouse", "spark", "trino", "bigquery", "snowflake"}) {
-      const model::SummaryStatements sql = model::SummarySql(
-          chart.chart, sources::SqlSourceOf(d.dataset, "cases", chart.chart.Variables()),
-          *model::DialectNamed(name));
+      const model::SummaryStatements sql =
+          model::SummarySql(chart.chart, source, *model::DialectNamed(name));
       ASSERT_TRUE(sql.ok) << entry.path() << ": " << sql.error;
+      if (approximate) {
+        EXPECT_EQ(sql.approximation.find(std::string(name) == "postgresql" ? "computed exactly"
+                                                                           : "approximate, by"),
+                  0u + std::string("MEDIAN ").size())
+            << name << ": " << sql.approximation;
+      }
       const fs::path golden = dir / (entry.path().stem().string() + "." + name + ".sql");
       if (update) std::ofstream(golden, std::ios::binary) << sql.Text();
       EXPECT_EQ(sql.Text(), Read(golden)) << golden;
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 7 * 7);
+  EXPECT_EQ(compared, 8 * 7);
 }
 
 }  // namespace

@@ -156,6 +156,36 @@ test('weight and filter columns count as a dictionary\'s do', () => {
   }
 });
 
+test('--approximate: ClickHouse\'s own quantile, said so; PostgreSQL and weighted cases exact, said so', () => {
+  const file = join(folder, 'approximate.sps');
+  // The 10th percentile, where the engine's definition and ours part.
+  writeFileSync(file, command('bar', 'drag Island x1; drag Flipper_Length__mm_ y; set summary PTILE; set arg1 10; ok', 'penguins.csv'));
+  const local = run(['summary', file, '--data', join(folder, 'penguins.csv')]);
+  const approx = run(['summary', file, '--engine', ch.url, '--table', 'penguins', '--approximate']);
+  assert.equal(approx.status, 0, approx.err);
+  assert.match(approx.err, /PTILE\(10\) approximate, by ClickHouse's quantile/);
+  // Near the exact values, and not all of them equal to them: the engine's own definition.
+  const rows = (t) => t.trim().split('\n').slice(1).map((l) => l.split(','));
+  const exact = rows(local.out), near = rows(approx.out);
+  assert.equal(near.length, exact.length);
+  near.forEach((row, i) => {
+    const a = Number(row.at(-1)), b = Number(exact[i].at(-1));
+    assert.ok(Math.abs(a - b) <= 0.05 * b, `${row} against ${exact[i]}`);
+  });
+  assert.notEqual(approx.out, local.out);
+  const pgRun = run(['summary', file, '--engine', pg.url, '--table', 'penguins', '--approximate']);
+  assert.equal(pgRun.status, 0, pgRun.err);
+  assert.match(pgRun.err, /PTILE\(10\) computed exactly: PostgreSQL has no approximate percentile/);
+  assertSameTable(pgRun.out, local.out, 'PostgreSQL asked to approximate');
+  const carsFile = join(folder, 'approximate-weighted.sps');
+  const [dialog, script] = bar('MEDIAN').map((t) => t.replace('Species', 'Origin').replace('Body_Mass__g_', 'Horsepower').replace('drag Sex color; ', ''));
+  writeFileSync(carsFile, command(dialog, script, 'carsw.csv'));
+  const weighted = run(['summary', carsFile, '--engine', ch.url, '--table', 'carsw', '--weight', 'wt', '--approximate']);
+  assert.equal(weighted.status, 0, weighted.err);
+  assert.match(weighted.err, /MEDIAN computed exactly: the approximate percentiles of engines take no weights/);
+  assert.equal(run(['summary', file, '--data', join(folder, 'penguins.csv'), '--approximate']).status, 2);
+});
+
 test('a dialog opens over a table\'s columns, and render draws from the engine', () => {
   const r = run(['run', 'bar', '--engine', pg.url, '--table', 'penguins', '--settings', join(folder, 'run.json'), '-e', 'drag Species x1; drag Body_Mass__g_ y; ok']);
   assert.equal(r.status, 0, r.err);
