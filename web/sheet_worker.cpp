@@ -222,8 +222,10 @@ json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& s
       sources::EngineSummary computed = sources::SummaryInEngine(session.engine(), chart.chart);
       if (!computed.error.empty()) return {{"error", computed.error}};
       if (!computed.table.ok) return {{"error", computed.table.error}};
-      const render::Rendered r = computed.Draw(command);
+      render::Rendered r = computed.Draw(command);
       if (!r.ok) return {{"error", r.error}};
+      // An approximation asked for is said beside the chart, as on the command line.
+      if (session.engine().approximate) r.notes.push_back(computed.note);
       return {{"spec", r.spec}, {"notes", r.notes}};
     }
     variables = chart.chart.Variables();
