@@ -543,23 +543,20 @@ std::size_t LineOfCell(CsvText& text, std::size_t offset, std::size_t line, char
     bool last = false;
     if (!NextStretch(text, offset, want, &stretch, &last, &error)) return line;
     Records records(stretch, line, separator);
-    std::size_t consumed = stretch.size();
+    std::size_t consumed = 0, next = line;  // whole records read, and the line after them
     while (!records.AtEnd()) {
-      const std::size_t at = records.Line(), start = records.Position();
-      if (!records.Next(cells)) {
-        consumed = start;
-        break;
-      }
+      const std::size_t at = records.Line();
+      if (!records.Next(cells)) break;
       if (!IsBlankRecord(cells) && column < cells.size() && cells[column] == value) return at;
+      consumed = records.Position();
+      next = records.Line();
     }
     if (last) return line;
     if (consumed == 0) {
       want *= 2;
       continue;
     }
-    Records counted(stretch.substr(0, consumed), line, separator);
-    while (!counted.AtEnd()) counted.Next(cells);
-    line = counted.Line();
+    line = next;
     offset += consumed;
     want = kStretchBytes;
   }

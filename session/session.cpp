@@ -374,7 +374,7 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
 const data::CaseStore* Session::CasesFor(const std::vector<std::string>& variables,
                                          std::string* error) {
   if (!options_.engine.Given()) {
-    if (!options_.dataPath.empty() && !casesRead_) {
+    if (!options_.dataPath.empty() && !reloaded_) {
       // The chart's columns, read once in the process and shared: the next chart, and the
       // other sheets of a server, take them from there.
       cases_ = sources::SharedCases(options_.dataPath, variables, error);
@@ -409,7 +409,7 @@ bool Session::Flux(const std::string& path, std::string* error) {
     for (const std::string& note : dataset.notes) err_ << "note: " << note << "\n";
     sources::FillDictionary(dataset.dataset, dictionary_);
     cases_ = std::move(dataset.dataset.cases);
-    casesRead_ = true;
+    reloaded_ = true;
     RegString(KestRegRef("kestwin"), "DataChangeTime", "") = dataset.dataset.stamp;
   }
   ui::Desktop::Current().Broadcast(ui::RegisterWindowMessage("KestDictionaryFlux"));

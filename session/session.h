@@ -123,7 +123,7 @@ class Session {
   MemoryDictionary dictionary_;
   std::shared_ptr<const data::CaseStore> cases_;  // a file's shared with other sessions
   std::vector<std::string> casesFor_;             // the variables cases_ holds, from an engine
-  bool casesRead_ = false;                        // cases_ holds a reloaded file whole
+  bool reloaded_ = false;                         // cases_ holds a reloaded file whole
   std::unique_ptr<CtCreateData> data_;
   std::vector<std::unique_ptr<CtCreateData>> moreData_;  // a multi-definition dialog's others
   RecordingProcedureDialog host_;

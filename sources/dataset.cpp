@@ -27,9 +27,13 @@ namespace kestgagv::sources {
 
 namespace {
 
+// Kept below 10^15 so that it reads back as a whole number everywhere.
+std::string StampOf(std::uint64_t hash) {
+  return std::to_string(hash % 1000000000000000ull);
+}
+
 std::string Stamp(std::string_view content) {
-  // Kept below 10^15 so that it reads back as a whole number everywhere.
-  return std::to_string(Fnv1a(content) % 1000000000000000ull);
+  return StampOf(Fnv1a(content));
 }
 
 // The formats a dictionary names, by prefix: the longer first where one begins another.
@@ -795,13 +799,13 @@ class FileStretches : public data::CsvText {
       held_ = 0;
     }
     start_ = offset;
-    if (fd_ >= 0 && !Fill(want, error)) return false;
+    if (!Fill(want, error)) return false;
     *bytes = std::string_view(buffer_.data(), held_);
     return true;
   }
   std::size_t Size() const override { return size_; }
   // The stamp of every byte read, as Stamp() gives it of the whole text.
-  std::string Stamp() const { return std::to_string(state_ % 1000000000000000ull); }
+  std::string Stamp() const { return StampOf(state_); }
 
  private:
   // Reads on until the buffer holds `want` bytes from `start_`, or the file ends.
