@@ -534,7 +534,7 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
   render::Rendered r;
   if (source.engine.Given() && how.summary.empty()) {
     // Computed where the cases are; drawn from the summary, or from the rows that came back.
-    sources::EngineSummary computed = sources::SummaryInEngine(source.engine, chart.chart);
+    sources::EngineSummary computed = sources::SummaryInEngine(source.engine, chart.chart, true);
     if (!computed.error.empty() || !computed.table.ok) {
       std::cerr << "error: "
                 << (computed.error.empty() ? shown + ":1: " + computed.table.error : computed.error)

@@ -242,6 +242,7 @@ struct Builder {
   std::vector<const RoleVar*> keys;
   std::string K;                     // the keys' names, for GROUP BY, PARTITION BY and USING
   const RoleVar* measure = nullptr;  // whose values are y; none for counts
+  const RoleVar* along = nullptr;    // whose values are x: a scatter's fit
 
   const SqlColumn* Find(const std::string& variable) const { return FindColumn(source, variable); }
   std::string Col(const std::string& variable) const {
@@ -253,6 +254,11 @@ struct Builder {
     return c != nullptr ? c->temporal : data::Temporal::kNone;
   }
   bool Run() const { return purpose == SqlPurpose::kRun; }
+  // A variable's values as doubles: a date's its seconds.
+  std::string Number(const std::string& variable) const {
+    const data::Temporal t = TemporalOf(variable);
+    return t != data::Temporal::kNone ? D.Epoch(Col(variable), t) : D.Double(Col(variable));
+  }
 
   // The valid cases: filter, positive weight, no missing value in any variable the chart uses;
   // each with its keys, its value y and its weight w.
@@ -270,13 +276,8 @@ struct Builder {
       }
       select += e + " AS " + D.Id(k->name) + ", ";
     }
-    if (measure == nullptr) {
-      select += "0.0 AS y, ";
-    } else if (const data::Temporal t = TemporalOf(measure->name); t != data::Temporal::kNone) {
-      select += D.Epoch(Col(measure->name), t) + " AS y, ";
-    } else {
-      select += D.Double(Col(measure->name)) + " AS y, ";
-    }
+    if (along != nullptr) select += Number(along->name) + " AS x, ";
+    select += (measure == nullptr ? std::string("0.0") : Number(measure->name)) + " AS y, ";
     select += (source.weight.empty() ? std::string("1.0") : D.Double(Col(source.weight))) + " AS w";
     std::vector<std::string> where;
     if (!source.filter.empty()) {
@@ -307,6 +308,20 @@ struct Builder {
 
   std::string Keys(const std::string& after = ", ") const { return K.empty() ? "" : K + after; }
   std::string GroupBy() const { return K.empty() ? "" : "\nGROUP BY " + K; }
+  // The groups in the command's order of their values.
+  std::string OrderBy() const {
+    std::string order;
+    for (const RoleVar* k : keys) {
+      bool descending = false;
+      for (const CategoryOrder& o : chart.orders) {
+        if (EqualsNoCase(o.variable, k->name) && o.by == CategoryOrder::By::kValues) {
+          descending = !o.ascending;
+        }
+      }
+      order += (order.empty() ? "" : ", ") + D.Id(k->name) + (descending ? " DESC" : "");
+    }
+    return order.empty() ? "" : "\nORDER BY " + order;
+  }
 
   // The weighted percentile at (W + 1) p of each group (p in 0..100), as the local one: the
   // rows' aggregates (suffix s) and the final expression over them.
@@ -560,6 +575,99 @@ bool OneStatistic(Builder& b, const stats::Summary& s, const std::string& V, Pla
   return true;
 }
 
+// The roles a scatter's fit lines are drawn for, one line a subgroup.
+std::vector<const RoleVar*> FitRoles(const Chart& chart) {
+  std::vector<const RoleVar*> sub;
+  for (const RoleVar* k : chart.GroupingRoles()) {
+    if (k->role == "COLOR" || k->role == "STYLE" || k->role == "PANEL") sub.push_back(k);
+  }
+  return sub;
+}
+
+// The statement of a scatter's fit lines over b's groups: each group's weighted sums of its
+// pairs about its means, with the means' rounding taken out by the sums of deviations, as
+// here. Run, those sums come back (the line, its intervals and its range along x are worked out
+// here); printed, the line's columns.
+std::string FitStatement(const Builder& b) {
+  const std::string V = "(" + b.Valid(b.measure) + ") AS v";
+  std::string rows = V;
+  std::vector<Agg> aggs;
+  if (b.D.Windows()) {
+    const std::string mean = " " + b.D.Over(b.K) + " / sum(w) " + b.D.Over(b.K);
+    rows = "(SELECT v.*, sum(w * x)" + mean + " AS mx0, sum(w * y)" + mean + " AS my0\n  FROM " +
+           V + ") AS m";
+    aggs = {{"mx", "max(mx0)"},
+            {"my", "max(my0)"},
+            {"dx", "sum(w * (x - mx0))"},
+            {"dy", "sum(w * (y - my0))"},
+            {"cxx", "sum(w * (x - mx0) * (x - mx0))"},
+            {"cxy", "sum(w * (x - mx0) * (y - my0))"},
+            {"cyy", "sum(w * (y - my0) * (y - my0))"}};
+  } else {
+    auto sum = [&](const std::string& e) {
+      return "arraySum(arrayMap((a, e, f, m, n) -> f * " + e + ", xs, ys, ws, " +
+             b.D.Beside("mx", "xs") + ", " + b.D.Beside("my", "xs") + "))";
+    };
+    aggs = {{"xs", "groupArray(x)"},
+            {"ys", "groupArray(y)"},
+            {"ws", "groupArray(w)"},
+            {"mx", "sum(w * x) / sum(w)"},
+            {"my", "sum(w * y) / sum(w)"},
+            {"dx", sum("(a - m)")},
+            {"dy", sum("(e - n)")},
+            {"cxx", sum("(a - m) * (a - m)")},
+            {"cxy", sum("(a - m) * (e - n)")},
+            {"cyy", sum("(e - n) * (e - n)")}};
+  }
+  for (const Agg& a : std::initializer_list<Agg>{
+           {"xx", "sum(w * x * x)"}, {"xy", "sum(w * x * y)"}, {"lo", "min(x)"}, {"hi", "max(x)"}}) {
+    aggs.push_back(a);
+  }
+  std::vector<Agg> finals;
+  std::string having = "sw > 0";
+  if (b.Run()) {
+    for (const char* c : {"sw", "mx", "my", "dx", "dy", "cxx", "cxy", "cyy", "xx", "xy", "lo",
+                          "hi"}) {
+      std::string name = c;
+      std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+      finals.push_back({name, c});
+    }
+  } else {
+    const std::string mX = "(mx + dx / sw)", mY = "(my + dy / sw)";
+    const std::string sxx = "(cxx - dx * dx / sw)", sxy = "(cxy - dx * dy / sw)",
+                      syy = "(cyy - dy * dy / sw)";
+    switch (b.chart.fit) {
+      case Chart::FitMethod::kRegression:
+        finals = {{"INTERCEPT", mY + " - " + sxy + " / " + sxx + " * " + mX},
+                  {"SLOPE", sxy + " / " + sxx},
+                  {"RSQ", "CASE WHEN " + syy + " > 0 THEN " + sxy + " / " + sxx + " * (" + sxy +
+                              " / " + syy + ") ELSE 0 END"},
+                  {"N", "sw"}};
+        having = "sw > 2 AND " + sxx + " > 0";
+        break;
+      case Chart::FitMethod::kOrigin:
+        finals = {{"INTERCEPT", "0"},
+                  {"SLOPE", "xy / xx"},
+                  {"RSQ", "CASE WHEN " + syy + " > 0 THEN 1 - (" + syy + " + sw * " + mY + " * " +
+                              mY + " - xy * xy / xx) / " + syy + " ELSE 0 END"},
+                  {"N", "sw"}};
+        having = "sw > 1 AND xx > 0";
+        break;
+      default:
+        finals = {{"MEAN", mY}, {"N", "sw"}};
+        break;
+    }
+  }
+  std::string inner = "SELECT " + b.Keys() + "sum(w) AS sw";
+  for (const Agg& a : aggs) inner += ", " + a.expr + " AS " + a.name;
+  inner += "\nFROM " + rows + b.GroupBy();
+  std::string statement = "SELECT " + b.Keys();
+  for (std::size_t i = 0; i < finals.size(); ++i) {
+    statement += (i == 0 ? "" : ", ") + finals[i].expr + " AS " + b.D.Id(finals[i].name);
+  }
+  return statement + "\nFROM (" + inner + ") AS g\nWHERE " + having + b.OrderBy();
+}
+
 }  // namespace
 
 SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialect dialect,
@@ -571,24 +679,52 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
                             chart.element == Element::kArea ||
                             chart.element == Element::kStackBar || chart.element == Element::kPie;
   const bool histogram = chart.element == Element::kHistogram && purpose == SqlPurpose::kRun;
+  const bool scatter = chart.element == Element::kScatter;
+  if (scatter && chart.fit != Chart::FitMethod::kNone) {
+    const RoleVar* x = chart.Role("X1");
+    const RoleVar* y = chart.Role("Y");
+    if (chart.fit == Chart::FitMethod::kSmoother) {
+      out.error = "a smoother's line is worked out from the points";
+      return out;
+    }
+    if (x == nullptr || y == nullptr || x->builtin || y->builtin) {
+      out.error = "a fit line needs variables on X1 and Y";
+      return out;
+    }
+    const std::vector<const RoleVar*> sub = FitRoles(chart);
+    // The total line first, then one a subgroup, as the summary lists them.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0 && !(chart.fitTotal || sub.empty())) continue;
+      if (pass == 1 && (!chart.fitSubgroups || sub.empty())) continue;
+      Builder fb{chart, source, b.D, purpose, pass == 0 ? std::vector<const RoleVar*>{} : sub,
+                 "",    y,      x};
+      for (const RoleVar* k : fb.keys) fb.K += (fb.K.empty() ? "" : ", ") + fb.D.Id(k->name);
+      out.statements.push_back(FitStatement(fb));
+    }
+    out.ok = true;
+    return out;
+  }
   if (!oneStatistic && chart.element != Element::kBox && chart.element != Element::kErrorBar &&
-      !histogram) {
+      !histogram && !scatter) {
     out.error =
         chart.element == Element::kHistogram
             ? "a histogram's bins need its range first: `summary --engine` computes them in two "
               "statements"
             : "the SQL form is given for charts of one statistic a group (bars, lines, areas, "
-              "stacks, pies), boxes and error bars";
+              "stacks, pies), boxes, error bars and scatters";
     return out;
   }
   if (!chart.combined.empty()) {
     out.error = "combined sets have no SQL form here";
     return out;
   }
-  const stats::Summary statistic = chart.Statistic();
-  const RoleVar* measure = chart.Measure();
-  const bool values = !oneStatistic || (stats::NeedsValues(statistic.function) &&
-                                        measure != nullptr && !measure->builtin);
+  // A scatter's summary is the count of its points in each group.
+  const stats::Summary statistic =
+      scatter ? stats::Summary{stats::Function::kBuiltinCount, 0, 0} : chart.Statistic();
+  const RoleVar* measure = scatter ? nullptr : chart.Measure();
+  const bool values = (!oneStatistic && !scatter) ||
+                      (stats::NeedsValues(statistic.function) && measure != nullptr &&
+                       !measure->builtin);
   const data::Temporal temporal =
       values && measure != nullptr ? b.TemporalOf(measure->name) : data::Temporal::kNone;
   if (b.Run()) {
@@ -652,7 +788,7 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
            " + 1.5 * (" + q3 + " - " + q1 + ")) AND NOT " + extreme(y, q1, q3);
   };
   std::string statement;
-  if (oneStatistic) {
+  if (oneStatistic || scatter) {
     if (!OneStatistic(b, statistic, V, &plan, &out.error, &out.approximation)) return out;
     plan.finals.back().expr =
         dated(plan.finals.back().expr, stats::ValueKindOf(statistic.function));
@@ -742,29 +878,23 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
     }
     statement += "\nFROM (" + inner + ") AS g\nWHERE " + plan.having;
   }
-  if (!b.K.empty()) {
-    std::string order;
-    for (const RoleVar* k : b.keys) {
-      bool descending = false;
-      for (const CategoryOrder& o : chart.orders) {
-        if (EqualsNoCase(o.variable, k->name) && o.by == CategoryOrder::By::kValues) {
-          descending = !o.ascending;
-        }
-      }
-      order += (order.empty() ? "" : ", ") + b.D.Id(k->name) + (descending ? " DESC" : "");
-    }
-    statement += "\nORDER BY " + order;
-  }
-  out.statements.push_back(statement);
+  out.statements.push_back(statement + b.OrderBy());
   out.ok = true;
   return out;
+}
+
+std::optional<std::string> KeyCellOf(const SqlSource& source, std::string_view variable,
+                                     const std::string& value) {
+  return KeyCell(FindColumn(source, variable), value);
 }
 
 TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const SqlAnswer& answer) {
   TableResult out;
   const std::vector<const RoleVar*> keys = chart.GroupingRoles();
-  const RoleVar* measure = chart.Measure();
-  const stats::Summary statistic = chart.Statistic();
+  const bool scatter = chart.element == Element::kScatter;
+  const RoleVar* measure = scatter ? nullptr : chart.Measure();
+  const stats::Summary statistic =
+      scatter ? stats::Summary{stats::Function::kBuiltinCount, 0, 0} : chart.Statistic();
   const bool values =
       chart.element == Element::kBox || chart.element == Element::kErrorBar ||
       (stats::NeedsValues(statistic.function) && measure != nullptr && !measure->builtin);
@@ -849,6 +979,169 @@ TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const S
     }
     r.temporal.push_back(kind);
   }
+  return out;
+}
+
+bool FitsFromAnswer(const Chart& chart, const SqlSource& source,
+                    const std::vector<SqlAnswer>& answers, std::vector<FitSums>* out,
+                    std::string* error) {
+  const std::vector<const RoleVar*> sub = FitRoles(chart);
+  std::vector<std::size_t> widths;  // the key columns of each statement's answer
+  if (chart.fitTotal || sub.empty()) widths.push_back(0);
+  if (chart.fitSubgroups && !sub.empty()) widths.push_back(sub.size());
+  if (answers.size() != widths.size()) {
+    *error = "the engine answered " + std::to_string(answers.size()) + " statements where " +
+             std::to_string(widths.size()) + " were sent";
+    return false;
+  }
+  for (std::size_t a = 0; a < answers.size(); ++a) {
+    const std::size_t nk = widths[a];
+    for (const auto& row : answers[a]) {
+      if (row.size() != nk + 12) {
+        *error = "the engine answered a fit's sums of another shape";
+        return false;
+      }
+      FitSums f;
+      f.total = nk == 0;
+      bool keyed = true;
+      for (std::size_t k = 0; k < nk; ++k) {
+        std::optional<std::string> cell =
+            row[k] ? KeyCell(FindColumn(source, sub[k]->name), *row[k]) : std::nullopt;
+        keyed = keyed && cell.has_value();
+        f.keys.push_back(cell.value_or(""));
+      }
+      double v[12];
+      bool numbers = keyed;
+      for (std::size_t i = 0; i < 12 && numbers; ++i) {
+        numbers = row[nk + i] && data::ParseNumber(*row[nk + i], &v[i]);
+      }
+      if (!numbers) continue;
+      // The means as the window (or the sums) gave them, corrected by the deviations' sums.
+      const double n = v[0], dx = v[3], dy = v[4];
+      stats::PairMoments& m = f.moments;
+      m.n = n;
+      m.meanX = v[1] + dx / n;
+      m.meanY = v[2] + dy / n;
+      m.sxx = v[5] - dx * dx / n;
+      m.sxy = v[6] - dx * dy / n;
+      m.syy = v[7] - dy * dy / n;
+      m.sumXX = v[8];
+      m.sumXY = v[9];
+      f.lo = v[10];
+      f.hi = v[11];
+      out->push_back(std::move(f));
+    }
+  }
+  return true;
+}
+
+TableResult TableFromFits(const Chart& chart, const SqlSource& source,
+                          const std::vector<FitSums>& fits) {
+  TableResult out;
+  const std::vector<const RoleVar*> sub = FitRoles(chart);
+  Table& t = out.table;
+  const RoleVar* y = chart.Role("Y");
+  const SqlColumn* yc = y != nullptr ? FindColumn(source, y->name) : nullptr;
+  const Cells yCells{yc != nullptr ? yc->temporal : data::Temporal::kNone};
+  for (const RoleVar* k : sub) {
+    t.header.push_back(k->name);
+    const SqlColumn* c = FindColumn(source, k->name);
+    KeyColumn column;
+    column.variable = k->name;
+    column.temporal = c != nullptr ? c->temporal : data::Temporal::kNone;
+    t.keys.push_back(std::move(column));
+    t.temporal.push_back(t.keys.back().temporal);
+  }
+  const bool regression =
+      chart.fit == Chart::FitMethod::kRegression || chart.fit == Chart::FitMethod::kOrigin;
+  if (regression) {
+    for (const char* h : {"INTERCEPT", "SLOPE", "RSQ", "N"}) t.header.push_back(h);
+  } else {
+    for (const char* h : {"MEAN", "N"}) t.header.push_back(h);
+  }
+  t.temporal.resize(t.header.size(), data::Temporal::kNone);
+  if (!regression) t.temporal[sub.size()] = yCells.temporal;
+  for (const FitSums& f : fits) {
+    std::vector<std::string> cells = f.total ? std::vector<std::string>(sub.size()) : f.keys;
+    if (!f.total) {
+      for (std::size_t k = 0; k < sub.size(); ++k) {
+        std::vector<std::string>& levels = t.keys[k].levels;
+        if (std::find(levels.begin(), levels.end(), f.keys[k]) == levels.end()) {
+          levels.push_back(f.keys[k]);
+          t.keys[k].labels.push_back("");
+        }
+      }
+    }
+    if (regression) {
+      const auto line = stats::FitOf(f.moments, chart.fit == Chart::FitMethod::kRegression);
+      if (!line) continue;
+      for (double v : {line->intercept, line->slope, line->rSquared, line->n}) {
+        cells.push_back(Num(v));
+      }
+    } else {
+      if (f.moments.n <= 0) continue;
+      cells.push_back(yCells.Value(f.moments.meanY));
+      cells.push_back(Num(f.moments.n));
+    }
+    t.rows.push_back(std::move(cells));
+  }
+  out.ok = true;
+  return out;
+}
+
+namespace {
+
+// A scatter's builder: its points' x and y, its groups' keys.
+Builder ScatterBuilder(const Chart& chart, const SqlSource& source, Dialect dialect) {
+  Builder b{chart,  source, Dialect_{dialect}, SqlPurpose::kRun, chart.GroupingRoles(),
+            "",     chart.Role("Y"),  chart.Role("X1")};
+  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
+  return b;
+}
+
+bool HasPairs(const Chart& chart, SummaryStatements* out) {
+  const RoleVar* x = chart.Role("X1");
+  const RoleVar* y = chart.Role("Y");
+  if (chart.element == Element::kScatter && x != nullptr && y != nullptr && !x->builtin &&
+      !y->builtin) {
+    return true;
+  }
+  out->error = "a scatter's density needs variables on X1 and Y";
+  return false;
+}
+
+}  // namespace
+
+SummaryStatements ScatterRangeSql(const Chart& chart, const SqlSource& source, Dialect dialect) {
+  SummaryStatements out;
+  if (!HasPairs(chart, &out)) return out;
+  const Builder b = ScatterBuilder(chart, source, dialect);
+  out.statements.push_back("SELECT count(*) AS " + b.D.Id("N") + ", min(x) AS " + b.D.Id("XMIN") +
+                           ", max(x) AS " + b.D.Id("XMAX") + ", min(y) AS " + b.D.Id("YMIN") +
+                           ", max(y) AS " + b.D.Id("YMAX") + "\nFROM (" + b.Valid(b.measure) +
+                           ") AS v");
+  out.ok = true;
+  return out;
+}
+
+SummaryStatements ScatterDensitySql(const Chart& chart, const SqlSource& source, Dialect dialect,
+                                    const std::array<double, 4>& range) {
+  SummaryStatements out;
+  if (!HasPairs(chart, &out)) return out;
+  const Builder b = ScatterBuilder(chart, source, dialect);
+  const auto [xmin, xmax, ymin, ymax] = range;
+  // The bin of a value as the cases find it: whole widths from the least, the greatest in the
+  // last.
+  auto binOf = [&](const char* v, double lo, double hi) {
+    const double width = hi > lo ? (hi - lo) / kDensityBins : 1;
+    return "least(floor((" + std::string(v) + " - (" + Literal(lo) + ")) / " + Literal(width) +
+           "), " + std::to_string(kDensityBins - 1) + ")";
+  };
+  out.statements.push_back("SELECT " + b.Keys() + "bin_x, bin_y, count(*) AS n\nFROM (SELECT " +
+                           b.Keys() + binOf("x", xmin, xmax) + " AS bin_x, " +
+                           binOf("y", ymin, ymax) + " AS bin_y\n  FROM (" + b.Valid(b.measure) +
+                           ") AS v) AS b\nGROUP BY " + b.Keys() + "bin_x, bin_y");
+  out.ok = true;
   return out;
 }
 

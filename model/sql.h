@@ -4,6 +4,7 @@
 // table such an engine computed read back for drawing.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "model/chart.h"
 #include "model/table.h"
+#include "stats/elements.h"
 
 namespace kestgagv::model {
 
@@ -58,7 +60,33 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
 // The summary table from the answer to SummarySql's statements run for kRun: the same cells
 // SummaryTable writes from the cases. A cell is null where the engine answered NULL.
 using SqlAnswer = std::vector<std::vector<std::optional<std::string>>>;
+// A key as the engine answered it (run), as the cases' categories write it; none where a number
+// was asked for and none came.
+std::optional<std::string> KeyCellOf(const SqlSource& source, std::string_view variable,
+                                     const std::string& value);
 TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const SqlAnswer& answer);
+
+// A scatter's fit lines (regression, through the origin, mean) take a statement for the total
+// line and one for the subgroups' (those the chart draws, in that order): their answers, run,
+// are each group's sums, whence its line.
+struct FitSums {
+  bool total = false;
+  std::vector<std::string> keys;  // a subgroup's key cells
+  double lo = 0, hi = 0;          // the group's range along x
+  stats::PairMoments moments;
+};
+bool FitsFromAnswer(const Chart& chart, const SqlSource& source,
+                    const std::vector<SqlAnswer>& answers, std::vector<FitSums>* out,
+                    std::string* error);
+TableResult TableFromFits(const Chart& chart, const SqlSource& source,
+                          const std::vector<FitSums>& fits);
+
+// A scatter of more points than can be drawn one by one, drawn from an engine: the number of
+// its points and their range (N, XMIN, XMAX, YMIN, YMAX; dates in seconds), then their count in
+// each bin of the grid over that range (kDensityBins a side), by its groups (keys, BX, BY, N).
+SummaryStatements ScatterRangeSql(const Chart& chart, const SqlSource& source, Dialect dialect);
+SummaryStatements ScatterDensitySql(const Chart& chart, const SqlSource& source, Dialect dialect,
+                                    const std::array<double, 4>& range);
 
 // A histogram takes two statements: SummarySql's (for kRun) gives each group's range, weight,
 // mean and spread; this one, from that answer, the weight in each of its bins, the edges worked

@@ -40,6 +40,10 @@ struct TableResult {
 
 TableResult SummaryTable(const Chart& chart, const data::CaseStore& cases);
 
+// A scatter of more points than can be drawn one by one is drawn as their density in a grid of
+// this many bins a side, over the points' range.
+inline constexpr int kDensityBins = 40;
+
 // The shortest text that reads back to the same double, without an exponent where the plain
 // form is as readable ("100000", not "1e+05").
 std::string Num(double v);

@@ -1222,6 +1222,149 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
   return layers.size() == 1 ? layers[0] : json{{"layer", layers}};
 }
 
+// A scatter's points counted in the bins of a grid over their range, by group: the key fields
+// of a group and a bin's column and row, with the group's fields and the count.
+using DensityBins = std::map<std::pair<std::string, std::pair<int, int>>, std::pair<json, double>>;
+
+json PartFilter(const char* p) {
+  return json::array({{{"filter", std::string("datum.part == '") + p + "'"}}});
+}
+
+// The density layer of a scatter of more points than the limit: a rect a bin, coloured by its
+// count. `range`: the points' least and greatest x, then y.
+void AddDensity(Frame& f, DensityBins bins, std::size_t points, std::array<double, 4> range,
+                const std::string& xt, const std::string& yt, json& values, json& layers) {
+  f.notes->push_back(std::to_string(points) + " points are drawn as binned density");
+  const auto [xmin, xmax, ymin, ymax] = range;
+  constexpr int kBins = model::kDensityBins;
+  const double wx = xmax > xmin ? (xmax - xmin) / kBins : 1,
+               wy = ymax > ymin ? (ymax - ymin) / kBins : 1;
+  for (auto& [key, bin] : bins) {
+    json row = std::move(bin.first);
+    const auto [bx, by] = key.second;
+    row["part"] = "density";
+    row["x"] = xmin + bx * wx;
+    row["x2"] = xmin + (bx + 1) * wx;
+    row["y"] = ymin + by * wy;
+    row["y2"] = ymin + (by + 1) * wy;
+    row["count"] = bin.second;
+    values.push_back(std::move(row));
+  }
+  json rect = {{"x", Quantitative("x", xt)},
+               {"x2", {{"field", "x2"}}},
+               {"y", Quantitative("y", yt)},
+               {"y2", {{"field", "y2"}}},
+               {"color", Quantitative("count", "points")}};
+  layers.push_back(Layer(f, {{"type", "rect"}}, rect, PartFilter("density")));
+}
+
+// One fit line's rows, from its least to its greatest x: a regression's line with its
+// intervals, a mean's level with its interval, or a smoother's points.
+void AddFitRows(const model::Chart& chart, const json& base, double lo, double hi,
+                const std::optional<stats::Fit>& fit, const std::optional<stats::ErrorBar>& mean,
+                std::vector<std::pair<double, double>> line, json& values) {
+  if (chart.fit == model::Chart::FitMethod::kMean) {
+    if (!mean) return;
+    for (double px : {lo, hi}) {
+      json row = base;
+      row["part"] = "fit";
+      row["fx"] = px;
+      row["fy"] = mean->centre;
+      if (chart.fitMeanInterval) {
+        row["mlo"] = mean->low;
+        row["mhi"] = mean->high;
+      }
+      values.push_back(std::move(row));
+    }
+    return;
+  }
+  if (fit) {
+    for (int p = 0; p <= 24; ++p) {
+      const double px = lo + (hi - lo) * p / 24;
+      line.emplace_back(px, fit->Predict(px));
+    }
+  }
+  for (const auto& [px, py] : line) {
+    json row = base;
+    row["part"] = "fit";
+    row["fx"] = px;
+    row["fy"] = py;
+    if (fit && chart.fitMeanInterval) {
+      const double h = fit->MeanHalfWidth(px, chart.fitLevel);
+      row["mlo"] = py - h;
+      row["mhi"] = py + h;
+    }
+    if (fit && chart.fitIndividualInterval) {
+      const double h = fit->IndividualHalfWidth(px, chart.fitLevel);
+      row["ilo"] = py - h;
+      row["ihi"] = py + h;
+    }
+    values.push_back(std::move(row));
+  }
+}
+
+// The fit lines' layers: the total line in the ink of the axes, the subgroups' in their colours.
+void AddFitLayers(Frame& f, const std::vector<const Key*>& sub, const std::string& xt,
+                  const std::string& yt, json& layers) {
+  const model::Chart& chart = *f.chart;
+  json line = {{"x", Quantitative("fx", xt)},
+               {"y", Quantitative("fy", yt)},
+               {"detail", {{"field", "fit"}, {"type", "nominal"}}}};
+  json detail = json::array({{{"field", "fit"}, {"type", "nominal"}}});
+  for (const Key* k : sub) {
+    detail.push_back({{"field", k->field}, {"type", "nominal"}});
+  }
+  line["detail"] = detail;
+  // A total drawn through the colour scale would stand in its legend as one more (undefined)
+  // group.
+  const bool total = chart.fitTotal || sub.empty();
+  const bool subgroups = chart.fitSubgroups && !sub.empty();
+  for (const char* which : {"total", "subgroup"}) {
+    if (!(std::string(which) == "total" ? total : subgroups)) continue;
+    json enc = line;
+    const Key* color = f.KeyOf("COLOR");
+    if (std::string(which) == "subgroup" && color != nullptr)
+      enc["color"] = Nominal(*color, f.legend);
+    const json only = json::array(
+        {{{"filter", std::string("datum.part == 'fit' && datum.fit == '") + which + "'"}}});
+    if (chart.fitMeanInterval && chart.fit != model::Chart::FitMethod::kSmoother) {
+      // The interval of the mean: a band about the regression or mean line.
+      json band = enc;
+      band["y"] = Quantitative("mlo", yt);
+      band["y2"] = {{"field", "mhi"}};
+      json mark = {{"type", "area"}, {"opacity", 0.2}};
+      if (!band.contains("color")) mark["color"] = "#333";
+      layers.push_back(Layer(f, mark, band, only));
+    }
+    if (chart.fitIndividualInterval) {
+      for (const char* bound : {"ilo", "ihi"}) {
+        json edge = enc;
+        edge["y"] = Quantitative(bound, yt);
+        json mark = {{"type", "line"}, {"strokeDash", {4, 3}}, {"strokeWidth", 1}};
+        if (!edge.contains("color")) mark["color"] = "#333";
+        layers.push_back(Layer(f, mark, edge, only));
+      }
+    }
+    json mark = {{"type", "line"}, {"strokeWidth", 2}};
+    if (!enc.contains("color")) mark["color"] = "#333";
+    layers.push_back(Layer(f, mark, enc, only));
+  }
+}
+
+// Dates on either axis: their fields in milliseconds, drawn on time axes.
+void TimeFields(const Frame& f, data::Temporal xKind, data::Temporal yKind, json& values) {
+  for (json& row : values) {
+    for (const char* field : {"x", "x2", "fx", "y", "y2", "fy", "mlo", "mhi", "ilo", "ihi"}) {
+      const std::string_view name = field;
+      const bool along = name == "x" || name == "x2" || name == "fx";
+      const data::Temporal kind = along ? xKind : yKind;
+      if (kind == data::Temporal::kNone || !row.contains(field) || !row[field].is_number())
+        continue;
+      row[field] = f.Time(field, kind, row[field].get<double>());
+    }
+  }
+}
+
 // Scatters draw their cases: each valid case a point, with its colour, style, size and label;
 // beyond the point limit, the density of the points in a grid of bins.
 json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::string* error) {
@@ -1311,42 +1454,22 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
   if (colorScale != nullptr) point["color"] = Quantitative("colorValue", colorScale->name);
   if (const Key* style = f.KeyOf("STYLE")) point["shape"] = Nominal(*style, f.legend);
   if (size != nullptr && !size->builtin) point["size"] = Quantitative("size", size->name);
-  auto part = [](const char* p) {
-    return json::array({{{"filter", std::string("datum.part == '") + p + "'"}}});
-  };
   if (rows.size() > f.options.pointLimit) {
-    // The density of the points: a grid of 40 by 40 bins counted per group.
-    f.notes->push_back(std::to_string(rows.size()) + " points are drawn as binned density");
-    constexpr int kBins = 40;
+    // The density of the points: a grid of bins counted per group.
+    constexpr int kBins = model::kDensityBins;
     const double wx = xmax > xmin ? (xmax - xmin) / kBins : 1,
                  wy = ymax > ymin ? (ymax - ymin) / kBins : 1;
-    std::map<std::pair<std::string, std::pair<int, int>>, std::pair<json, double>> bins;
+    DensityBins bins;
     for (std::size_t i : rows) {
       const int bx = std::min(kBins - 1, static_cast<int>((xs.Values()[i] - xmin) / wx));
       const int by = std::min(kBins - 1, static_cast<int>((ys.Values()[i] - ymin) / wy));
       json row = json::object();
       keyFields(i, row);
       auto& bin = bins[{JsonText(row), {bx, by}}];
-      if (bin.first.is_null()) {
-        row["part"] = "density";
-        row["x"] = xmin + bx * wx;
-        row["x2"] = xmin + (bx + 1) * wx;
-        row["y"] = ymin + by * wy;
-        row["y2"] = ymin + (by + 1) * wy;
-        bin.first = row;
-      }
+      if (bin.first.is_null()) bin.first = std::move(row);
       bin.second += 1;
     }
-    for (auto& [key, bin] : bins) {
-      bin.first["count"] = bin.second;
-      values.push_back(bin.first);
-    }
-    json rect = {{"x", Quantitative("x", xt)},
-                 {"x2", {{"field", "x2"}}},
-                 {"y", Quantitative("y", yt)},
-                 {"y2", {{"field", "y2"}}},
-                 {"color", Quantitative("count", "points")}};
-    layers.push_back(Layer(f, {{"type", "rect"}}, rect, part("density")));
+    AddDensity(f, std::move(bins), rows.size(), {xmin, xmax, ymin, ymax}, xt, yt, values, layers);
   } else {
     for (std::size_t i : rows) {
       json row = {{"part", "point"}, {"x", xs.Values()[i]}, {"y", ys.Values()[i]}};
@@ -1363,13 +1486,13 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       values.push_back(std::move(row));
     }
     layers.push_back(
-        Layer(f, {{"type", "point"}, {"filled", true}, {"opacity", 0.7}}, point, part("point")));
+        Layer(f, {{"type", "point"}, {"filled", true}, {"opacity", 0.7}}, point, PartFilter("point")));
     if (labels) {
       json text = {{"x", Quantitative("x", xt)},
                    {"y", Quantitative("y", yt)},
                    {"text", {{"field", "label"}, {"type", "nominal"}}}};
       layers.push_back(Layer(f, {{"type", "text"}, {"dx", 6}, {"align", "left"}, {"fontSize", 9}},
-                             text, part("point")));
+                             text, PartFilter("point")));
     }
   }
   // Spikes from each point to where the command says.
@@ -1477,7 +1600,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       if (const Key* color = f.KeyOf("COLOR")) rule["color"] = Nominal(*color, f.legend);
     }
     layers.push_back(
-        Layer(f, {{"type", "rule"}, {"opacity", 0.4}, {"strokeWidth", 0.5}}, rule, part("spike")));
+        Layer(f, {{"type", "rule"}, {"opacity", 0.4}, {"strokeWidth", 0.5}}, rule, PartFilter("spike")));
   }
   if (dots && chart.fit != model::Chart::FitMethod::kNone) {
     f.notes->push_back("the fit line is not drawn: a scatter of X1 alone has no Y to fit");
@@ -1488,7 +1611,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
     for (const Key& k : f.keys) {
       if (k.role->role == "COLOR" || k.role->role == "STYLE") sub.push_back(&k);
     }
-    auto fitOf = [&](const std::vector<std::size_t>& members, json base) {
+    auto fitOf = [&](const std::vector<std::size_t>& members, const json& base) {
       std::vector<double> x, y, w;
       for (std::size_t i : members) {
         x.push_back(xs.Values()[i]);
@@ -1497,51 +1620,17 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       }
       if (x.size() < 2) return;
       const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
-      std::vector<std::pair<double, double>> line;
       std::optional<stats::Fit> fit;
+      std::optional<stats::ErrorBar> mean;
+      std::vector<std::pair<double, double>> line;
       if (chart.fit == model::Chart::FitMethod::kSmoother) {
         line = stats::Smooth(x, y, w, chart.kernel, chart.bandwidth);
       } else if (chart.fit == model::Chart::FitMethod::kMean) {
-        const auto m = stats::ErrorBarOf(y, w, stats::ErrorKind::kConfidence, chart.fitLevel);
-        if (m) {
-          for (double px : {*lo, *hi}) {
-            json row = base;
-            row["part"] = "fit";
-            row["fx"] = px;
-            row["fy"] = m->centre;
-            if (chart.fitMeanInterval) {
-              row["mlo"] = m->low;
-              row["mhi"] = m->high;
-            }
-            values.push_back(std::move(row));
-          }
-        }
+        mean = stats::ErrorBarOf(y, w, stats::ErrorKind::kConfidence, chart.fitLevel);
       } else {
         fit = stats::Regression(x, y, w, chart.fit == model::Chart::FitMethod::kRegression);
-        if (fit) {
-          for (int p = 0; p <= 24; ++p) {
-            const double px = *lo + (*hi - *lo) * p / 24;
-            line.emplace_back(px, fit->Predict(px));
-          }
-        }
       }
-      for (const auto& [px, py] : line) {
-        json row = base;
-        row["part"] = "fit";
-        row["fx"] = px;
-        row["fy"] = py;
-        if (fit && chart.fitMeanInterval) {
-          const double h = fit->MeanHalfWidth(px, chart.fitLevel);
-          row["mlo"] = py - h;
-          row["mhi"] = py + h;
-        }
-        if (fit && chart.fitIndividualInterval) {
-          const double h = fit->IndividualHalfWidth(px, chart.fitLevel);
-          row["ilo"] = py - h;
-          row["ihi"] = py + h;
-        }
-        values.push_back(std::move(row));
-      }
+      AddFitRows(chart, base, *lo, *hi, fit, mean, std::move(line), values);
     };
     if (chart.fitTotal || sub.empty()) fitOf(rows, {{"fit", "total"}});
     if (chart.fitSubgroups && !sub.empty()) {
@@ -1558,62 +1647,12 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       }
       for (auto& [k, m] : members) fitOf(m, bases[k]);
     }
-    json line = {{"x", Quantitative("fx", xt)},
-                 {"y", Quantitative("fy", yt)},
-                 {"detail", {{"field", "fit"}, {"type", "nominal"}}}};
-    json detail = json::array({{{"field", "fit"}, {"type", "nominal"}}});
-    for (const Key* k : sub) {
-      detail.push_back({{"field", k->field}, {"type", "nominal"}});
-    }
-    line["detail"] = detail;
-    // The total line in the ink of the axes, the subgroups' in their colours: a total drawn
-    // through the colour scale would stand in its legend as one more (undefined) group.
-    const bool total = chart.fitTotal || sub.empty();
-    const bool subgroups = chart.fitSubgroups && !sub.empty();
-    for (const char* which : {"total", "subgroup"}) {
-      if (!(std::string(which) == "total" ? total : subgroups)) continue;
-      json enc = line;
-      const Key* color = f.KeyOf("COLOR");
-      if (std::string(which) == "subgroup" && color != nullptr)
-        enc["color"] = Nominal(*color, f.legend);
-      const json only = json::array(
-          {{{"filter", std::string("datum.part == 'fit' && datum.fit == '") + which + "'"}}});
-      if (chart.fitMeanInterval && chart.fit != model::Chart::FitMethod::kSmoother) {
-        // The interval of the mean: a band about the regression or mean line.
-        json band = enc;
-        band["y"] = Quantitative("mlo", yt);
-        band["y2"] = {{"field", "mhi"}};
-        json mark = {{"type", "area"}, {"opacity", 0.2}};
-        if (!band.contains("color")) mark["color"] = "#333";
-        layers.push_back(Layer(f, mark, band, only));
-      }
-      if (chart.fitIndividualInterval) {
-        for (const char* bound : {"ilo", "ihi"}) {
-          json edge = enc;
-          edge["y"] = Quantitative(bound, yt);
-          json mark = {{"type", "line"}, {"strokeDash", {4, 3}}, {"strokeWidth", 1}};
-          if (!edge.contains("color")) mark["color"] = "#333";
-          layers.push_back(Layer(f, mark, edge, only));
-        }
-      }
-      json mark = {{"type", "line"}, {"strokeWidth", 2}};
-      if (!enc.contains("color")) mark["color"] = "#333";
-      layers.push_back(Layer(f, mark, enc, only));
-    }
+    AddFitLayers(f, sub, xt, yt, layers);
   }
   // Dates on either axis: their fields in milliseconds, drawn on time axes.
   const data::Temporal xKind = s.Find(xr->name)->temporal;
   const data::Temporal yKind = dots ? data::Temporal::kNone : s.Find(yr->name)->temporal;
-  for (json& row : values) {
-    for (const char* field : {"x", "x2", "fx", "y", "y2", "fy", "mlo", "mhi", "ilo", "ihi"}) {
-      const std::string_view name = field;
-      const bool along = name == "x" || name == "x2" || name == "fx";
-      const data::Temporal kind = along ? xKind : yKind;
-      if (kind == data::Temporal::kNone || !row.contains(field) || !row[field].is_number())
-        continue;
-      row[field] = f.Time(field, kind, row[field].get<double>());
-    }
-  }
+  TimeFields(f, xKind, yKind, values);
   *data = std::move(values);
   return {{"layer", layers}};
 }
@@ -1637,8 +1676,75 @@ void NoteMissing(const Frame& f, const data::CaseStore& store) {
 }
 
 // Draws from the cases, or from a summary table computed elsewhere (`given`).
+// A scatter from what an engine computed: its density and its fit lines, drawn as the cases
+// would draw them beyond the point limit.
+json ScatterDensityChart(Frame& f, const model::Table& counts, const ScatterDensity& d,
+                         json* data, std::string* error) {
+  const model::Chart& chart = *f.chart;
+  const model::RoleVar* xr = chart.Role("X1");
+  const model::RoleVar* yr = chart.Role("Y");
+  if (xr == nullptr || yr == nullptr || xr->builtin || yr->builtin) {
+    *error = "a scatter's density needs variables on X1 and Y";
+    return nullptr;
+  }
+  f.keys = KeysOf(chart, counts);
+  f.TitleKeys();
+  const std::string xt = f.Title(xr->name), yt = f.Title(yr->name);
+  // A group's cells as its rows' fields, as the cases' key fields are written.
+  auto fields = [&](const std::vector<std::string>& cells, const std::vector<const Key*>& keys) {
+    json row = json::object();
+    for (std::size_t k = 0; k < keys.size() && k < cells.size(); ++k) {
+      const auto shown = keys[k]->shown.find(cells[k]);
+      row[keys[k]->field] = shown == keys[k]->shown.end() ? cells[k] : shown->second;
+    }
+    return row;
+  };
+  std::vector<const Key*> all, sub;
+  for (const Key& k : f.keys) {
+    all.push_back(&k);
+    if (k.role->role == "COLOR" || k.role->role == "STYLE" || k.role->role == "PANEL") {
+      sub.push_back(&k);
+    }
+  }
+  json values = json::array();
+  json layers = json::array();
+  DensityBins bins;
+  for (const ScatterDensity::Bin& b : d.bins) {
+    json row = fields(b.keys, all);
+    auto& bin = bins[{JsonText(row), {b.bx, b.by}}];
+    if (bin.first.is_null()) bin.first = std::move(row);
+    bin.second += b.count;
+  }
+  AddDensity(f, std::move(bins), d.points, {d.xmin, d.xmax, d.ymin, d.ymax}, xt, yt, values,
+             layers);
+  if (chart.fit == model::Chart::FitMethod::kSmoother) {
+    f.notes->push_back("the smoother is not drawn over the density: it needs the points");
+  } else if (chart.fit != model::Chart::FitMethod::kNone) {
+    // A line a subgroup of colour, style and panel, each in its own panel.
+    for (const model::FitSums& s : d.fits) {
+      json base = s.total ? json::object() : fields(s.keys, sub);
+      base["fit"] = s.total ? "total" : "subgroup";
+      std::optional<stats::Fit> fit;
+      std::optional<stats::ErrorBar> mean;
+      if (chart.fit == model::Chart::FitMethod::kMean) {
+        if (s.moments.n > 1) {
+          mean = stats::ErrorBarFrom(s.moments.meanY, std::sqrt(s.moments.syy / (s.moments.n - 1)),
+                                     s.moments.n, stats::ErrorKind::kConfidence, chart.fitLevel);
+        }
+      } else {
+        fit = stats::FitOf(s.moments, chart.fit == model::Chart::FitMethod::kRegression);
+      }
+      AddFitRows(chart, base, s.lo, s.hi, fit, mean, {}, values);
+    }
+    AddFitLayers(f, sub, xt, yt, layers);
+  }
+  TimeFields(f, d.xTemporal, d.yTemporal, values);
+  *data = std::move(values);
+  return {{"layer", layers}};
+}
+
 Rendered Render(const Command& command, const data::CaseStore* cases, const model::Table* given,
-                const RenderOptions& options) {
+                const RenderOptions& options, const ScatterDensity* density = nullptr) {
   Rendered out;
   const model::ChartRead read = model::ReadChart(command);
   if (!read.ok) {
@@ -1693,15 +1799,16 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
   f.height = LengthOf(command, "YLENGTH", 3.0) * options.pixelsPerInch;
   if (f.horizontal) std::swap(f.width, f.height);
   if (chart.element == model::Element::kScatter) {
-    if (cases == nullptr) {
+    if (cases == nullptr && density == nullptr) {
       out.error = "a scatter is drawn from its cases, not from a summary";
       return out;
     }
     json data;
-    json marks = ScatterChart(f, *cases, &data, &out.error);
+    json marks = cases != nullptr ? ScatterChart(f, *cases, &data, &out.error)
+                                  : ScatterDensityChart(f, *given, *density, &data, &out.error);
     if (out.error.empty()) out.error = PanelFault(f);
     if (!out.error.empty()) return out;
-    NoteMissing(f, *cases);
+    if (cases != nullptr) NoteMissing(f, *cases);
     TimeAxes(f, marks);
     out.spec = Assemble(f, std::move(data), std::move(marks));
     out.spec["usermeta"] = {{"notes", out.notes}};
@@ -1771,6 +1878,11 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
 Rendered RenderSummary(const Command& command, const model::Table& table,
                        const RenderOptions& options) {
   return Render(command, nullptr, &table, options);
+}
+
+Rendered RenderScatterDensity(const Command& command, const model::Table& counts,
+                              const ScatterDensity& density, const RenderOptions& options) {
+  return Render(command, nullptr, &counts, options, &density);
 }
 
 }  // namespace kestgagv::render

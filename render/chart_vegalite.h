@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/case_store.h"
+#include "model/sql.h"
 #include "model/table.h"
 #include "syntaxcheck/command_reader.h"
 
@@ -35,5 +36,25 @@ Rendered RenderChart(const Command& command, const data::CaseStore& cases,
 // scatter, which draws its cases, cannot be.
 Rendered RenderSummary(const Command& command, const model::Table& table,
                        const RenderOptions& options = {});
+
+// A scatter of more points than the limit, summarised where its cases are: their number and
+// range, their count in each bin of the grid (model::kDensityBins a side) of each group, and
+// the sums of its fit lines.
+struct ScatterDensity {
+  std::size_t points = 0;
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  data::Temporal xTemporal = data::Temporal::kNone, yTemporal = data::Temporal::kNone;
+  struct Bin {
+    std::vector<std::string> keys;  // the chart's grouping variables' cells, in order
+    int bx = 0, by = 0;
+    double count = 0;
+  };
+  std::vector<Bin> bins;
+  std::vector<model::FitSums> fits;
+};
+
+// `counts`: the scatter's summary (its points' count in each group), for its keys.
+Rendered RenderScatterDensity(const Command& command, const model::Table& counts,
+                              const ScatterDensity& density, const RenderOptions& options = {});
 
 }  // namespace kestgagv::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/numbers.h"
 #include "host/strings.h"
 #include "sources/engines.h"
 
@@ -261,7 +262,8 @@ model::SqlSource SqlSourceOf(const Dataset& dataset, const std::string& table,
   return out;
 }
 
-EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart) {
+EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart,
+                              bool drawing) {
   EngineSummary out;
   auto fail = [&](const std::string& why) {
     out.error = why;
@@ -273,62 +275,167 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   if (source.table.empty()) return fail(ShownUrl(source.url) + ": --table names the table");
   EngineResult opened = OpenEngine(source.url);
   if (!opened.ok) return fail(opened.error);
-  DatasetResult dictionary = LoadFrom(*opened.engine, source, {}, false, nullptr);
+  Engine& engine = *opened.engine;
+  DatasetResult dictionary = LoadFrom(engine, source, {}, false, nullptr);
   if (!dictionary.ok) return fail(dictionary.error);
   model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
   sql.approximate = source.approximate;
+  const model::Dialect dialect = DialectOf(source.url);
+  // Each statement's answer, its bytes and rows counted; none, with out.error, where refused.
+  std::size_t rows = 0;
+  auto run = [&](const model::SummaryStatements& statements) {
+    std::vector<model::SqlAnswer> answers;
+    for (const std::string& statement : statements.statements) {
+      EngineAnswer answer = engine.Query(statement);
+      if (!answer.ok) {
+        out.error = where + ": " + engine.Name() + " refused: " + answer.error +
+                    "\nthe statement:\n" + statement + ";\n";
+        return std::optional<std::vector<model::SqlAnswer>>();
+      }
+      out.bytes += answer.bytes;
+      rows += answer.rows.size();
+      answers.push_back(std::move(answer.rows));
+    }
+    return std::optional(std::move(answers));
+  };
+  auto pushed = [&](const std::string& extra = "") {
+    out.pushed = true;
+    out.note = source.table + ": summarised in " + engine.Name() + ", " + std::to_string(rows) +
+               " rows (" + std::to_string(out.bytes) + " bytes) sent back" + extra;
+    return std::move(out);
+  };
+  const bool scatter = chart.element == model::Element::kScatter;
+  const bool dots = chart.Role("Y") == nullptr;
+  if (scatter && drawing && !dots) {
+    // The points, where they are few enough to be drawn one by one; else their density.
+    const model::SummaryStatements range = model::ScatterRangeSql(chart, sql, dialect);
+    if (!range.ok) return fail(where + ": " + range.error);
+    const auto ranged = run(range);
+    if (!ranged) return out;
+    const model::SqlAnswer& r = ranged->front();
+    double n = 0;
+    std::array<double, 4> box{};
+    if (r.size() != 1 || r[0].size() != 5 || !r[0][0] || !data::ParseNumber(*r[0][0], &n)) {
+      return fail(where + ": " + engine.Name() + " answered a range of another shape");
+    }
+    if (n > static_cast<double>(render::RenderOptions{}.pointLimit)) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (!r[0][i + 1] || !data::ParseNumber(*r[0][i + 1], &box[i])) {
+          return fail(where + ": " + engine.Name() + " answered a range of another shape");
+        }
+      }
+      model::Chart counted = chart;
+      counted.fit = model::Chart::FitMethod::kNone;
+      const model::SummaryStatements counts =
+          model::SummarySql(counted, sql, dialect, model::SqlPurpose::kRun);
+      const model::SummaryStatements bins = model::ScatterDensitySql(chart, sql, dialect, box);
+      model::SummaryStatements fits;
+      const bool fitted = chart.fit != model::Chart::FitMethod::kNone &&
+                          chart.fit != model::Chart::FitMethod::kSmoother;
+      if (fitted) fits = model::SummarySql(chart, sql, dialect, model::SqlPurpose::kRun);
+      for (const model::SummaryStatements* s : {&counts, &bins}) {
+        if (!s->ok) return fail(where + ": " + s->error);
+      }
+      if (fitted && !fits.ok) return fail(where + ": " + fits.error);
+      const auto counted_ = run(counts);
+      if (!counted_) return out;
+      const auto binned = run(bins);
+      if (!binned) return out;
+      const auto summed = fitted ? run(fits) : std::optional(std::vector<model::SqlAnswer>{});
+      if (!summed) return out;
+      out.table = model::TableFromAnswer(counted, sql, counted_->front());
+      if (!out.table.ok) return fail(where + ": " + out.table.error);
+      render::ScatterDensity d;
+      d.points = static_cast<std::size_t>(n);
+      d.xmin = box[0];
+      d.xmax = box[1];
+      d.ymin = box[2];
+      d.ymax = box[3];
+      for (const auto& [role, temporal] :
+           {std::pair{"X1", &d.xTemporal}, std::pair{"Y", &d.yTemporal}}) {
+        for (const model::SqlColumn& c : sql.columns) {
+          if (EqualsNoCase(c.variable, chart.Role(role)->name)) *temporal = c.temporal;
+        }
+      }
+      const std::vector<const model::RoleVar*> keys = chart.GroupingRoles();
+      for (const auto& row : binned->front()) {
+        if (row.size() != keys.size() + 3) {
+          return fail(where + ": " + engine.Name() + " answered bins of another shape");
+        }
+        render::ScatterDensity::Bin bin;
+        double bx = 0, by = 0;
+        bool ok = row[keys.size()] && row[keys.size() + 1] && row[keys.size() + 2] &&
+                  data::ParseNumber(*row[keys.size()], &bx) &&
+                  data::ParseNumber(*row[keys.size() + 1], &by) &&
+                  data::ParseNumber(*row[keys.size() + 2], &bin.count);
+        for (std::size_t k = 0; ok && k < keys.size(); ++k) {
+          const std::optional<std::string> cell =
+              row[k] ? model::KeyCellOf(sql, keys[k]->name, *row[k]) : std::nullopt;
+          ok = cell.has_value();
+          if (ok) bin.keys.push_back(*cell);
+        }
+        if (!ok) return fail(where + ": " + engine.Name() + " answered bins of another shape");
+        bin.bx = static_cast<int>(bx);
+        bin.by = static_cast<int>(by);
+        d.bins.push_back(std::move(bin));
+      }
+      std::string error;
+      if (fitted && !model::FitsFromAnswer(chart, sql, *summed, &d.fits, &error)) {
+        return fail(where + ": " + error);
+      }
+      out.density = std::move(d);
+      return pushed(" (" + std::to_string(static_cast<long long>(n)) +
+                    " points, drawn as their density)");
+    }
+  }
   const model::SummaryStatements statements =
-      model::SummarySql(chart, sql, DialectOf(source.url), model::SqlPurpose::kRun);
+      scatter && drawing ? model::SummaryStatements{}
+                         : model::SummarySql(chart, sql, dialect, model::SqlPurpose::kRun);
   const std::string approximation =
       statements.approximation.empty() ? "" : " (" + statements.approximation + ")";
   if (statements.ok) {
-    const EngineAnswer answer = opened.engine->Query(statements.statements.front());
-    if (!answer.ok) {
-      return fail(where + ": " + opened.engine->Name() + " refused: " + answer.error +
-                  "\nthe statement:\n" + statements.Text());
-    }
-    out.bytes = answer.bytes;
+    const auto answers = run(statements);
+    if (!answers) return out;
     if (chart.element == model::Element::kHistogram) {
       // The bins, from each group's range.
       const model::SummaryStatements bins =
-          model::HistogramBinsSql(chart, sql, DialectOf(source.url), answer.rows);
+          model::HistogramBinsSql(chart, sql, dialect, answers->front());
       if (!bins.ok) return fail(where + ": " + bins.error);
-      const EngineAnswer counts = opened.engine->Query(bins.statements.front());
-      if (!counts.ok) {
-        return fail(where + ": " + opened.engine->Name() + " refused: " + counts.error +
-                    "\nthe statement:\n" + bins.Text());
+      const auto counts = run(bins);
+      if (!counts) return out;
+      out.table = model::TableFromHistogram(chart, sql, answers->front(), counts->front());
+    } else if (scatter && chart.fit != model::Chart::FitMethod::kNone) {
+      std::vector<model::FitSums> fits;
+      std::string error;
+      if (!model::FitsFromAnswer(chart, sql, *answers, &fits, &error)) {
+        return fail(where + ": " + error);
       }
-      out.bytes += counts.bytes;
-      out.table = model::TableFromHistogram(chart, sql, answer.rows, counts.rows);
-      if (!out.table.ok) return fail(where + ": " + out.table.error);
-      out.pushed = true;
-      out.note = source.table + ": summarised in " + opened.engine->Name() + ", " +
-                 std::to_string(answer.rows.size() + counts.rows.size()) + " rows (" +
-                 std::to_string(out.bytes) + " bytes) sent back";
-      return out;
+      out.table = model::TableFromFits(chart, sql, fits);
+    } else {
+      out.table = model::TableFromAnswer(chart, sql, answers->front());
     }
-    out.table = model::TableFromAnswer(chart, sql, answer.rows);
     if (!out.table.ok) return fail(where + ": " + out.table.error);
-    out.pushed = true;
-    out.note = source.table + ": summarised in " + opened.engine->Name() + ", " +
-               std::to_string(answer.rows.size()) + " rows (" + std::to_string(answer.bytes) +
-               " bytes) sent back" + approximation;
-    return out;
+    return pushed(approximation);
   }
   // The distinct rows of the chart's columns, summarised here as the cases would be.
   LoadOptions load;
   load.stamp = false;
   load.columns = &variables;
-  DatasetResult cases = LoadFrom(*opened.engine, source, load, true, &out.bytes);
+  std::size_t bytes = 0;
+  DatasetResult cases = LoadFrom(engine, source, load, true, &bytes);
   if (!cases.ok) return fail(cases.error);
+  out.bytes += bytes;
+  const std::string why = scatter && drawing ? "points few enough to draw one by one"
+                                             : statements.error;
   out.note = source.table + ": the distinct rows of the chart's columns (" +
-             std::to_string(out.bytes) + " bytes) summarised here (" + statements.error + ")";
+             std::to_string(out.bytes) + " bytes) summarised here (" + why + ")";
   out.cases = std::move(cases.dataset.cases);
   out.table = model::SummaryTable(chart, *out.cases);
   return out;
 }
 
 render::Rendered EngineSummary::Draw(const Command& command) const {
+  if (density) return render::RenderScatterDensity(command, table.table, *density);
   return pushed ? render::RenderSummary(command, table.table)
                 : render::RenderChart(command, *cases);
 }

@@ -82,7 +82,8 @@ model::SqlSource SqlSourceOf(const Dataset& dataset, const std::string& table,
                              const std::vector<std::string>& variables);
 
 // A chart's summary table from an engine's table. Where the engine can compute it (one
-// statistic a group, boxes, error bars), only the summary travels; otherwise the distinct rows
+// statistic a group, boxes, error bars, histograms, scatters' counts and fit lines, their
+// density), only the summary travels; otherwise the distinct rows
 // of the chart's columns with their counts, summarised here. `pushed` says which.
 struct EngineSummary {
   std::string error;  // the engine's, or its table's; the chart's own are in `table`
@@ -91,10 +92,15 @@ struct EngineSummary {
   std::size_t bytes = 0;                   // what the engine sent back
   std::unique_ptr<data::CaseStore> cases;  // when not pushed: for drawing what needs cases
   std::string note;                        // where it was computed, and what came back
+  // A scatter of more points than are drawn one by one: their density, computed there.
+  std::optional<render::ScatterDensity> density;
   // The chart of `command`: from the summary, or from the rows that came back.
   render::Rendered Draw(const Command& command) const;
 };
-EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart);
+// `drawing`: the summary is for drawing the chart, not for printing its table: a scatter then
+// needs its points, or their density where they are more than are drawn one by one.
+EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart,
+                              bool drawing = false);
 
 // The dataset of a file, of an engine's table, or the bundled sample (no path, no engine).
 DatasetResult LoadSource(const std::string& path, const EngineTable& engine,

@@ -260,65 +260,85 @@ class Sum {
 
 }  // namespace
 
-std::optional<Fit> Regression(std::span<const double> x, std::span<const double> y,
-                              std::span<const double> w, bool constant) {
+std::optional<Fit> FitOf(const PairMoments& m, bool constant, std::optional<double> sse) {
   Fit f;
   f.constant = constant;
+  f.n = m.n;
+  f.df = f.n - (constant ? 2 : 1);
+  if (f.df <= 0) return std::nullopt;
+  f.meanX = m.meanX;
+  f.sxx = m.sxx;
+  f.sumXX = m.sumXX;
+  if (constant) {
+    if (f.sxx <= 0) return std::nullopt;
+    f.slope = m.sxy / f.sxx;
+    f.intercept = m.meanY - f.slope * f.meanX;
+  } else {
+    if (f.sumXX <= 0) return std::nullopt;
+    f.slope = m.sumXY / f.sumXX;
+  }
+  if (!sse) {
+    sse = constant ? m.syy - m.sxy * f.slope
+                   : m.syy + m.n * m.meanY * m.meanY - m.sumXY * f.slope;
+  }
+  f.s = std::sqrt(std::max(0.0, *sse) / f.df);
+  // With a constant, R-squared is sxy^2 / (sxx syy): the same as 1 - sse / syy, without its
+  // cancellation when the fit explains little.
+  if (m.syy <= 0) {
+    f.rSquared = 0;
+  } else if (constant) {
+    f.rSquared = m.sxy / f.sxx * (m.sxy / m.syy);
+  } else {
+    f.rSquared = 1 - *sse / m.syy;
+  }
+  return f;
+}
+
+std::optional<Fit> Regression(std::span<const double> x, std::span<const double> y,
+                              std::span<const double> w, bool constant) {
+  PairMoments m;
   Sum sw, sx, sy;
   for (std::size_t i = 0; i < x.size(); ++i) {
     sw.Add(w[i]);
     sx.Add(w[i] * x[i]);
     sy.Add(w[i] * y[i]);
   }
-  f.n = sw.Value();
-  f.df = f.n - (constant ? 2 : 1);
-  if (f.df <= 0) return std::nullopt;
+  m.n = sw.Value();
+  if (m.n - (constant ? 2 : 1) <= 0) return std::nullopt;
   // The means, then a second pass that takes out what their rounding left.
-  f.meanX = sx.Value() / f.n;
-  double meanY = sy.Value() / f.n;
+  m.meanX = sx.Value() / m.n;
+  m.meanY = sy.Value() / m.n;
   Sum rx, ry;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    rx.Add(w[i] * (x[i] - f.meanX));
-    ry.Add(w[i] * (y[i] - meanY));
+    rx.Add(w[i] * (x[i] - m.meanX));
+    ry.Add(w[i] * (y[i] - m.meanY));
   }
-  f.meanX += rx.Value() / f.n;
-  meanY += ry.Value() / f.n;
-  Sum sxx, sxy, syy, sumXX, sxyRaw;
+  m.meanX += rx.Value() / m.n;
+  m.meanY += ry.Value() / m.n;
+  Sum sxx, sxy, syy, sumXX, sumXY;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const double dx = x[i] - f.meanX, dy = y[i] - meanY;
+    const double dx = x[i] - m.meanX, dy = y[i] - m.meanY;
     sxx.Add(w[i] * dx * dx);
     sxy.Add(w[i] * dx * dy);
     syy.Add(w[i] * dy * dy);
     sumXX.Add(w[i] * x[i] * x[i]);
-    sxyRaw.Add(w[i] * x[i] * y[i]);
+    sumXY.Add(w[i] * x[i] * y[i]);
   }
-  f.sxx = sxx.Value();
-  f.sumXX = sumXX.Value();
-  if (constant) {
-    if (f.sxx <= 0) return std::nullopt;
-    f.slope = sxy.Value() / f.sxx;
-    f.intercept = meanY - f.slope * f.meanX;
-  } else {
-    if (f.sumXX <= 0) return std::nullopt;
-    f.slope = sxyRaw.Value() / f.sumXX;
-  }
+  m.sxx = sxx.Value();
+  m.sxy = sxy.Value();
+  m.syy = syy.Value();
+  m.sumXX = sumXX.Value();
+  m.sumXY = sumXY.Value();
+  const std::optional<Fit> line = FitOf(m, constant, 0.0);
+  if (!line) return line;
   // Residuals about the means: y - (a + b x) would cancel two large numbers per case.
   Sum sse;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const double r = constant ? (y[i] - meanY) - f.slope * (x[i] - f.meanX) : y[i] - f.slope * x[i];
+    const double r = constant ? (y[i] - m.meanY) - line->slope * (x[i] - m.meanX)
+                              : y[i] - line->slope * x[i];
     sse.Add(w[i] * r * r);
   }
-  f.s = std::sqrt(sse.Value() / f.df);
-  // With a constant, R-squared is sxy^2 / (sxx syy): the same as 1 - sse / syy, without its
-  // cancellation when the fit explains little.
-  if (syy.Value() <= 0) {
-    f.rSquared = 0;
-  } else if (constant) {
-    f.rSquared = sxy.Value() / f.sxx * (sxy.Value() / syy.Value());
-  } else {
-    f.rSquared = 1 - sse.Value() / syy.Value();
-  }
-  return f;
+  return FitOf(m, constant, sse.Value());
 }
 
 std::vector<std::pair<double, double>> Smooth(std::span<const double> x, std::span<const double> y,

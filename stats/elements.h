@@ -85,6 +85,17 @@ struct Fit {
 std::optional<Fit> Regression(std::span<const double> x, std::span<const double> y,
                               std::span<const double> w, bool constant);
 
+// A group's weighted sums of pairs, about its means: all a least-squares line needs, and what an
+// engine computes where the cases are.
+struct PairMoments {
+  double n = 0, meanX = 0, meanY = 0;
+  double sxx = 0, sxy = 0, syy = 0;  // about the means
+  double sumXX = 0, sumXY = 0;       // raw, for a line through the origin
+};
+// The line from its sums; `sse`, the residuals' sum of squares where they were summed one by one
+// (else it comes from the sums).
+std::optional<Fit> FitOf(const PairMoments& m, bool constant, std::optional<double> sse = {});
+
 enum class Kernel { kNormal, kEpanechnikov, kUniform };
 
 // A local (kernel-weighted) mean of y over a grid of `points` x values across the range, with a

@@ -498,7 +498,7 @@ TEST(SqlGolden, EveryDialectWritesItsGoldenStatements) {
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 8 * 7);
+  EXPECT_EQ(compared, 10 * 7);
 }
 
 }  // namespace

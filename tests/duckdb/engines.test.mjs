@@ -24,9 +24,13 @@ before(async () => {
   // Whole weights on a copy of cars, with a filter that leaves some out.
   await duck.run(`COPY (SELECT *, 1 + (row_number() OVER () % 3) AS wt, CASE WHEN row_number() OVER () % 7 = 0 THEN 0 ELSE 1 END AS keep
                    FROM read_csv_auto('${join(folder, 'cars.csv')}')) TO '${join(folder, 'carsw.csv')}' (HEADER)`);
+  // More points than a scatter draws one by one: a cloud in three groups, with dates.
+  await duck.run(`COPY (SELECT (i * 7919 % 1000) / 10.0 AS x, sin(i) * 50 + (i % 100) * (1 + i % 3) AS y,
+                   ['a', 'b', 'c'][1 + i % 3] AS g, DATE '2000-01-01' + CAST(i % 3650 AS INTEGER) AS day
+                   FROM range(30000) AS t(i)) TO '${join(folder, 'cloud.csv')}' (HEADER)`);
   pg = await startPostgres(folder);
   ch = await startClickhouse(folder);
-  for (const name of ['penguins', 'cars', 'carsw']) {
+  for (const name of ['penguins', 'cars', 'carsw', 'cloud']) {
     await loadTable(duck, { pg, ch }, name, join(folder, name + '.csv'), folder);
   }
 });
@@ -94,13 +98,23 @@ const CHARTS = [
   ['cars', 'boxes of dates', 'box', 'drag Origin x1; drag Year y; ok', true],
   ['cars', 'a histogram of dates', 'histogram', 'drag Year x1; ok', true],
   ['penguins', 'histograms in panels', 'histogram', 'drag Beak_Length__mm_ x1; drag Species panel; ok', true],
-  ['cars', 'scatter points', 'scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok', false],
+  ['cars', 'scatter points', 'scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok', true],
+  // Fit lines from the groups' sums: as commands, the total line and one a colour.
+  ['cars', 'regression lines', null, fitted('Horsepower', 'Miles_per_Gallon', 'REGRESSION LINEAR INTERVAL(95.0) = MEAN LINE = TOTAL MEFFECT'), true],
+  ['cars', 'lines through the origin', null, fitted('Weight_in_lbs', 'Acceleration', 'ORIGIN LINE = MEFFECT'), true],
+  ['cars', 'mean lines over dates', null, fitted('Year', 'Horsepower', 'MEAN INTERVAL(95.0) LINE = TOTAL MEFFECT'), true],
+  ['cars', 'a smoother', null, fitted('Horsepower', 'Miles_per_Gallon', 'LLR EPANECHNIKOV BANDWIDTH = FAST X1MULTIPLIER = 1.00 LINE = TOTAL'), false],
 ];
+
+function fitted(x, y, method) {
+  return `IGRAPH /VIEWNAME='散点图' /X1 = VAR(${x}) TYPE = SCALE /Y = VAR(${y}) TYPE = SCALE /COLOR = VAR(Origin) TYPE = CATEGORICAL ` +
+    `/COORDINATE = VERTICAL /FITLINE METHOD = ${method} SPIKE=OFF /CATORDER VAR(Origin) (ASCENDING VALUES OMITEMPTY) /SCATTER COINCIDENT = NONE.\n`;
+}
 
 test('every chart of penguins and cars: the same table from PostgreSQL, ClickHouse and the CSV', () => {
   for (const [table, what, dialog, script, pushed] of CHARTS) {
     const file = join(folder, 'chart.sps');
-    writeFileSync(file, command(dialog, script, table + '.csv'));
+    writeFileSync(file, dialog ? command(dialog, script, table + '.csv') : script);
     const local = run(['summary', file, '--data', join(folder, table + '.csv')]);
     assert.equal(local.status, 0, `${what}: ${local.err}`);
     assert.ok(local.out.trim().split('\n').length > 2, `${what}: rows\n${local.out}`);
@@ -115,11 +129,12 @@ test('every chart of penguins and cars: the same table from PostgreSQL, ClickHou
 
 test('the statements printed for PostgreSQL and ClickHouse, run there, give the same tables', async () => {
   const unquote = (text) => text.trim().split('\n').map((l) => l.split(',').map((c) => c.replace(/^"(.*)"$/, '$1')).join(',')).join('\n');
-  const printed = CHARTS.filter(([table, , dialog, , pushed]) => pushed && table === 'penguins' &&
+  // Of the fit lines, one statement (the total line is a second).
+  const printed = CHARTS.filter(([table, , dialog, script, pushed]) => pushed && (table === 'penguins' || (!dialog && !script.includes('TOTAL'))) &&
     !['error-bar', 'histogram', 'frequency-polygon'].includes(dialog));  // printed: mean, SD and N; bins need two statements
   for (const [table, what, dialog, script] of printed) {
     const file = join(folder, 'printed.sps');
-    writeFileSync(file, command(dialog, script, table + '.csv'));
+    writeFileSync(file, dialog ? command(dialog, script, table + '.csv') : script);
     const local = run(['summary', file, '--data', join(folder, table + '.csv')]).out;
     for (const [dialect, url] of [['postgresql', pg.url], ['clickhouse', ch.url]]) {
       const sql = run(['render', file, '--sql', '--dialect', dialect, '--engine', url, '--table', table]);
@@ -130,6 +145,59 @@ test('the statements printed for PostgreSQL and ClickHouse, run there, give the 
       assertSameTable(unquote(answer), local, `${what}, printed for ${dialect}`);
     }
   }
+});
+
+// Numbers within 1e-9 relative, the rest equal: sums in another order.
+function assertNear(actual, expected, path = '') {
+  if (typeof expected === 'number' && typeof actual === 'number') {
+    assert.ok(Math.abs(actual - expected) <= 1e-9 * Math.max(1, Math.abs(expected)), `${path}: ${actual} vs ${expected}`);
+  } else if (expected && typeof expected === 'object') {
+    assert.equal(typeof actual, 'object', path);
+    assert.deepEqual(Object.keys(actual ?? {}).sort(), Object.keys(expected).sort(), path);
+    for (const k of Object.keys(expected)) assertNear(actual[k], expected[k], `${path}.${k}`);
+  } else {
+    assert.equal(actual, expected, path);
+  }
+}
+
+test('a scatter of more points than are drawn one by one: density bins and fit lines computed in the engine', () => {
+  const scatters = [
+    ['regression lines by group', 'x', 'y', '/FITLINE METHOD = REGRESSION LINEAR INTERVAL(95.0) = MEAN INDIVIDUAL LINE = TOTAL MEFFECT SPIKE=OFF '],
+    ['dates along x, a mean line', 'day', 'y', '/FITLINE METHOD = MEAN INTERVAL(95.0) LINE = TOTAL SPIKE=OFF '],
+    ['no line', 'x', 'y', ''],
+  ];
+  for (const [what, x, y, fit] of scatters) {
+    const file = join(folder, 'cloud.sps');
+    writeFileSync(file, `IGRAPH /VIEWNAME='散点图' /X1 = VAR(${x}) TYPE = SCALE /Y = VAR(${y}) TYPE = SCALE /COLOR = VAR(g) TYPE = CATEGORICAL ` +
+      `/COORDINATE = VERTICAL ${fit}/CATORDER VAR(g) (ASCENDING VALUES OMITEMPTY) /SCATTER COINCIDENT = NONE.\n`);
+    const local = run(['render', file, '--data', join(folder, 'cloud.csv')]);
+    assert.equal(local.status, 0, local.err);
+    assert.match(local.err, /30000 points are drawn as binned density/);
+    const expected = JSON.parse(local.out);
+    const marks = expected.data.values;
+    assert.ok(marks.some((r) => r.part === 'density') && (fit === '' || marks.some((r) => r.part === 'fit')), what);
+    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+      const drawn = run(['render', file, '--engine', url, '--table', 'cloud']);
+      assert.equal(drawn.status, 0, `${what} in ${engine}: ${drawn.err}`);
+      assert.match(drawn.err, new RegExp(`summarised in ${engine}, \\d+ rows \\((\\d+) bytes\\) sent back \\(30000 points, drawn as their density\\)`));
+      // The bins came back, not the cases (1.1 MB as CSV).
+      const bytes = Number(drawn.err.match(/\((\d+) bytes\)/)[1]);
+      assert.ok(bytes < 200000, `${what} in ${engine}: ${bytes} bytes`);
+      const spec = JSON.parse(drawn.out);
+      assertNear(spec.data, expected.data, `${what} in ${engine}`);
+      assert.deepEqual(spec.layer, expected.layer);
+    }
+  }
+  // Few points come back as rows, drawn one by one as from the file.
+  const file = join(folder, 'few.sps');
+  writeFileSync(file, command('scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok', 'cars.csv'));
+  const local = JSON.parse(run(['render', file, '--data', join(folder, 'cars.csv')]).out);
+  const drawn = run(['render', file, '--engine', ch.url, '--table', 'cars']);
+  assert.match(drawn.err, /distinct rows .* \(points few enough to draw one by one\)/);
+  // The same points (the rows come back in the engine's order).
+  const sorted = (values) => values.map((v) => JSON.stringify(v)).sort();
+  assert.deepEqual(sorted(JSON.parse(drawn.out).data.values), sorted(local.data.values));
+  assert.equal(local.data.values.filter((v) => v.part === 'point').length, 392);
 });
 
 test('weight and filter columns count as a dictionary\'s do', () => {
