@@ -619,15 +619,17 @@ std::string FitStatement(const Builder& b) {
             {"cxy", sum("(a - m) * (e - n)")},
             {"cyy", sum("(e - n) * (e - n)")}};
   }
-  for (const Agg& a : std::initializer_list<Agg>{
-           {"xx", "sum(w * x * x)"}, {"xy", "sum(w * x * y)"}, {"lo", "min(x)"}, {"hi", "max(x)"}}) {
+  for (const Agg& a : std::initializer_list<Agg>{{"xx", "sum(w * x * x)"},
+                                                 {"xy", "sum(w * x * y)"},
+                                                 {"lo", "min(x)"},
+                                                 {"hi", "max(x)"}}) {
     aggs.push_back(a);
   }
   std::vector<Agg> finals;
   std::string having = "sw > 0";
   if (b.Run()) {
-    for (const char* c : {"sw", "mx", "my", "dx", "dy", "cxx", "cxy", "cyy", "xx", "xy", "lo",
-                          "hi"}) {
+    for (const char* c :
+         {"sw", "mx", "my", "dx", "dy", "cxx", "cxy", "cyy", "xx", "xy", "lo", "hi"}) {
       std::string name = c;
       std::transform(name.begin(), name.end(), name.begin(), ::toupper);
       finals.push_back({name, c});
@@ -722,9 +724,8 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
   const stats::Summary statistic =
       scatter ? stats::Summary{stats::Function::kBuiltinCount, 0, 0} : chart.Statistic();
   const RoleVar* measure = scatter ? nullptr : chart.Measure();
-  const bool values = (!oneStatistic && !scatter) ||
-                      (stats::NeedsValues(statistic.function) && measure != nullptr &&
-                       !measure->builtin);
+  const bool values = (!oneStatistic && !scatter) || (stats::NeedsValues(statistic.function) &&
+                                                      measure != nullptr && !measure->builtin);
   const data::Temporal temporal =
       values && measure != nullptr ? b.TemporalOf(measure->name) : data::Temporal::kNone;
   if (b.Run()) {
@@ -1093,8 +1094,8 @@ namespace {
 
 // A scatter's builder: its points' x and y, its groups' keys.
 Builder ScatterBuilder(const Chart& chart, const SqlSource& source, Dialect dialect) {
-  Builder b{chart,  source, Dialect_{dialect}, SqlPurpose::kRun, chart.GroupingRoles(),
-            "",     chart.Role("Y"),  chart.Role("X1")};
+  Builder b{chart, source,          Dialect_{dialect}, SqlPurpose::kRun, chart.GroupingRoles(),
+            "",    chart.Role("Y"), chart.Role("X1")};
   for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
   return b;
 }

@@ -1485,8 +1485,8 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       }
       values.push_back(std::move(row));
     }
-    layers.push_back(
-        Layer(f, {{"type", "point"}, {"filled", true}, {"opacity", 0.7}}, point, PartFilter("point")));
+    layers.push_back(Layer(f, {{"type", "point"}, {"filled", true}, {"opacity", 0.7}}, point,
+                           PartFilter("point")));
     if (labels) {
       json text = {{"x", Quantitative("x", xt)},
                    {"y", Quantitative("y", yt)},
@@ -1599,8 +1599,8 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
     if (colored != nullptr && colored->IsWord("ON")) {
       if (const Key* color = f.KeyOf("COLOR")) rule["color"] = Nominal(*color, f.legend);
     }
-    layers.push_back(
-        Layer(f, {{"type", "rule"}, {"opacity", 0.4}, {"strokeWidth", 0.5}}, rule, PartFilter("spike")));
+    layers.push_back(Layer(f, {{"type", "rule"}, {"opacity", 0.4}, {"strokeWidth", 0.5}}, rule,
+                           PartFilter("spike")));
   }
   if (dots && chart.fit != model::Chart::FitMethod::kNone) {
     f.notes->push_back("the fit line is not drawn: a scatter of X1 alone has no Y to fit");
@@ -1678,8 +1678,8 @@ void NoteMissing(const Frame& f, const data::CaseStore& store) {
 // Draws from the cases, or from a summary table computed elsewhere (`given`).
 // A scatter from what an engine computed: its density and its fit lines, drawn as the cases
 // would draw them beyond the point limit.
-json ScatterDensityChart(Frame& f, const model::Table& counts, const ScatterDensity& d,
-                         json* data, std::string* error) {
+json ScatterDensityChart(Frame& f, const model::Table& counts, const ScatterDensity& d, json* data,
+                         std::string* error) {
   const model::Chart& chart = *f.chart;
   const model::RoleVar* xr = chart.Role("X1");
   const model::RoleVar* yr = chart.Role("Y");

@@ -262,8 +262,7 @@ model::SqlSource SqlSourceOf(const Dataset& dataset, const std::string& table,
   return out;
 }
 
-EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart,
-                              bool drawing) {
+EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart, bool drawing) {
   EngineSummary out;
   auto fail = [&](const std::string& why) {
     out.error = why;
@@ -425,8 +424,8 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   DatasetResult cases = LoadFrom(engine, source, load, true, &bytes);
   if (!cases.ok) return fail(cases.error);
   out.bytes += bytes;
-  const std::string why = scatter && drawing ? "points few enough to draw one by one"
-                                             : statements.error;
+  const std::string why =
+      scatter && drawing ? "points few enough to draw one by one" : statements.error;
   out.note = source.table + ": the distinct rows of the chart's columns (" +
              std::to_string(out.bytes) + " bytes) summarised here (" + why + ")";
   out.cases = std::move(cases.dataset.cases);

@@ -278,8 +278,7 @@ std::optional<Fit> FitOf(const PairMoments& m, bool constant, std::optional<doub
     f.slope = m.sumXY / f.sumXX;
   }
   if (!sse) {
-    sse = constant ? m.syy - m.sxy * f.slope
-                   : m.syy + m.n * m.meanY * m.meanY - m.sumXY * f.slope;
+    sse = constant ? m.syy - m.sxy * f.slope : m.syy + m.n * m.meanY * m.meanY - m.sumXY * f.slope;
   }
   f.s = std::sqrt(std::max(0.0, *sse) / f.df);
   // With a constant, R-squared is sxy^2 / (sxx syy): the same as 1 - sse / syy, without its
@@ -334,8 +333,8 @@ std::optional<Fit> Regression(std::span<const double> x, std::span<const double>
   // Residuals about the means: y - (a + b x) would cancel two large numbers per case.
   Sum sse;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const double r = constant ? (y[i] - m.meanY) - line->slope * (x[i] - m.meanX)
-                              : y[i] - line->slope * x[i];
+    const double r =
+        constant ? (y[i] - m.meanY) - line->slope * (x[i] - m.meanX) : y[i] - line->slope * x[i];
     sse.Add(w[i] * r * r);
   }
   return FitOf(m, constant, sse.Value());

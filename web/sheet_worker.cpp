@@ -219,7 +219,8 @@ json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& s
   } else if (const model::ChartRead chart = model::ReadChart(command); chart.ok) {
     if (session.engine().Given() && command.check.ok) {
       // Computed where the cases are, as `render --engine` computes it.
-      sources::EngineSummary computed = sources::SummaryInEngine(session.engine(), chart.chart, true);
+      sources::EngineSummary computed =
+          sources::SummaryInEngine(session.engine(), chart.chart, true);
       if (!computed.error.empty()) return {{"error", computed.error}};
       if (!computed.table.ok) return {{"error", computed.table.error}};
       render::Rendered r = computed.Draw(command);
