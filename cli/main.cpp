@@ -490,15 +490,28 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
     if (const int status = LoadGeography(map.map, geosetsPath, &geography); status >= 0) {
       return status;
     }
-    sources::DatasetResult dataset;
-    if (const int status = LoadChartData(source, map.map.Variables(), true, &dataset);
-        status >= 0) {
-      return status;
-    }
     render::PointTable points;
     if (!map.map.lookupTable.empty()) points = sources::LoadPoints(map.map.lookupTable);
-    const render::Rendered r =
-        render::RenderMap(map.map, *dataset.dataset.cases, &geography, &points);
+    render::Rendered r;
+    sources::EngineMap computed;
+    if (source.engine.Given()) {
+      // Summarised where the cases are, by place, where the map's themes allow.
+      computed = sources::MapInEngine(source.engine, map.map, &geography, &points);
+      if (!computed.error.empty()) {
+        std::cerr << "error: " << computed.error << "\n";
+        return kExitBadInput;
+      }
+      if (computed.pushed) std::cerr << "note: " << computed.note << "\n";
+      r = std::move(computed.rendered);
+    }
+    sources::DatasetResult dataset;
+    if (!computed.pushed) {
+      if (const int status = LoadChartData(source, map.map.Variables(), true, &dataset);
+          status >= 0) {
+        return status;
+      }
+      r = render::RenderMap(map.map, *dataset.dataset.cases, &geography, &points);
+    }
     if (!r.ok) {
       std::cerr << "error: " << shown << ":1: " << r.error << "\n";
       return kExitBadInput;

@@ -299,11 +299,11 @@ struct Builder {
       conditions += (i == 0 ? "\n  WHERE " : "\n    AND ") + where[i];
     }
     // ClickHouse reads a name in WHERE as the SELECT's alias of it: the cases are chosen below.
+    const std::string from = source.from.empty() ? D.Table(source.table) : source.from;
     if (D.d == Dialect::kClickhouse && !conditions.empty()) {
-      return "SELECT " + select + "\n  FROM (SELECT * FROM " + D.Table(source.table) + conditions +
-             ") AS c";
+      return "SELECT " + select + "\n  FROM (SELECT * FROM " + from + conditions + ") AS c";
     }
-    return "SELECT " + select + "\n  FROM " + D.Table(source.table) + conditions;
+    return "SELECT " + select + "\n  FROM " + from + conditions;
   }
 
   std::string Keys(const std::string& after = ", ") const { return K.empty() ? "" : K + after; }
@@ -1144,6 +1144,79 @@ SummaryStatements ScatterDensitySql(const Chart& chart, const SqlSource& source,
                            ") AS v) AS b\nGROUP BY " + b.Keys() + "bin_x, bin_y");
   out.ok = true;
   return out;
+}
+
+SummaryStatements MapKeysSql(const std::string& key, const SqlSource& source, Dialect dialect) {
+  Chart keys;
+  keys.element = Element::kBar;
+  keys.roles.push_back({"X1", key, true});
+  return SummarySql(keys, source, dialect, SqlPurpose::kRun);
+}
+
+SummaryStatements MapThemeSql(const MapTheme& theme, const std::string& key,
+                              const std::vector<std::string>& texts,
+                              const std::vector<std::int64_t>& placeOf, const SqlSource& source,
+                              Dialect dialect) {
+  SummaryStatements out;
+  if (theme.vars.size() > 1) {
+    out.error = "a theme of several variables";
+    return out;
+  }
+  const std::string var = theme.vars.empty() ? std::string() : theme.vars.front();
+  const SqlColumn* v = var.empty() ? nullptr : FindColumn(source, var);
+  if (v != nullptr && (!v->number || v->temporal != data::Temporal::kNone)) {
+    out.error = "a theme of a categorical or date variable";
+    return out;
+  }
+  const SqlColumn* k = FindColumn(source, key);
+  if (k == nullptr || k->temporal != data::Temporal::kNone) {
+    out.error = "a key of dates";
+    return out;
+  }
+  // Each case's place from its key's value, as matched here.
+  const Dialect_ D{dialect};
+  // The pairs of a key's value and its place, looked up by hash, not tried in turn: a county
+  // map has thousands.
+  std::string keys, places, pairs;
+  for (std::size_t i = 0; i < texts.size() && i < placeOf.size(); ++i) {
+    if (placeOf[i] < 0) continue;
+    double number = 0;
+    std::string literal = D.String(texts[i]);
+    if (!IsText(k)) {
+      if (!data::ParseNumber(texts[i], &number)) continue;
+      literal = Literal(number);
+    }
+    const std::string at = std::to_string(placeOf[i]);
+    keys += (keys.empty() ? "" : ", ") + literal;
+    places += (places.empty() ? "" : ", ") + at;
+    pairs += std::string(pairs.empty() ? "" : ", ") + "(" + literal + ", " + at + ")";
+  }
+  const std::string id = "t." + D.Id(k->column);
+  const std::string table = D.Table(source.table) + " AS t";
+  SqlSource placed = source;
+  if (D.d == Dialect::kClickhouse) {
+    const std::string value = IsText(k) ? "assumeNotNull(" + id + ")" : D.Double(id);
+    placed.from = "(SELECT t.*, nullIf(if(isNull(" + id + "), -1, transform(" + value + ", [" +
+                  keys + "], CAST([" + places + "] AS Array(Int64)), toInt64(-1))), -1) AS " +
+                  D.Id("_place") + " FROM " + table + ") AS p";
+  } else if (pairs.empty()) {
+    placed.from = "(SELECT t.*, 0 AS " + D.Id("_place") + " FROM " + table + " WHERE 1 = 0) AS p";
+  } else {
+    placed.from = "(SELECT t.*, m.p AS " + D.Id("_place") + " FROM " + table + "\n  JOIN (VALUES " +
+                  pairs + ") AS m(k, p) ON " + (IsText(k) ? id : D.Double(id)) + " = m.k) AS p";
+  }
+  placed.columns.push_back({"_place", "_place", true, data::Temporal::kNone});
+  // The theme as a chart of one statistic by place and category.
+  Chart chart;
+  chart.element = Element::kBar;
+  chart.summary = theme.summary;
+  chart.roles.push_back({"X1", "_place", true});
+  if (!theme.by.empty()) chart.roles.push_back({"COLOR", theme.by, true});
+  // Counts count the cases of a place whether the variable holds a value or not.
+  if (v != nullptr && stats::NeedsValues(theme.summary.function)) {
+    chart.roles.push_back({"Y", var, false});
+  }
+  return SummarySql(chart, placed, dialect, SqlPurpose::kRun);
 }
 
 namespace {

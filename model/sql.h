@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/chart.h"
+#include "model/map.h"
 #include "model/table.h"
 #include "stats/elements.h"
 
@@ -37,6 +38,9 @@ struct SqlSource {
   // Medians and percentiles of unweighted cases by the engine's own approximate function, where
   // it has one (`--approximate`): faster over billions of rows, and not our definition.
   bool approximate = false;
+  // A subquery standing for the table, with its alias, where the statements read columns made
+  // for them; "": the table itself.
+  std::string from;
 };
 
 // What the statements are for: printed, a date's statistics come back as dates; run by
@@ -87,6 +91,18 @@ TableResult TableFromFits(const Chart& chart, const SqlSource& source,
 SummaryStatements ScatterRangeSql(const Chart& chart, const SqlSource& source, Dialect dialect);
 SummaryStatements ScatterDensitySql(const Chart& chart, const SqlSource& source, Dialect dialect,
                                     const std::array<double, 4>& range);
+
+// A map bound by a key, its cases in an engine: the key's distinct values among the cases
+// that count (rows of the key, then their weight; run) ...
+SummaryStatements MapKeysSql(const std::string& key, const SqlSource& source, Dialect dialect);
+// ... then a theme's statistic by place and by its BY variable's categories (rows of the place,
+// the category where the theme has a BY variable, the statistic; run), the place of each value
+// of the key given (texts[i] at placeOf[i]; -1, none: those cases count nowhere). Refused where
+// the theme has no such form: several variables, a categorical or date one, FIRST and LAST.
+SummaryStatements MapThemeSql(const MapTheme& theme, const std::string& key,
+                              const std::vector<std::string>& texts,
+                              const std::vector<std::int64_t>& placeOf, const SqlSource& source,
+                              Dialect dialect);
 
 // A histogram takes two statements: SummarySql's (for kRun) gives each group's range, weight,
 // mean and spread; this one, from that answer, the weight in each of its bins, the edges worked

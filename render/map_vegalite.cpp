@@ -169,6 +169,22 @@ bool BindByKey(const data::CaseStore& cases, const std::string& var,
   return true;
 }
 
+// The key's texts, summarised elsewhere, each to the place it names, as BindByKey binds cases:
+// b->placeOf holds each text's place.
+void BindTexts(const std::vector<std::string>& texts,
+               const std::function<FeatureMatch(std::string_view)>& find, Binding* b) {
+  for (const std::string& text : texts) {
+    const FeatureMatch m = find(text);
+    b->placeOf.push_back(m.feature);
+    if (m.feature >= 0) continue;
+    if (m.candidates.empty()) {
+      b->unmatched.try_emplace(MatchKey(text), text);
+    } else {
+      b->ambiguous.try_emplace(MatchKey(text), text, m.candidates.size());
+    }
+  }
+}
+
 // Points at the cases' own longitude and latitude, one a key (or a position without a key),
 // placed where the first case of the key stands.
 bool BindByPosition(const data::CaseStore& cases, const model::Map& map,
@@ -204,14 +220,6 @@ bool BindByPosition(const data::CaseStore& cases, const model::Map& map,
   }
   return true;
 }
-
-// A theme's summary per place and series. The series are its variables when it has several,
-// else the categories of its BY variable, else one.
-struct ThemeValues {
-  std::vector<std::string> series;
-  std::vector<std::vector<std::optional<double>>> value;  // [place][series]
-  std::optional<data::Categories> categories;  // individual values of a categorical variable
-};
 
 bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
                const std::vector<double>& weights, ThemeValues* out, std::string* error) {
@@ -409,18 +417,20 @@ void MatchReport(const model::Map& map, const MapGeography* geo, const LayerFeat
   }
 }
 
-}  // namespace
-
-Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const MapGeography* geo,
-                   const PointTable* pointTable, const RenderOptions& options) {
+// A map from its cases, or from what stands for them where they are summarised elsewhere.
+Rendered DrawMap(const model::Map& map, const data::CaseStore* cases, MapSummaries* summaries,
+                 const MapGeography* geo, const PointTable* pointTable,
+                 const RenderOptions& options) {
   Rendered r;
   LayerFeatures layer;
   if (geo != nullptr) layer = ReadFeatures(*geo);
   const json& features = layer.all;
   const bool byFeature = !map.geoVar.empty();
-  const std::vector<double> weights = data::CaseWeights(cases);
+  const std::vector<double> weights =
+      cases != nullptr ? data::CaseWeights(*cases) : std::vector<double>();
   Binding b;
-  b.placeOf.assign(cases.Rows(), -1);
+  if (cases != nullptr) b.placeOf.assign(cases->Rows(), -1);
+  std::vector<std::string> texts;  // summarised elsewhere: the key's, each at b.placeOf's place
   // Shapes are decoded only for what stands on the features: symbols, bars, pies, dots, labels.
   const bool needsShapes =
       map.labels || std::any_of(map.themes.begin(), map.themes.end(), [](const auto& t) {
@@ -464,8 +474,17 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
                         "; no point is placed");
     }
     const std::string& var = byFeature ? map.geoVar : map.key;
-    if (!BindByKey(cases, var, find, weights, &b, &r.error)) return r;
-  } else if (!BindByPosition(cases, map, weights, &b, &r.error)) {
+    if (cases != nullptr) {
+      if (!BindByKey(*cases, var, find, weights, &b, &r.error)) return r;
+    } else {
+      b.var = var;
+      if (!summaries->KeyTexts(var, &texts, &r.error)) return r;
+      BindTexts(texts, find, &b);
+    }
+  } else if (cases == nullptr) {
+    r.error = "a map placed by longitude and latitude is drawn from its cases";
+    return r;
+  } else if (!BindByPosition(*cases, map, weights, &b, &r.error)) {
     return r;
   }
   const bool onFeatures = byFeature && geo != nullptr;
@@ -508,7 +527,11 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
     using Kind = model::MapTheme::Kind;
     fills = fills || theme->kind == Kind::kValues || theme->kind == Kind::kRange;
     ThemeValues values;
-    if (!Summarise(*theme, cases, b, weights, &values, &r.error)) return r;
+    if (cases != nullptr ? !Summarise(*theme, *cases, b, weights, &values, &r.error)
+                         : !summaries->Values(*theme, b.var, texts, b.placeOf, b.places.size(),
+                                              &values, &r.error)) {
+      return r;
+    }
     const std::string var = theme->vars.empty() ? std::string() : theme->vars.front();
     std::string varNames;
     for (const std::string& v : theme->vars) varNames += (varNames.empty() ? "" : ", ") + v;
@@ -836,6 +859,18 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
   r.spec = std::move(spec);
   r.ok = true;
   return r;
+}
+
+}  // namespace
+
+Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const MapGeography* geo,
+                   const PointTable* points, const RenderOptions& options) {
+  return DrawMap(map, &cases, nullptr, geo, points, options);
+}
+
+Rendered RenderMap(const model::Map& map, MapSummaries& summaries, const MapGeography* geo,
+                   const PointTable* points, const RenderOptions& options) {
+  return DrawMap(map, nullptr, &summaries, geo, points, options);
 }
 
 }  // namespace kestgagv::render

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,33 @@ nlohmann::json GeographyData(const MapGeography& geography);
 Rendered RenderMap(const model::Map& map, const data::CaseStore& cases,
                    const MapGeography* geography, const PointTable* points = nullptr,
                    const RenderOptions& options = {});
+
+// A theme's summary per place and series. The series are its variables when it has several,
+// else the categories of its BY variable, else one.
+struct ThemeValues {
+  std::vector<std::string> series;
+  std::vector<std::vector<std::optional<double>>> value;  // [place][series]
+  std::optional<data::Categories> categories;  // individual values of a categorical variable
+};
+
+// The cases of a map bound by a key, kept and summarised elsewhere (an engine): the key's texts
+// are matched to places here, and each theme's values are computed there by place.
+class MapSummaries {
+ public:
+  virtual ~MapSummaries() = default;
+  // The distinct texts of the key among the cases that count (a positive weight, a key).
+  virtual bool KeyTexts(const std::string& variable, std::vector<std::string>* texts,
+                        std::string* error) = 0;
+  // A theme's values at each of `places` places, texts[i] standing at placeOf[i] (-1: none).
+  virtual bool Values(const model::MapTheme& theme, const std::string& variable,
+                      const std::vector<std::string>& texts,
+                      const std::vector<std::int64_t>& placeOf, std::size_t places,
+                      ThemeValues* out, std::string* error) = 0;
+};
+
+// The same map from summaries computed elsewhere; a map placed by longitude and latitude is
+// drawn from its cases only.
+Rendered RenderMap(const model::Map& map, MapSummaries& summaries, const MapGeography* geography,
+                   const PointTable* points = nullptr, const RenderOptions& options = {});
 
 }  // namespace kestgagv::render

@@ -1,6 +1,7 @@
 #include "sources/engine.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "data/numbers.h"
 #include "host/strings.h"
@@ -437,6 +438,153 @@ render::Rendered EngineSummary::Draw(const Command& command) const {
   if (density) return render::RenderScatterDensity(command, table.table, *density);
   return pushed ? render::RenderSummary(command, table.table)
                 : render::RenderChart(command, *cases);
+}
+
+namespace {
+
+// A map's themes summarised by place in the engine.
+class EngineMapSummaries final : public render::MapSummaries {
+ public:
+  EngineMapSummaries(Engine& engine, const EngineTable& source, const Dataset& dictionary)
+      : engine_(engine),
+        source_(source),
+        dictionary_(dictionary),
+        dialect_(DialectOf(source.url)) {}
+
+  bool KeyTexts(const std::string& variable, std::vector<std::string>* texts,
+                std::string* error) override {
+    const model::SqlSource sql = SqlSourceOf(dictionary_, source_.table, {variable});
+    model::SqlAnswer answer;
+    if (!Run(model::MapKeysSql(variable, sql, dialect_), &answer, error)) return false;
+    for (const auto& row : answer) {
+      if (row.empty() || !row[0]) continue;
+      if (std::optional<std::string> text = model::KeyCellOf(sql, variable, *row[0])) {
+        texts->push_back(std::move(*text));
+      }
+    }
+    return true;
+  }
+
+  bool Values(const model::MapTheme& theme, const std::string& variable,
+              const std::vector<std::string>& texts, const std::vector<std::int64_t>& placeOf,
+              std::size_t places, render::ThemeValues* out, std::string* error) override {
+    std::vector<std::string> variables = theme.vars;
+    variables.push_back(variable);
+    if (!theme.by.empty()) variables.push_back(theme.by);
+    const model::SqlSource sql = SqlSourceOf(dictionary_, source_.table, variables);
+    model::SqlAnswer answer;
+    if (!Run(model::MapThemeSql(theme, variable, texts, placeOf, sql, dialect_), &answer, error)) {
+      return false;
+    }
+    // Rows of place, category (with a BY variable), statistic.
+    const std::size_t width = theme.by.empty() ? 2 : 3;
+    std::vector<std::string> categories;
+    std::vector<std::tuple<std::size_t, std::string, double>> cells;
+    for (const auto& row : answer) {
+      double place = 0, value = 0;
+      if (row.size() != width || !row[0] || !data::ParseNumber(*row[0], &place) || place < 0 ||
+          place >= static_cast<double>(places)) {
+        *error = ShownUrl(source_.url) + " " + source_.table + ": " + engine_.Name() +
+                 " answered a place of another shape";
+        return false;
+      }
+      if (!row.back() || !data::ParseNumber(*row.back(), &value)) continue;  // undefined there
+      std::string category;
+      if (width == 3) {
+        if (!row[1]) continue;
+        category = model::KeyCellOf(sql, theme.by, *row[1]).value_or(*row[1]);
+        if (std::find(categories.begin(), categories.end(), category) == categories.end()) {
+          categories.push_back(category);
+        }
+      }
+      cells.emplace_back(static_cast<std::size_t>(place), category, value);
+    }
+    // The categories in order of their values, as the engine has no order of its cases.
+    std::sort(categories.begin(), categories.end(), [](const std::string& a, const std::string& b) {
+      double x = 0, y = 0;
+      const bool na = data::ParseNumber(a, &x), nb = data::ParseNumber(b, &y);
+      return na && nb ? x < y : na != nb ? na : a < b;
+    });
+    out->series = width == 3 ? categories
+                             : std::vector<std::string>{theme.vars.empty() ? std::string("$COUNT")
+                                                                           : theme.vars.front()};
+    out->value.assign(places, std::vector<std::optional<double>>(out->series.size()));
+    for (const auto& [place, category, value] : cells) {
+      const std::size_t series =
+          width == 3
+              ? static_cast<std::size_t>(std::find(categories.begin(), categories.end(), category) -
+                                         categories.begin())
+              : 0;
+      out->value[place][series] = value;
+    }
+    return true;
+  }
+
+  std::size_t bytes = 0, rows = 0;
+
+ private:
+  bool Run(const model::SummaryStatements& statements, model::SqlAnswer* answer,
+           std::string* error) {
+    const std::string where = ShownUrl(source_.url) + " " + source_.table;
+    if (!statements.ok) {
+      *error = where + ": " + statements.error;
+      return false;
+    }
+    EngineAnswer a = engine_.Query(statements.statements.front());
+    if (!a.ok) {
+      *error = where + ": " + engine_.Name() + " refused: " + a.error + "\nthe statement:\n" +
+               statements.Text();
+      return false;
+    }
+    bytes += a.bytes;
+    rows += a.rows.size();
+    *answer = std::move(a.rows);
+    return true;
+  }
+
+  Engine& engine_;
+  const EngineTable& source_;
+  const Dataset& dictionary_;
+  model::Dialect dialect_;
+};
+
+}  // namespace
+
+EngineMap MapInEngine(const EngineTable& source, const model::Map& map,
+                      const render::MapGeography* geography, const render::PointTable* points,
+                      const render::RenderOptions& options) {
+  EngineMap out;
+  if (map.geoVar.empty() && map.lookupTable.empty()) return out;  // placed by its cases
+  if (source.table.empty()) {
+    out.error = ShownUrl(source.url) + ": --table names the table";
+    return out;
+  }
+  EngineResult opened = OpenEngine(source.url);
+  if (!opened.ok) {
+    out.error = opened.error;
+    return out;
+  }
+  DatasetResult dictionary = LoadFrom(*opened.engine, source, {}, false, nullptr);
+  if (!dictionary.ok) {
+    out.error = dictionary.error;
+    return out;
+  }
+  // Every theme drawn must have its form in SQL; else the whole map is drawn from the rows.
+  const std::string key = map.geoVar.empty() ? map.key : map.geoVar;
+  for (const model::MapTheme& theme : map.themes) {
+    if (!theme.visible) continue;
+    std::vector<std::string> variables = theme.vars;
+    variables.push_back(key);
+    const model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
+    if (!model::MapThemeSql(theme, key, {}, {}, sql, DialectOf(source.url)).ok) return out;
+  }
+  EngineMapSummaries summaries(*opened.engine, source, dictionary.dataset);
+  out.rendered = render::RenderMap(map, summaries, geography, points, options);
+  out.pushed = true;
+  out.note = source.table + ": summarised in " + opened.engine->Name() + " by place, " +
+             std::to_string(summaries.rows) + " rows (" + std::to_string(summaries.bytes) +
+             " bytes) sent back";
+  return out;
 }
 
 DatasetResult LoadSource(const std::string& path, const EngineTable& engine,

@@ -102,6 +102,20 @@ struct EngineSummary {
 EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& chart,
                               bool drawing = false);
 
+// A map of an engine's table. Bound by a key (a geographic variable, or a point table's key),
+// with themes of one numeric variable or none, it is summarised there: the key's distinct values
+// come back, are matched to places here, and each theme's statistic is computed there by place
+// (`pushed`). Otherwise nothing is done and the caller draws it from the distinct rows.
+struct EngineMap {
+  std::string error;  // the engine's, or its table's
+  bool pushed = false;
+  render::Rendered rendered;
+  std::string note;  // where it was computed, and what came back
+};
+EngineMap MapInEngine(const EngineTable& source, const model::Map& map,
+                      const render::MapGeography* geography, const render::PointTable* points,
+                      const render::RenderOptions& options = {});
+
 // The dataset of a file, of an engine's table, or the bundled sample (no path, no engine).
 DatasetResult LoadSource(const std::string& path, const EngineTable& engine,
                          const LoadOptions& options = {});

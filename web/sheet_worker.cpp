@@ -188,7 +188,8 @@ const CachedLayer& CachedGeography(const std::string& geoset, const std::string&
   return it->second;
 }
 
-json MapJson(const Command& command, const data::CaseStore& cases) {
+// `cases` null: the map is summarised in the session's engine, or its distinct rows are asked for.
+json MapJson(const Command& command, const data::CaseStore* cases, session::Session& session) {
   const model::MapRead map = model::ReadMap(command);
   if (!map.ok) return {{"error", map.error}};
   const CachedLayer& layer = CachedGeography(map.map.geoset, map.map.layer);
@@ -198,8 +199,22 @@ json MapJson(const Command& command, const data::CaseStore& cases) {
   // The shapes go by address: the page fetches them once and supplies the dataset.
   render::RenderOptions options;
   options.inlineGeography = false;
-  const render::Rendered r =
-      render::RenderMap(map.map, cases, &layer.geography.geography, &points, options);
+  render::Rendered r;
+  if (cases == nullptr) {
+    sources::EngineMap computed = sources::MapInEngine(
+        session.engine(), map.map, &layer.geography.geography, &points, options);
+    if (!computed.error.empty()) return {{"error", computed.error}};
+    if (computed.pushed) {
+      r = std::move(computed.rendered);
+    } else {
+      std::string why;
+      cases = session.CasesFor(map.map.Variables(), &why);
+      if (cases == nullptr) return {{"error", why}};
+    }
+  }
+  if (cases != nullptr) {
+    r = render::RenderMap(map.map, *cases, &layer.geography.geography, &points, options);
+  }
   if (!r.ok) return {{"error", r.error}};
   return {{"spec", r.spec},
           {"notes", r.notes},
@@ -215,6 +230,7 @@ json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& s
   // Only the variables the command names: from an engine, only they travel.
   std::vector<std::string> variables;
   if (command.kind == Command::Kind::kMap) {
+    if (session.engine().Given() && command.check.ok) return MapJson(command, nullptr, session);
     if (const model::MapRead map = model::ReadMap(command); map.ok) variables = map.map.Variables();
   } else if (const model::ChartRead chart = model::ReadChart(command); chart.ok) {
     if (session.engine().Given() && command.check.ok) {
@@ -234,7 +250,7 @@ json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& s
   std::string why;
   const data::CaseStore* cases = session.CasesFor(variables, &why);
   if (cases == nullptr) return {{"error", why}};
-  if (command.kind == Command::Kind::kMap) return MapJson(command, *cases);
+  if (command.kind == Command::Kind::kMap) return MapJson(command, cases, session);
   const render::Rendered r = render::RenderChart(command, *cases);
   if (!r.ok) return {{"error", r.error}};
   return {{"spec", r.spec}, {"notes", r.notes}};

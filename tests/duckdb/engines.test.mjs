@@ -28,9 +28,12 @@ before(async () => {
   await duck.run(`COPY (SELECT (i * 7919 % 1000) / 10.0 AS x, sin(i) * 50 + (i % 100) * (1 + i % 3) AS y,
                    ['a', 'b', 'c'][1 + i % 3] AS g, DATE '2000-01-01' + CAST(i % 3650 AS INTEGER) AS day
                    FROM range(30000) AS t(i)) TO '${join(folder, 'cloud.csv')}' (HEADER)`);
+  // Counties' unemployment, with their state's number and its two-digit code as text.
+  await duck.run(`COPY (SELECT id, rate, CAST(id // 1000 AS INTEGER) AS state, lpad(CAST(id // 1000 AS VARCHAR), 2, '0') AS st
+                   FROM read_csv('${DATA}unemployment.tsv', delim = '\t', header = true)) TO '${join(folder, 'counties.csv')}' (HEADER)`);
   pg = await startPostgres(folder);
   ch = await startClickhouse(folder);
-  for (const name of ['penguins', 'cars', 'carsw', 'cloud']) {
+  for (const name of ['penguins', 'cars', 'carsw', 'cloud', 'counties']) {
     await loadTable(duck, { pg, ch }, name, join(folder, name + '.csv'), folder);
   }
 });
@@ -42,7 +45,7 @@ after(() => {
 });
 
 function run(args, input) {
-  const r = spawnSync(KESTGAGV, args, { encoding: 'utf8', input });
+  const r = spawnSync(KESTGAGV, args, { encoding: 'utf8', input, maxBuffer: 1 << 28 });
   return { status: r.status, out: r.stdout, err: r.stderr };
 }
 
@@ -198,6 +201,48 @@ test('a scatter of more points than are drawn one by one: density bins and fit l
   const sorted = (values) => values.map((v) => JSON.stringify(v)).sort();
   assert.deepEqual(sorted(JSON.parse(drawn.out).data.values), sorted(local.data.values));
   assert.equal(local.data.values.filter((v) => v.part === 'point').length, 392);
+});
+
+// Two maps alike: the same shapes, the values within 1e-9.
+function assertSameMap(actual, expected, what) {
+  const { geography: shapes, ...values } = actual.datasets ?? {};
+  const { geography: shapesExpected, ...valuesExpected } = expected.datasets ?? {};
+  assert.ok(JSON.stringify(shapes) === JSON.stringify(shapesExpected), `${what}: the shapes`);
+  assertNear({ ...actual, datasets: values }, { ...expected, datasets: valuesExpected }, what);
+}
+
+test('maps bound by a key: each place\'s statistic computed in the engine, drawn as from the file', () => {
+  const maps = [
+    // A value a county, keyed by number.
+    ['counties by number', 'id', 'Counties', 'ROVMAP=VAR(rate) SUM=(MEAN) NUMRANGES = 5 DISTRIBUTION = EQCOUNT ALLOWEMPTY = NO'],
+    // Many counties a state: the median of each state's, keyed by a text code.
+    ['states by code', 'st', 'States', 'ROVMAP=VAR(rate) SUM=(MEDIAN) NUMRANGES = 4 DISTRIBUTION = EQSIZE ALLOWEMPTY = NO'],
+    ['states by number', 'state', 'States', 'SYMBOLMAP=VAR(rate) SUM=(PTILE(90))'],
+    ['a count of counties', 'state', 'States', 'IVMAP SUM=(N)'],
+  ];
+  for (const [what, key, layer, theme] of maps) {
+    const file = join(folder, 'map.sps');
+    writeFileSync(file, `MAPS  /GVAR = VAR(${key}) /GSET = 'United States' LAYER='${layer}' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /${theme} LEGENDTITLE = (Default).\n`);
+    const local = run(['render', file, '--data', join(folder, 'counties.csv')]);
+    assert.equal(local.status, 0, `${what}: ${local.err}`);
+    const expected = JSON.parse(local.out);
+    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+      const drawn = run(['render', file, '--engine', url, '--table', 'counties']);
+      assert.equal(drawn.status, 0, `${what} in ${engine}: ${drawn.err}`);
+      assert.match(drawn.err, new RegExp(`summarised in ${engine} by place, \\d+ rows \\(\\d+ bytes\\) sent back`), drawn.err);
+      assertSameMap(JSON.parse(drawn.out), expected, `${what} in ${engine}`);
+      // The same notes: what matched no feature, the ranges drawn.
+      const notes = (t) => t.split('\n').filter((l) => l.startsWith('note: ') && !/summarised|no --data/.test(l));
+      assert.deepEqual(notes(drawn.err), notes(local.err));
+    }
+  }
+  // A theme without an SQL form here (a categorical variable's individual values): the rows.
+  const file = join(folder, 'map.sps');
+  writeFileSync(file, `MAPS  /GVAR = VAR(state) /GSET = 'United States' LAYER='States' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /IVMAP=VAR(st) SUM=(MODE) LEGENDTITLE = (Default).\n`);
+  const rows = run(['render', file, '--engine', pg.url, '--table', 'counties']);
+  assert.equal(rows.status, 0, rows.err);
+  assert.doesNotMatch(rows.err, /by place/);
+  assert.match(rows.out, /"range":"06"/);
 });
 
 test('weight and filter columns count as a dictionary\'s do', () => {
