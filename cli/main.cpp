@@ -414,6 +414,48 @@ int Summary(const std::vector<std::string>& args, const SessionOptions& source) 
   return 0;
 }
 
+// Prints the statements of a map's themes by place: the key's values read from the data (a
+// file's, or an engine's distinct ones) and matched to places here, each given its place's name.
+int MapSql(const model::Map& map, const SessionOptions& source,
+           const render::MapGeography& geography, const render::PointTable& points,
+           model::Dialect dialect, const std::string& shown,
+           const std::function<int(const std::string&)>& write) {
+  const std::string key = map.geoVar.empty() ? map.key : map.geoVar;
+  if (key.empty()) {
+    std::cerr << "error: " << shown
+              << ":1: a map placed by longitude and latitude has no statement by place\n";
+    return kExitBadInput;
+  }
+  sources::DatasetResult dataset;
+  if (const int status = LoadChartData(source, {key}, true, &dataset); status >= 0) return status;
+  const data::Column* column = dataset.dataset.cases->Find(key);
+  if (column == nullptr) {
+    std::cerr << "error: " << shown << ":1: the dataset has no variable \"" << key << "\"\n";
+    return kExitBadInput;
+  }
+  // A value is matched by its label where it has one, and compared as itself in the statement.
+  const data::Categories cats = data::AsCategories(*column);
+  std::vector<std::string> shownTexts;
+  for (std::size_t l = 0; l < cats.levels.size(); ++l) {
+    shownTexts.push_back(cats.labels[l].empty() ? cats.levels[l] : cats.labels[l]);
+  }
+  const std::vector<std::string> names = render::PlaceNamesOf(map, shownTexts, &geography, &points);
+  const std::string table = source.engine.Given() ? source.engine.table : "cases";
+  std::string text;
+  for (const model::MapTheme& theme : map.themes) {
+    if (!theme.visible) continue;
+    const model::SqlSource sql = sources::SqlSourceOf(dataset.dataset, table, map.Variables());
+    const model::SummaryStatements statement =
+        model::MapThemeSql(theme, key, cats.levels, names, sql, dialect, model::SqlPurpose::kPrint);
+    if (!statement.ok) {
+      std::cerr << "error: " << shown << ":1: " << theme.keyword << ": " << statement.error << "\n";
+      return kExitBadInput;
+    }
+    text += statement.Text();
+  }
+  return write(text);
+}
+
 // Writes the Vega-Lite chart of a chart command over the dataset's cases; the notes of
 // what is drawn otherwise go to standard error.
 struct RenderArgs {
@@ -478,9 +520,7 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
     return 0;
   };
   if (command.kind == Command::Kind::kMap) {
-    if (how.sql || !how.summary.empty()) {
-      return Usage("--sql and --summary draw charts, not maps");
-    }
+    if (!how.summary.empty()) return Usage("--summary draws charts, not maps");
     const model::MapRead map = model::ReadMap(command);
     if (!map.ok) {
       std::cerr << "error: " << shown << ":1: " << map.error << "\n";
@@ -492,6 +532,7 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
     }
     render::PointTable points;
     if (!map.map.lookupTable.empty()) points = sources::LoadPoints(map.map.lookupTable);
+    if (how.sql) return MapSql(map.map, source, geography, points, how.dialect, shown, write);
     render::Rendered r;
     sources::EngineMap computed;
     if (source.engine.Given()) {

@@ -1155,8 +1155,8 @@ SummaryStatements MapKeysSql(const std::string& key, const SqlSource& source, Di
 
 SummaryStatements MapThemeSql(const MapTheme& theme, const std::string& key,
                               const std::vector<std::string>& texts,
-                              const std::vector<std::int64_t>& placeOf, const SqlSource& source,
-                              Dialect dialect) {
+                              const std::vector<std::string>& places, const SqlSource& source,
+                              Dialect dialect, SqlPurpose purpose) {
   SummaryStatements out;
   if (theme.vars.size() > 1) {
     out.error = "a theme of several variables";
@@ -1177,35 +1177,44 @@ SummaryStatements MapThemeSql(const MapTheme& theme, const std::string& key,
   const Dialect_ D{dialect};
   // The pairs of a key's value and its place, looked up by hash, not tried in turn: a county
   // map has thousands.
-  std::string keys, places, pairs;
-  for (std::size_t i = 0; i < texts.size() && i < placeOf.size(); ++i) {
-    if (placeOf[i] < 0) continue;
+  const bool named = purpose == SqlPurpose::kPrint;
+  std::string keys, placed_, pairs;
+  for (std::size_t i = 0; i < texts.size() && i < places.size(); ++i) {
+    if (places[i].empty() || places[i].front() == '-') continue;
     double number = 0;
     std::string literal = D.String(texts[i]);
     if (!IsText(k)) {
       if (!data::ParseNumber(texts[i], &number)) continue;
       literal = Literal(number);
     }
-    const std::string at = std::to_string(placeOf[i]);
+    const std::string at = named ? D.String(places[i]) : places[i];
     keys += (keys.empty() ? "" : ", ") + literal;
-    places += (places.empty() ? "" : ", ") + at;
-    pairs += std::string(pairs.empty() ? "" : ", ") + "(" + literal + ", " + at + ")";
+    placed_ += (placed_.empty() ? "" : ", ") + at;
+    // BigQuery has no VALUES table: an array of pairs instead.
+    pairs += std::string(pairs.empty() ? "" : ", ") +
+             (D.d == Dialect::kBigquery ? "STRUCT(" + literal + " AS k, " + at + " AS p)"
+                                        : "(" + literal + ", " + at + ")");
   }
   const std::string id = "t." + D.Id(k->column);
   const std::string table = D.Table(source.table) + " AS t";
   SqlSource placed = source;
-  if (D.d == Dialect::kClickhouse) {
+  if (pairs.empty()) {
+    placed.from = "(SELECT t.*, " + std::string(named ? "''" : "0") + " AS " + D.Id("_place") +
+                  " FROM " + table + " WHERE 1 = 0) AS p";
+  } else if (D.d == Dialect::kClickhouse) {
     const std::string value = IsText(k) ? "assumeNotNull(" + id + ")" : D.Double(id);
-    placed.from = "(SELECT t.*, nullIf(if(isNull(" + id + "), -1, transform(" + value + ", [" +
-                  keys + "], CAST([" + places + "] AS Array(Int64)), toInt64(-1))), -1) AS " +
+    const std::string none = named ? "''" : "toInt64(-1)";
+    placed.from = "(SELECT t.*, nullIf(if(isNull(" + id + "), " + none + ", transform(" + value +
+                  ", [" + keys + "], CAST([" + placed_ + "] AS Array(" +
+                  (named ? "String" : "Int64") + ")), " + none + ")), " + none + ") AS " +
                   D.Id("_place") + " FROM " + table + ") AS p";
-  } else if (pairs.empty()) {
-    placed.from = "(SELECT t.*, 0 AS " + D.Id("_place") + " FROM " + table + " WHERE 1 = 0) AS p";
   } else {
-    placed.from = "(SELECT t.*, m.p AS " + D.Id("_place") + " FROM " + table + "\n  JOIN (VALUES " +
-                  pairs + ") AS m(k, p) ON " + (IsText(k) ? id : D.Double(id)) + " = m.k) AS p";
+    const std::string lookup = D.d == Dialect::kBigquery ? "UNNEST([" + pairs + "]) AS m"
+                                                         : "(VALUES " + pairs + ") AS m(k, p)";
+    placed.from = "(SELECT t.*, m.p AS " + D.Id("_place") + " FROM " + table + "\n  JOIN " +
+                  lookup + " ON " + (IsText(k) ? id : D.Double(id)) + " = m.k) AS p";
   }
-  placed.columns.push_back({"_place", "_place", true, data::Temporal::kNone});
+  placed.columns.push_back({"_place", "_place", !named, data::Temporal::kNone});
   // The theme as a chart of one statistic by place and category.
   Chart chart;
   chart.element = Element::kBar;
@@ -1216,7 +1225,7 @@ SummaryStatements MapThemeSql(const MapTheme& theme, const std::string& key,
   if (v != nullptr && stats::NeedsValues(theme.summary.function)) {
     chart.roles.push_back({"Y", var, false});
   }
-  return SummarySql(chart, placed, dialect, SqlPurpose::kRun);
+  return SummarySql(chart, placed, dialect, purpose);
 }
 
 namespace {

@@ -95,14 +95,15 @@ SummaryStatements ScatterDensitySql(const Chart& chart, const SqlSource& source,
 // A map bound by a key, its cases in an engine: the key's distinct values among the cases
 // that count (rows of the key, then their weight; run) ...
 SummaryStatements MapKeysSql(const std::string& key, const SqlSource& source, Dialect dialect);
-// ... then a theme's statistic by place and by its BY variable's categories (rows of the place,
-// the category where the theme has a BY variable, the statistic; run), the place of each value
-// of the key given (texts[i] at placeOf[i]; -1, none: those cases count nowhere). Refused where
-// the theme has no such form: several variables, a categorical or date one, FIRST and LAST.
+// ... then a theme's statistic by place and by its BY variable's categories (rows of the place
+// `_place`, the category where the theme has a BY variable, the statistic), the place of each
+// value of the key given: texts[i] at places[i], its number (run) or its name (printed); "" or
+// a negative number, none: those cases count nowhere. Refused where the theme has no such
+// form: several variables, a categorical or date one, FIRST and LAST.
 SummaryStatements MapThemeSql(const MapTheme& theme, const std::string& key,
                               const std::vector<std::string>& texts,
-                              const std::vector<std::int64_t>& placeOf, const SqlSource& source,
-                              Dialect dialect);
+                              const std::vector<std::string>& places, const SqlSource& source,
+                              Dialect dialect, SqlPurpose purpose = SqlPurpose::kRun);
 
 // A histogram takes two statements: SummarySql's (for kRun) gives each group's range, weight,
 // mean and spread; this one, from that answer, the weight in each of its bins, the edges worked

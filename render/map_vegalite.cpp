@@ -868,6 +868,26 @@ Rendered RenderMap(const model::Map& map, const data::CaseStore& cases, const Ma
   return DrawMap(map, &cases, nullptr, geo, points, options);
 }
 
+std::vector<std::string> PlaceNamesOf(const model::Map& map, const std::vector<std::string>& texts,
+                                      const MapGeography* geo, const PointTable* points) {
+  std::vector<std::string> out(texts.size());
+  if (!map.geoVar.empty()) {
+    if (geo == nullptr) return out;
+    const LayerFeatures layer = ReadFeatures(*geo);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const FeatureMatch m = layer.keys->Find(texts[i]);
+      if (m.feature >= 0) out[i] = layer.keys->Name(static_cast<std::size_t>(m.feature));
+    }
+  } else if (points != nullptr && points->why.empty()) {
+    std::unordered_map<std::string, std::string> byKey;
+    for (const auto& [name, at] : points->points) byKey.try_emplace(MatchKey(name), name);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (auto it = byKey.find(MatchKey(texts[i])); it != byKey.end()) out[i] = it->second;
+    }
+  }
+  return out;
+}
+
 Rendered RenderMap(const model::Map& map, MapSummaries& summaries, const MapGeography* geo,
                    const PointTable* points, const RenderOptions& options) {
   return DrawMap(map, nullptr, &summaries, geo, points, options);

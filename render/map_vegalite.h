@@ -71,6 +71,12 @@ class MapSummaries {
                       ThemeValues* out, std::string* error) = 0;
 };
 
+// The place each value of a map's key names, as a person reads it (a feature's name, a point
+// table's key), or "" where it names none or could name several: for statements that summarise
+// the map elsewhere.
+std::vector<std::string> PlaceNamesOf(const model::Map& map, const std::vector<std::string>& texts,
+                                      const MapGeography* geography, const PointTable* points);
+
 // The same map from summaries computed elsewhere; a map placed by longitude and latitude is
 // drawn from its cases only.
 Rendered RenderMap(const model::Map& map, MapSummaries& summaries, const MapGeography* geography,

@@ -425,8 +425,9 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   DatasetResult cases = LoadFrom(engine, source, load, true, &bytes);
   if (!cases.ok) return fail(cases.error);
   out.bytes += bytes;
-  const std::string why =
-      scatter && drawing ? "points few enough to draw one by one" : statements.error;
+  const std::string why = !(scatter && drawing) ? statements.error
+                          : dots                ? "a dot plot stacks its cases one by one"
+                                                : "points few enough to draw one by one";
   out.note = source.table + ": the distinct rows of the chart's columns (" +
              std::to_string(out.bytes) + " bytes) summarised here (" + why + ")";
   out.cases = std::move(cases.dataset.cases);
@@ -473,7 +474,9 @@ class EngineMapSummaries final : public render::MapSummaries {
     if (!theme.by.empty()) variables.push_back(theme.by);
     const model::SqlSource sql = SqlSourceOf(dictionary_, source_.table, variables);
     model::SqlAnswer answer;
-    if (!Run(model::MapThemeSql(theme, variable, texts, placeOf, sql, dialect_), &answer, error)) {
+    std::vector<std::string> numbers;
+    for (std::int64_t p : placeOf) numbers.push_back(std::to_string(p));
+    if (!Run(model::MapThemeSql(theme, variable, texts, numbers, sql, dialect_), &answer, error)) {
       return false;
     }
     // Rows of place, category (with a BY variable), statistic.

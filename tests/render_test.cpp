@@ -501,5 +501,36 @@ TEST(SqlGolden, EveryDialectWritesItsGoldenStatements) {
   EXPECT_EQ(compared, 10 * 7);
 }
 
+// A map's theme by place, printed: the key's values (one with a quote, one matching no place)
+// given their places' names, in every dialect (tests/render/sql/map-median.DIALECT.sql).
+TEST(SqlGolden, AMapThemeByPlaceInEveryDialect) {
+  const fs::path dir = kDir / "sql";
+  const sources::DatasetResult d = sources::LoadDataset((dir / "dictionary.json").string());
+  ASSERT_TRUE(d.ok) << d.error;
+  const model::MapRead map = model::ReadMap(ReadCommand(
+      "MAPS  /GVAR = VAR(region) /GSET = 'Three' LAYER='Default' /SHOWLABEL = NO /TITLE = "
+      "(Default) MAX = 100 /ROVMAP=VAR(income) SUM=(MEDIAN) NUMRANGES = 4 DISTRIBUTION = EQSIZE "
+      "ALLOWEMPTY = NO LEGENDTITLE = (Default)."));
+  ASSERT_TRUE(map.ok) << map.error;
+  model::SqlSource source = sources::SqlSourceOf(d.dataset, "cases", map.map.Variables());
+  for (model::SqlColumn& c : source.columns) {
+    if (c.variable == "region") c.number = false;  // its values are texts in the table
+  }
+  const std::vector<std::string> texts = {"north", "O'Brien", "Atlantis"};
+  const std::vector<std::string> names = {"North", "O'Brien County", ""};
+  const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;
+  for (const char* name :
+       {"duckdb", "postgresql", "clickhouse", "spark", "trino", "bigquery", "snowflake"}) {
+    const model::SummaryStatements sql =
+        model::MapThemeSql(map.map.themes.front(), "region", texts, names, source,
+                           *model::DialectNamed(name), model::SqlPurpose::kPrint);
+    ASSERT_TRUE(sql.ok) << name << ": " << sql.error;
+    EXPECT_EQ(sql.Text().find("Atlantis"), std::string::npos) << name;
+    const fs::path golden = dir / (std::string("map-median.") + name + ".sql");
+    if (update) std::ofstream(golden, std::ios::binary) << sql.Text();
+    EXPECT_EQ(sql.Text(), Read(golden)) << golden;
+  }
+}
+
 }  // namespace
 }  // namespace kestgagv::render

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DuckDBInstance } from '@duckdb/node-api';
@@ -211,7 +211,9 @@ function assertSameMap(actual, expected, what) {
   assertNear({ ...actual, datasets: values }, { ...expected, datasets: valuesExpected }, what);
 }
 
-test('maps bound by a key: each place\'s statistic computed in the engine, drawn as from the file', () => {
+test('maps bound by a key: each place\'s statistic computed in the engine, drawn as from the file', async () => {
+  const duck = await (await DuckDBInstance.create(':memory:')).connect();
+  const medians = (await duck.runAndReadAll(`SELECT CAST(state AS VARCHAR), median(rate) FROM read_csv_auto('${join(folder, 'counties.csv')}') GROUP BY state`)).getRows();
   const maps = [
     // A value a county, keyed by number.
     ['counties by number', 'id', 'Counties', 'ROVMAP=VAR(rate) SUM=(MEAN) NUMRANGES = 5 DISTRIBUTION = EQCOUNT ALLOWEMPTY = NO'],
@@ -236,6 +238,29 @@ test('maps bound by a key: each place\'s statistic computed in the engine, drawn
       assert.deepEqual(notes(drawn.err), notes(local.err));
     }
   }
+  // Printed for an engine, each place named: the median of each state's counties, against
+  // DuckDB's over the CSV, by the states' names in the atlas.
+  writeFileSync(join(folder, 'printed-map.sps'), `MAPS  /GVAR = VAR(st) /GSET = 'United States' LAYER='States' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /ROVMAP=VAR(rate) SUM=(MEDIAN) NUMRANGES = 4 DISTRIBUTION = EQSIZE ALLOWEMPTY = NO LEGENDTITLE = (Default).\n`);
+  const atlas = JSON.parse(readFileSync(new URL('../../render/vega/node_modules/us-atlas/states-10m.json', import.meta.url), 'utf8'));
+  const nameOf = new Map(atlas.objects.states.geometries.map((g) => [g.id, g.properties.name]));
+  for (const [dialect, url] of [['postgresql', pg.url], ['clickhouse', ch.url]]) {
+    const sql = run(['render', join(folder, 'printed-map.sps'), '--sql', '--dialect', dialect, '--engine', url, '--table', 'counties']);
+    assert.equal(sql.status, 0, sql.err);
+    const answer = dialect === 'postgresql'
+      ? execFileSync('psql', ['-h', pg.socketDir, '-U', 'kest', '-d', 'postgres', '--csv', '-c', sql.out], { encoding: 'utf8' })
+      : await ch.query(0, sql.out.replace(/;\s*$/, '') + '\nFORMAT CSVWithNames');
+    const got = new Map(answer.trim().split('\n').slice(1).map((l) => { const c = l.split(','); return [c[0].replace(/"/g, ''), Number(c[1])]; }));
+    let compared = 0;
+    for (const [st, median] of medians) {
+      const name = nameOf.get(st.padStart(2, '0'));
+      if (!name) continue;
+      assert.ok(Math.abs(got.get(name) - median) <= 1e-9, `${dialect}: ${name}: ${got.get(name)} vs ${median}`);
+      compared++;
+    }
+    assert.equal(compared, got.size, `${dialect}: every place printed is a state of the atlas`);
+    assert.ok(compared >= 50, answer);
+  }
+
   // A theme without an SQL form here (a categorical variable's individual values): the rows.
   const file = join(folder, 'map.sps');
   writeFileSync(file, `MAPS  /GVAR = VAR(state) /GSET = 'United States' LAYER='States' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /IVMAP=VAR(st) SUM=(MODE) LEGENDTITLE = (Default).\n`);
