@@ -338,19 +338,44 @@ test('a dialog opens over a table\'s columns, and render draws from the engine',
   }
 });
 
-test('serve --engine draws live over the table, only the chart\'s columns fetched', async () => {
-  const srv = spawn(KESTGAGV, ['serve', '--port', '0', '--engine', ch.url, '--table', 'penguins',
-    '--settings', join(folder, 'serve.json')], { stdio: ['ignore', 'pipe', 'pipe'] });
+// A `serve` over an engine's table, and its HTTP interface; `stop` ends it.
+async function serveEngine(url, table) {
+  const srv = spawn(KESTGAGV, ['serve', '--port', '0', '--engine', url, '--table', table,
+    '--settings', join(folder, `serve-${table}.json`)], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const base = await new Promise((resolve, reject) => {
+    let out = '';
+    srv.stdout.on('data', (d) => { out += d; const m = out.match(/(http:\/\/127\.0\.0\.1:\d+)/); if (m) resolve(m[1]); });
+    srv.on('exit', () => reject(new Error('serve ended')));
+  });
+  const api = async (method, path, body) => {
+    const res = await fetch(base + path, { method, headers: { 'Content-Type': 'application/json' }, body: body && JSON.stringify(body) });
+    return { status: res.status, json: await res.json() };
+  };
+  return { api, stop: () => srv.kill() };
+}
+
+test('serve --engine draws a map live, as render draws it from the file', async () => {
+  const { api, stop } = await serveEngine(pg.url, 'counties');
   try {
-    const base = await new Promise((resolve, reject) => {
-      let out = '';
-      srv.stdout.on('data', (d) => { out += d; const m = out.match(/(http:\/\/127\.0\.0\.1:\d+)/); if (m) resolve(m[1]); });
-      srv.on('exit', () => reject(new Error('serve ended')));
-    });
-    const api = async (method, path, body) => {
-      const res = await fetch(base + path, { method, headers: { 'Content-Type': 'application/json' }, body: body && JSON.stringify(body) });
-      return { status: res.status, json: await res.json() };
-    };
+    const sheet = await api('POST', '/api/sheets', { dialog: 'map-range' });
+    assert.equal(sheet.status, 201);
+    const acted = await api('POST', `/api/sheets/${sheet.json.id}/actions`,
+      { script: 'set Geoset "United States"\ndrag st geo\ndrag rate 全距' });
+    assert.equal(acted.status, 200, JSON.stringify(acted.json));
+    const state = (await api('GET', `/api/sheets/${sheet.json.id}`)).json;
+    assert.ok(state.chart.spec, JSON.stringify(state.chart));
+    const file = join(folder, 'live-map.sps');
+    writeFileSync(file, state.preview.text);
+    const local = JSON.parse(run(['render', file, '--data', join(folder, 'counties.csv')]).out);
+    assertNear(state.chart.spec.layer, local.layer, 'the live map');
+  } finally {
+    stop();
+  }
+});
+
+test('serve --engine draws live over the table, only the chart\'s columns fetched', async () => {
+  const { api, stop } = await serveEngine(ch.url, 'penguins');
+  try {
     const dataset = await api('GET', '/api/dataset');
     assert.equal(dataset.json.name, 'penguins');
     assert.equal(dataset.json.variables, 7);
@@ -366,7 +391,7 @@ test('serve --engine draws live over the table, only the chart\'s columns fetche
     const local = JSON.parse(run(['render', file, '--data', join(folder, 'penguins.csv')]).out);
     assert.deepEqual(state.chart.spec.datasets, local.datasets);
   } finally {
-    srv.kill();
+    stop();
   }
 });
 
