@@ -469,6 +469,21 @@ class EngineMapSummaries final : public render::MapSummaries {
   bool Values(const model::MapTheme& theme, const std::string& variable,
               const std::vector<std::string>& texts, const std::vector<std::int64_t>& placeOf,
               std::size_t places, render::ThemeValues* out, std::string* error) override {
+    if (theme.vars.size() > 1) {
+      // A series a variable, each its own statement (MapInEngine has left out shares of the
+      // total of them all).
+      out->series = theme.vars;
+      out->value.assign(places, std::vector<std::optional<double>>(theme.vars.size()));
+      for (std::size_t v = 0; v < theme.vars.size(); ++v) {
+        model::MapTheme one = theme;
+        one.vars = {theme.vars[v]};
+        one.by.clear();
+        render::ThemeValues values;
+        if (!Values(one, variable, texts, placeOf, places, &values, error)) return false;
+        for (std::size_t p = 0; p < places; ++p) out->value[p][v] = values.value[p].front();
+      }
+      return true;
+    }
     std::vector<std::string> variables = theme.vars;
     variables.push_back(variable);
     if (!theme.by.empty()) variables.push_back(theme.by);
@@ -576,10 +591,16 @@ EngineMap MapInEngine(const EngineTable& source, const model::Map& map,
   const std::string key = map.geoVar.empty() ? map.key : map.geoVar;
   for (const model::MapTheme& theme : map.themes) {
     if (!theme.visible) continue;
-    std::vector<std::string> variables = theme.vars;
-    variables.push_back(key);
-    const model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
-    if (!model::MapThemeSql(theme, key, {}, {}, sql, DialectOf(source.url)).ok) return out;
+    // Several variables: a statement each, but not shares of the total of them all.
+    if (theme.vars.size() > 1 && stats::NeedsTotal(theme.summary.function)) return out;
+    for (std::size_t v = 0; v < std::max<std::size_t>(1, theme.vars.size()); ++v) {
+      model::MapTheme one = theme;
+      if (theme.vars.size() > 1) one.vars = {theme.vars[v]};
+      std::vector<std::string> variables = one.vars;
+      variables.push_back(key);
+      const model::SqlSource sql = SqlSourceOf(dictionary.dataset, source.table, variables);
+      if (!model::MapThemeSql(one, key, {}, {}, sql, DialectOf(source.url)).ok) return out;
+    }
   }
   EngineMapSummaries summaries(*opened.engine, source, dictionary.dataset);
   out.rendered = render::RenderMap(map, summaries, geography, points, options);

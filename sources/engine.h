@@ -1,6 +1,7 @@
 // Tables in a database engine as datasets: PostgreSQL through libpq, ClickHouse through its HTTP
-// interface. The cases stay in the engine; what a chart needs comes back as the distinct rows of
-// its columns with their counts, read by the one dataset reader.
+// interface. The cases stay in the engine: a chart's or a map's summary is computed there where
+// it has a form in SQL; otherwise the distinct rows of its columns come back with their counts,
+// read by the one dataset reader.
 #pragma once
 
 #include <cstddef>
@@ -103,7 +104,7 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
                               bool drawing = false);
 
 // A map of an engine's table. Bound by a key (a geographic variable, or a point table's key),
-// with themes of one numeric variable or none, it is summarised there: the key's distinct values
+// with themes of numeric variables or none, it is summarised there: the key's distinct values
 // come back, are matched to places here, and each theme's statistic is computed there by place
 // (`pushed`). Otherwise nothing is done and the caller draws it from the distinct rows.
 struct EngineMap {

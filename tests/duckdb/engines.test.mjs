@@ -29,7 +29,9 @@ before(async () => {
                    ['a', 'b', 'c'][1 + i % 3] AS g, DATE '2000-01-01' + CAST(i % 3650 AS INTEGER) AS day
                    FROM range(30000) AS t(i)) TO '${join(folder, 'cloud.csv')}' (HEADER)`);
   // Counties' unemployment, with their state's number and its two-digit code as text.
-  await duck.run(`COPY (SELECT id, rate, CAST(id // 1000 AS INTEGER) AS state, lpad(CAST(id // 1000 AS VARCHAR), 2, '0') AS st
+  // The bands in order of first appearance as of value ('high' first), as an engine orders them.
+  await duck.run(`COPY (SELECT id, rate, CAST(id // 1000 AS INTEGER) AS state, lpad(CAST(id // 1000 AS VARCHAR), 2, '0') AS st,
+                   CASE WHEN rate >= 0.09 THEN 'high' ELSE 'low' END AS band
                    FROM read_csv('${DATA}unemployment.tsv', delim = '\t', header = true)) TO '${join(folder, 'counties.csv')}' (HEADER)`);
   pg = await startPostgres(folder);
   ch = await startClickhouse(folder);
@@ -221,6 +223,9 @@ test('maps bound by a key: each place\'s statistic computed in the engine, drawn
     ['states by code', 'st', 'States', 'ROVMAP=VAR(rate) SUM=(MEDIAN) NUMRANGES = 4 DISTRIBUTION = EQSIZE ALLOWEMPTY = NO'],
     ['states by number', 'state', 'States', 'SYMBOLMAP=VAR(rate) SUM=(PTILE(90))'],
     ['a count of counties', 'state', 'States', 'IVMAP SUM=(N)'],
+    // Several variables, a statement each; a pie's slices by a category.
+    ['bars of two variables', 'state', 'States', 'BARMAP= VAR(rate) VAR(id) SUM=(MAX) HEIGHT=0.5 INDSCALE=YES'],
+    ['pies by band', 'st', 'States', 'PIEMAP= VAR(rate) BY VAR(band) SUM=(SUM) DIAMETER = 1.5 GRADUATED = YES'],
   ];
   for (const [what, key, layer, theme] of maps) {
     const file = join(folder, 'map.sps');
