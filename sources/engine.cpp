@@ -306,7 +306,9 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   };
   const bool scatter = chart.element == model::Element::kScatter;
   const bool dots = chart.Role("Y") == nullptr;
-  if (scatter && drawing && !dots) {
+  // Why a scatter beyond the point limit has no density computed there.
+  std::string tooMany = chart.combined.empty() ? "" : "combined sets have no SQL form here";
+  if (scatter && drawing && !dots && tooMany.empty()) {
     // The points, where they are few enough to be drawn one by one; else their density.
     const model::SummaryStatements range = model::ScatterRangeSql(chart, sql, dialect);
     if (!range.ok) return fail(where + ": " + range.error);
@@ -333,59 +335,64 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
       const bool fitted = chart.fit != model::Chart::FitMethod::kNone &&
                           chart.fit != model::Chart::FitMethod::kSmoother;
       if (fitted) fits = model::SummarySql(chart, sql, dialect, model::SqlPurpose::kRun);
-      for (const model::SummaryStatements* s : {&counts, &bins}) {
-        if (!s->ok) return fail(where + ": " + s->error);
-      }
-      if (fitted && !fits.ok) return fail(where + ": " + fits.error);
-      const auto counted_ = run(counts);
-      if (!counted_) return out;
-      const auto binned = run(bins);
-      if (!binned) return out;
-      const auto summed = fitted ? run(fits) : std::optional(std::vector<model::SqlAnswer>{});
-      if (!summed) return out;
-      out.table = model::TableFromAnswer(counted, sql, counted_->front());
-      if (!out.table.ok) return fail(where + ": " + out.table.error);
-      render::ScatterDensity d;
-      d.points = static_cast<std::size_t>(n);
-      d.xmin = box[0];
-      d.xmax = box[1];
-      d.ymin = box[2];
-      d.ymax = box[3];
-      for (const auto& [role, temporal] :
-           {std::pair{"X1", &d.xTemporal}, std::pair{"Y", &d.yTemporal}}) {
-        for (const model::SqlColumn& c : sql.columns) {
-          if (EqualsNoCase(c.variable, chart.Role(role)->name)) *temporal = c.temporal;
+      // Counts without an SQL form here (an order found from the cases) come back as rows.
+      const std::string* refused = !counts.ok           ? &counts.error
+                                   : !bins.ok           ? &bins.error
+                                   : fitted && !fits.ok ? &fits.error
+                                                        : nullptr;
+      if (refused != nullptr) {
+        tooMany = *refused;
+      } else {
+        const auto counted_ = run(counts);
+        if (!counted_) return out;
+        const auto binned = run(bins);
+        if (!binned) return out;
+        const auto summed = fitted ? run(fits) : std::optional(std::vector<model::SqlAnswer>{});
+        if (!summed) return out;
+        out.table = model::TableFromAnswer(counted, sql, counted_->front());
+        if (!out.table.ok) return fail(where + ": " + out.table.error);
+        render::ScatterDensity d;
+        d.points = static_cast<std::size_t>(n);
+        d.xmin = box[0];
+        d.xmax = box[1];
+        d.ymin = box[2];
+        d.ymax = box[3];
+        for (const auto& [role, temporal] :
+             {std::pair{"X1", &d.xTemporal}, std::pair{"Y", &d.yTemporal}}) {
+          for (const model::SqlColumn& c : sql.columns) {
+            if (EqualsNoCase(c.variable, chart.Role(role)->name)) *temporal = c.temporal;
+          }
         }
-      }
-      const std::vector<const model::RoleVar*> keys = chart.GroupingRoles();
-      for (const auto& row : binned->front()) {
-        if (row.size() != keys.size() + 3) {
-          return fail(where + ": " + engine.Name() + " answered bins of another shape");
+        const std::vector<const model::RoleVar*> keys = chart.GroupingRoles();
+        for (const auto& row : binned->front()) {
+          if (row.size() != keys.size() + 3) {
+            return fail(where + ": " + engine.Name() + " answered bins of another shape");
+          }
+          render::ScatterDensity::Bin bin;
+          double bx = 0, by = 0;
+          bool ok = row[keys.size()] && row[keys.size() + 1] && row[keys.size() + 2] &&
+                    data::ParseNumber(*row[keys.size()], &bx) &&
+                    data::ParseNumber(*row[keys.size() + 1], &by) &&
+                    data::ParseNumber(*row[keys.size() + 2], &bin.count);
+          for (std::size_t k = 0; ok && k < keys.size(); ++k) {
+            const std::optional<std::string> cell =
+                row[k] ? model::KeyCellOf(sql, keys[k]->name, *row[k]) : std::nullopt;
+            ok = cell.has_value();
+            if (ok) bin.keys.push_back(*cell);
+          }
+          if (!ok) return fail(where + ": " + engine.Name() + " answered bins of another shape");
+          bin.bx = static_cast<int>(bx);
+          bin.by = static_cast<int>(by);
+          d.bins.push_back(std::move(bin));
         }
-        render::ScatterDensity::Bin bin;
-        double bx = 0, by = 0;
-        bool ok = row[keys.size()] && row[keys.size() + 1] && row[keys.size() + 2] &&
-                  data::ParseNumber(*row[keys.size()], &bx) &&
-                  data::ParseNumber(*row[keys.size() + 1], &by) &&
-                  data::ParseNumber(*row[keys.size() + 2], &bin.count);
-        for (std::size_t k = 0; ok && k < keys.size(); ++k) {
-          const std::optional<std::string> cell =
-              row[k] ? model::KeyCellOf(sql, keys[k]->name, *row[k]) : std::nullopt;
-          ok = cell.has_value();
-          if (ok) bin.keys.push_back(*cell);
+        std::string error;
+        if (fitted && !model::FitsFromAnswer(chart, sql, *summed, &d.fits, &error)) {
+          return fail(where + ": " + error);
         }
-        if (!ok) return fail(where + ": " + engine.Name() + " answered bins of another shape");
-        bin.bx = static_cast<int>(bx);
-        bin.by = static_cast<int>(by);
-        d.bins.push_back(std::move(bin));
+        out.density = std::move(d);
+        return pushed(" (" + std::to_string(static_cast<long long>(n)) +
+                      " points, drawn as their density)");
       }
-      std::string error;
-      if (fitted && !model::FitsFromAnswer(chart, sql, *summed, &d.fits, &error)) {
-        return fail(where + ": " + error);
-      }
-      out.density = std::move(d);
-      return pushed(" (" + std::to_string(static_cast<long long>(n)) +
-                    " points, drawn as their density)");
     }
   }
   const model::SummaryStatements statements =
@@ -427,6 +434,7 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
   out.bytes += bytes;
   const std::string why = !(scatter && drawing) ? statements.error
                           : dots                ? "a dot plot stacks its cases one by one"
+                          : !tooMany.empty()    ? tooMany
                                                 : "points few enough to draw one by one";
   out.note = source.table + ": the distinct rows of the chart's columns (" +
              std::to_string(out.bytes) + " bytes) summarised here (" + why + ")";

@@ -193,6 +193,15 @@ test('a scatter of more points than are drawn one by one: density bins and fit l
       assert.deepEqual(spec.layer, expected.layer);
     }
   }
+  // Groups in order of their counts, found from the cases: the rows come back, drawn alike.
+  const ordered = join(folder, 'cloud-ordered.sps');
+  writeFileSync(ordered, `IGRAPH /VIEWNAME='散点图' /X1 = VAR(x) TYPE = SCALE /Y = VAR(y) TYPE = SCALE /COLOR = VAR(g) TYPE = CATEGORICAL ` +
+    `/COORDINATE = VERTICAL /CATORDER VAR(g) (DESCENDING COUNTS OMITEMPTY) /SCATTER COINCIDENT = NONE.\n`);
+  const byCount = run(['render', ordered, '--engine', pg.url, '--table', 'cloud']);
+  assert.equal(byCount.status, 0, byCount.err);
+  assert.match(byCount.err, /distinct rows .* \(an order other than by values/);
+  assertNear(JSON.parse(byCount.out).data, JSON.parse(run(['render', ordered, '--data', join(folder, 'cloud.csv')]).out).data, 'ordered by count');
+
   // Few points come back as rows, drawn one by one as from the file.
   const file = join(folder, 'few.sps');
   writeFileSync(file, command('scatter', 'drag Horsepower x1; drag Miles_per_Gallon y; drag Origin color; ok', 'cars.csv'));
