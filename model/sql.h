@@ -78,6 +78,7 @@ struct FitSums {
   std::vector<std::string> keys;  // a subgroup's key cells
   double lo = 0, hi = 0;          // the group's range along x
   stats::PairMoments moments;
+  std::vector<std::pair<double, double>> line;  // a smoother's points
 };
 bool FitsFromAnswer(const Chart& chart, const SqlSource& source,
                     const std::vector<SqlAnswer>& answers, std::vector<FitSums>* out,
@@ -104,6 +105,17 @@ SummaryStatements MapThemeSql(const MapTheme& theme, const std::string& key,
                               const std::vector<std::string>& texts,
                               const std::vector<std::string>& places, const SqlSource& source,
                               Dialect dialect, SqlPurpose purpose = SqlPurpose::kRun);
+
+// A smoother's lines over a scatter drawn as density, total and subgroups' as for fit lines:
+// first each group's weight, mean and spread, quartiles and range along x (SmootherSpreadSql),
+// whence its bandwidth and grid here; then the kernel's sums at each point of its grid
+// (SmootherSumsSql), whence its line here (SmootherLines), as stats::Smooth draws it.
+SummaryStatements SmootherSpreadSql(const Chart& chart, const SqlSource& source, Dialect dialect);
+SummaryStatements SmootherSumsSql(const Chart& chart, const SqlSource& source, Dialect dialect,
+                                  const std::vector<SqlAnswer>& spreads);
+bool SmootherLines(const Chart& chart, const SqlSource& source,
+                   const std::vector<SqlAnswer>& spreads, const std::vector<SqlAnswer>& sums,
+                   std::vector<FitSums>* out, std::string* error);
 
 // A histogram takes two statements: SummarySql's (for kRun) gives each group's range, weight,
 // mean and spread; this one, from that answer, the weight in each of its bins, the edges worked

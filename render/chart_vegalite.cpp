@@ -1717,16 +1717,16 @@ json ScatterDensityChart(Frame& f, const model::Table& counts, const ScatterDens
   }
   AddDensity(f, std::move(bins), d.points, {d.xmin, d.xmax, d.ymin, d.ymax}, xt, yt, values,
              layers);
-  if (chart.fit == model::Chart::FitMethod::kSmoother) {
-    f.notes->push_back("the smoother is not drawn over the density: it needs the points");
-  } else if (chart.fit != model::Chart::FitMethod::kNone) {
+  if (chart.fit != model::Chart::FitMethod::kNone) {
     // A line a subgroup of colour, style and panel, each in its own panel.
     for (const model::FitSums& s : d.fits) {
       json base = s.total ? json::object() : fields(s.keys, sub);
       base["fit"] = s.total ? "total" : "subgroup";
       std::optional<stats::Fit> fit;
       std::optional<stats::ErrorBar> mean;
-      if (chart.fit == model::Chart::FitMethod::kMean) {
+      if (chart.fit == model::Chart::FitMethod::kSmoother) {
+        // Its points, worked out from the engine's sums.
+      } else if (chart.fit == model::Chart::FitMethod::kMean) {
         if (s.moments.n > 1) {
           mean = stats::ErrorBarFrom(s.moments.meanY, std::sqrt(s.moments.syy / (s.moments.n - 1)),
                                      s.moments.n, stats::ErrorKind::kConfidence, chart.fitLevel);
@@ -1734,7 +1734,7 @@ json ScatterDensityChart(Frame& f, const model::Table& counts, const ScatterDens
       } else {
         fit = stats::FitOf(s.moments, chart.fit == model::Chart::FitMethod::kRegression);
       }
-      AddFitRows(chart, base, s.lo, s.hi, fit, mean, {}, values);
+      AddFitRows(chart, base, s.lo, s.hi, fit, mean, s.line, values);
     }
     AddFitLayers(f, sub, xt, yt, layers);
   }

@@ -389,6 +389,21 @@ EngineSummary SummaryInEngine(const EngineTable& source, const model::Chart& cha
         if (fitted && !model::FitsFromAnswer(chart, sql, *summed, &d.fits, &error)) {
           return fail(where + ": " + error);
         }
+        if (chart.fit == model::Chart::FitMethod::kSmoother) {
+          // Each group's spread first, whence its bandwidth and grid; then the kernel's sums.
+          const model::SummaryStatements spread = model::SmootherSpreadSql(chart, sql, dialect);
+          if (!spread.ok) return fail(where + ": " + spread.error);
+          const auto spreads = run(spread);
+          if (!spreads) return out;
+          const model::SummaryStatements kernel =
+              model::SmootherSumsSql(chart, sql, dialect, *spreads);
+          if (!kernel.ok) return fail(where + ": " + kernel.error);
+          const auto kernelSums = run(kernel);
+          if (!kernelSums) return out;
+          if (!model::SmootherLines(chart, sql, *spreads, *kernelSums, &d.fits, &error)) {
+            return fail(where + ": " + error);
+          }
+        }
         out.density = std::move(d);
         return pushed(" (" + std::to_string(static_cast<long long>(n)) +
                       " points, drawn as their density)");

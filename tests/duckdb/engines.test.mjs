@@ -170,6 +170,9 @@ test('a scatter of more points than are drawn one by one: density bins and fit l
     ['regression lines by group', 'x', 'y', '/FITLINE METHOD = REGRESSION LINEAR INTERVAL(95.0) = MEAN INDIVIDUAL LINE = TOTAL MEFFECT SPIKE=OFF '],
     ['dates along x, a mean line', 'day', 'y', '/FITLINE METHOD = MEAN INTERVAL(95.0) LINE = TOTAL SPIKE=OFF '],
     ['no line', 'x', 'y', ''],
+    // The smoother's kernel sums at each point of each group's grid.
+    ['smoothers by group', 'x', 'y', '/FITLINE METHOD = LLR NORMAL BANDWIDTH = FAST X1MULTIPLIER = 0.50 LINE = TOTAL MEFFECT SPIKE=OFF '],
+    ['a smoother over dates', 'day', 'y', '/FITLINE METHOD = LLR EPANECHNIKOV BANDWIDTH = FAST X1MULTIPLIER = 1.00 LINE = TOTAL SPIKE=OFF '],
   ];
   for (const [what, x, y, fit] of scatters) {
     const file = join(folder, 'cloud.sps');
