@@ -449,13 +449,13 @@ void Append(Chunk& a, Chunk& b) {
     Filling& fb = b.fill[c];
     a.info[c].numeric = a.info[c].numeric && b.info[c].numeric;
     if (a.info[c].refusal.empty()) a.info[c].refusal = b.info[c].refusal;
-    for (const auto& [word, count] : b.info[c].missingWords) {
+    for (const auto& missing : b.info[c].missingWords) {
       auto it = std::find_if(a.info[c].missingWords.begin(), a.info[c].missingWords.end(),
-                             [&](const auto& w) { return w.first == word; });
+                             [&](const auto& w) { return w.first == missing.first; });
       if (it == a.info[c].missingWords.end()) {
-        a.info[c].missingWords.emplace_back(word, count);
+        a.info[c].missingWords.push_back(missing);
       } else {
-        it->second += count;
+        it->second += missing.second;
       }
     }
     a.info[c].decimals = std::max(a.info[c].decimals, b.info[c].decimals);

@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "session/agv_host.h"
-#include "sources/dataset.h"
-#include "session/session.h"
 #include "core/attributes.h"
 #include "model/map.h"
 #include "platform/controls.h"
@@ -23,6 +20,9 @@
 #include "render/json_text.h"
 #include "render/map_vegalite.h"
 #include "resources/menus.h"
+#include "session/agv_host.h"
+#include "session/session.h"
+#include "sources/dataset.h"
 #include "syntaxcheck/command_check.h"
 #include "syntaxcheck/command_reader.h"
 

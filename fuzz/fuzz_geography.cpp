@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "sources/dataset.h"
 #include "render/map_vegalite.h"
+#include "sources/dataset.h"
 #include "syntaxcheck/command_reader.h"
 
 using namespace kestgagv;
@@ -17,14 +17,15 @@ namespace {
 const data::CaseStore& Cases() {
   static const data::CaseStore store = [] {
     data::CaseStore s;
-    data::Column state{"state",
-                       data::Column::Kind::kCategorical,
-                       {},
-                       {0, 1, 2, 0},
-                       {"Texas", "39", "nowhere"},
-                       {"", "", ""},
-                       {}};
-    data::Column income{"income", data::Column::Kind::kScale, {1, 2, NAN, 4}, {}, {}, {}, {}};
+    data::Column state;
+    state.name = "state";
+    state.kind = data::Column::Kind::kCategorical;
+    state.codes = {0, 1, 2, 0};
+    state.levels = {"Texas", "39", "nowhere"};
+    state.labels = {"", "", ""};
+    data::Column income;
+    income.name = "income";
+    income.values = {1, 2, NAN, 4};
     s.Add(std::move(state));
     s.Add(std::move(income));
     s.SetRows(4);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "sources/dataset.h"
 #include "model/chart.h"
 #include "model/table.h"
+#include "sources/dataset.h"
 #include "syntaxcheck/command_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "sources/dataset.h"
 #include "data/csv_reader.h"
+#include "sources/dataset.h"
 
 namespace kestgagv::data {
 namespace {

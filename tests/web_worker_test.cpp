@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "session/session.h"
 #include "fixture.h"
+#include "session/session.h"
 #include "web/sheet_worker.h"
 
 namespace kestgagv {

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "session/session.h"
 #include "host/registry.h"
 #include "platform/prompt.h"
+#include "session/session.h"
 
 namespace kestgagv::web {
 
@@ -32,7 +32,8 @@ class SheetWorker {
 
   // `base` is the settings file as read when the sheet opens; `settingsPath` is where a handed
   // command's settings are merged (empty: nowhere).
-  SheetWorker(const session::DialogInfo& dialog, session::SessionOptions options, SettingsStore base);
+  SheetWorker(const session::DialogInfo& dialog, session::SessionOptions options,
+              SettingsStore base);
   ~SheetWorker();
   SheetWorker(const SheetWorker&) = delete;
   SheetWorker& operator=(const SheetWorker&) = delete;
