@@ -323,6 +323,26 @@ struct Builder {
     }
     return order.empty() ? "" : "\nORDER BY " + order;
   }
+  // The grouped level: each group's weight (the sum of `weight`) and the named aggregates.
+  std::string Grouped(const std::string& rows, const std::vector<Agg>& aggs,
+                      const std::string& weight = "w") const {
+    std::string inner = "SELECT " + Keys() + "sum(" + weight + ") AS sw";
+    for (const Agg& a : aggs) inner += ", " + a.expr + " AS " + a.name;
+    return inner + "\nFROM " + rows + GroupBy();
+  }
+  // The condition that a case is of the group whose keys the engine answered (run).
+  std::string MatchOf(const std::vector<std::optional<std::string>>& answered) const {
+    std::string match;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      double v = 0;
+      const std::string cell = answered[k].value_or("");
+      const std::string literal = IsText(Find(keys[k]->name))
+                                      ? D.String(cell)
+                                      : Literal(data::ParseNumber(cell, &v) ? v : NAN);
+      match += (match.empty() ? "" : " AND ") + D.Id(keys[k]->name) + " = " + literal;
+    }
+    return match;
+  }
 
   // The weighted percentile at (W + 1) p of each group (p in 0..100), as the local one: the
   // rows' aggregates (suffix s) and the final expression over them.
@@ -409,6 +429,15 @@ struct Builder {
     }
   }
 };
+
+// A builder over `keys`, with their names listed for GROUP BY, PARTITION BY and USING.
+Builder MakeBuilder(const Chart& chart, const SqlSource& source, Dialect dialect,
+                    SqlPurpose purpose, std::vector<const RoleVar*> keys,
+                    const RoleVar* measure = nullptr, const RoleVar* along = nullptr) {
+  Builder b{chart, source, Dialect_{dialect}, purpose, std::move(keys), "", measure, along};
+  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
+  return b;
+}
 
 // One statistic a group: the rows, aggregates and final expression of each function.
 bool OneStatistic(Builder& b, const stats::Summary& s, const std::string& V, Plan* plan,
@@ -585,6 +614,15 @@ std::vector<const RoleVar*> FitRoles(const Chart& chart) {
   return sub;
 }
 
+// The passes of a scatter's fit lines: the total line's (no keys), the subgroups'.
+std::vector<std::vector<const RoleVar*>> FitPasses(const Chart& chart) {
+  const std::vector<const RoleVar*> sub = FitRoles(chart);
+  std::vector<std::vector<const RoleVar*>> passes;
+  if (chart.fitTotal || sub.empty()) passes.push_back({});
+  if (chart.fitSubgroups && !sub.empty()) passes.push_back(sub);
+  return passes;
+}
+
 // The statement of a scatter's fit lines over b's groups: each group's weighted sums of its
 // pairs about its means, with the means' rounding taken out by the sums of deviations, as
 // here. Run, those sums come back (the line, its intervals and its range along x are worked out
@@ -661,9 +699,7 @@ std::string FitStatement(const Builder& b) {
         break;
     }
   }
-  std::string inner = "SELECT " + b.Keys() + "sum(w) AS sw";
-  for (const Agg& a : aggs) inner += ", " + a.expr + " AS " + a.name;
-  inner += "\nFROM " + rows + b.GroupBy();
+  const std::string inner = b.Grouped(rows, aggs);
   std::string statement = "SELECT " + b.Keys();
   for (std::size_t i = 0; i < finals.size(); ++i) {
     statement += (i == 0 ? "" : ", ") + finals[i].expr + " AS " + b.D.Id(finals[i].name);
@@ -676,8 +712,7 @@ std::string FitStatement(const Builder& b) {
 SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialect dialect,
                              SqlPurpose purpose) {
   SummaryStatements out;
-  Builder b{chart, source, Dialect_{dialect}, purpose, chart.GroupingRoles(), "", nullptr};
-  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
+  Builder b = MakeBuilder(chart, source, dialect, purpose, chart.GroupingRoles());
   const bool oneStatistic = chart.element == Element::kBar || chart.element == Element::kLine ||
                             chart.element == Element::kArea ||
                             chart.element == Element::kStackBar || chart.element == Element::kPie;
@@ -694,15 +729,10 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
       out.error = "a fit line needs variables on X1 and Y";
       return out;
     }
-    const std::vector<const RoleVar*> sub = FitRoles(chart);
     // The total line first, then one a subgroup, as the summary lists them.
-    for (int pass = 0; pass < 2; ++pass) {
-      if (pass == 0 && !(chart.fitTotal || sub.empty())) continue;
-      if (pass == 1 && (!chart.fitSubgroups || sub.empty())) continue;
-      Builder fb{chart, source, b.D, purpose, pass == 0 ? std::vector<const RoleVar*>{} : sub,
-                 "",    y,      x};
-      for (const RoleVar* k : fb.keys) fb.K += (fb.K.empty() ? "" : ", ") + fb.D.Id(k->name);
-      out.statements.push_back(FitStatement(fb));
+    for (const auto& keys : FitPasses(chart)) {
+      out.statements.push_back(
+          FitStatement(MakeBuilder(chart, source, dialect, purpose, keys, y, x)));
     }
     out.ok = true;
     return out;
@@ -817,9 +847,7 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
     plan.having = "sw > 0";
     if (b.D.Windows()) {
       plan.rows = b.CumulativeRows(windows, V);
-      std::string inner = "SELECT " + b.Keys() + "sum(w) AS sw";
-      for (const Agg& a : plan.aggs) inner += ", " + a.expr + " AS " + a.name;
-      inner += "\nFROM " + plan.rows + b.GroupBy();
+      const std::string inner = b.Grouped(plan.rows, plan.aggs);
       // Grouped again (one row a group), so that no engine copies the quartiles' expressions
       // into every case they are compared with.
       const std::string quartiles = "(SELECT " + b.Keys() + "max(" + b.PercentileOf(25, "1") +
@@ -870,9 +898,7 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
     }
   }
   if (statement.empty()) {
-    std::string inner = "SELECT " + b.Keys() + "sum(" + plan.weight + ") AS sw";
-    for (const Agg& a : plan.aggs) inner += ", " + a.expr + " AS " + a.name;
-    inner += "\nFROM " + plan.rows + b.GroupBy();
+    const std::string inner = b.Grouped(plan.rows, plan.aggs, plan.weight);
     statement = "SELECT " + b.Keys();
     for (std::size_t i = 0; i < plan.finals.size(); ++i) {
       statement +=
@@ -987,17 +1013,15 @@ TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const S
 bool FitsFromAnswer(const Chart& chart, const SqlSource& source,
                     const std::vector<SqlAnswer>& answers, std::vector<FitSums>* out,
                     std::string* error) {
-  const std::vector<const RoleVar*> sub = FitRoles(chart);
-  std::vector<std::size_t> widths;  // the key columns of each statement's answer
-  if (chart.fitTotal || sub.empty()) widths.push_back(0);
-  if (chart.fitSubgroups && !sub.empty()) widths.push_back(sub.size());
-  if (answers.size() != widths.size()) {
+  const auto passes = FitPasses(chart);  // each statement's keys
+  if (answers.size() != passes.size()) {
     *error = "the engine answered " + std::to_string(answers.size()) + " statements where " +
-             std::to_string(widths.size()) + " were sent";
+             std::to_string(passes.size()) + " were sent";
     return false;
   }
   for (std::size_t a = 0; a < answers.size(); ++a) {
-    const std::size_t nk = widths[a];
+    const std::vector<const RoleVar*>& sub = passes[a];
+    const std::size_t nk = sub.size();
     for (const auto& row : answers[a]) {
       if (row.size() != nk + 12) {
         *error = "the engine answered a fit's sums of another shape";
@@ -1095,10 +1119,8 @@ namespace {
 
 // A scatter's builder: its points' x and y, its groups' keys.
 Builder ScatterBuilder(const Chart& chart, const SqlSource& source, Dialect dialect) {
-  Builder b{chart, source,          Dialect_{dialect}, SqlPurpose::kRun, chart.GroupingRoles(),
-            "",    chart.Role("Y"), chart.Role("X1")};
-  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
-  return b;
+  return MakeBuilder(chart, source, dialect, SqlPurpose::kRun, chart.GroupingRoles(),
+                     chart.Role("Y"), chart.Role("X1"));
 }
 
 bool HasPairs(const Chart& chart, SummaryStatements* out) {
@@ -1239,23 +1261,6 @@ struct SmoothGroup {
   double w = 0, lo = 0, hi = 0, h = 1;
 };
 
-// The passes of a scatter's fit lines: the total line's (no keys), the subgroups'.
-std::vector<std::vector<const RoleVar*>> FitPasses(const Chart& chart) {
-  const std::vector<const RoleVar*> sub = FitRoles(chart);
-  std::vector<std::vector<const RoleVar*>> passes;
-  if (chart.fitTotal || sub.empty()) passes.push_back({});
-  if (chart.fitSubgroups && !sub.empty()) passes.push_back(sub);
-  return passes;
-}
-
-Builder PassBuilder(const Chart& chart, const SqlSource& source, Dialect dialect,
-                    const std::vector<const RoleVar*>& keys, const RoleVar* measure,
-                    const RoleVar* along) {
-  Builder b{chart, source, Dialect_{dialect}, SqlPurpose::kRun, keys, "", measure, along};
-  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
-  return b;
-}
-
 bool SmoothGroups(const Chart& chart, const std::vector<SqlAnswer>& spreads,
                   std::vector<std::vector<SmoothGroup>>* out, std::string* error) {
   const auto passes = FitPasses(chart);
@@ -1309,7 +1314,7 @@ SummaryStatements SmootherSpreadSql(const Chart& chart, const SqlSource& source,
   }
   for (const auto& keys : FitPasses(chart)) {
     // The values of x as the rows' y, for the percentiles' forms.
-    const Builder b = PassBuilder(chart, source, dialect, keys, x, nullptr);
+    const Builder b = MakeBuilder(chart, source, dialect, SqlPurpose::kRun, keys, x, nullptr);
     const std::string V = "(" + b.Valid(b.measure) + ") AS v";
     std::vector<std::string> windows;
     std::vector<Agg> aggs;
@@ -1331,9 +1336,7 @@ SummaryStatements SmootherSpreadSql(const Chart& chart, const SqlSource& source,
                                  b.D.Beside("mu", "ys") + "))"});
       aggs.push_back({"cm2", b.Central(2)});
     }
-    std::string inner = "SELECT " + b.Keys() + "sum(w) AS sw";
-    for (const Agg& a : aggs) inner += ", " + a.expr + " AS " + a.name;
-    inner += "\nFROM " + rows + b.GroupBy();
+    const std::string inner = b.Grouped(rows, aggs);
     out.statements.push_back("SELECT " + b.Keys() + "sw, mu, dmu, cm2, lo, hi, " +
                              b.PercentileOf(25, "1") + " AS q1, " + b.PercentileOf(75, "3") +
                              " AS q3\nFROM (" + inner + ") AS g\nWHERE sw > 0" + b.OrderBy());
@@ -1349,8 +1352,8 @@ SummaryStatements SmootherSumsSql(const Chart& chart, const SqlSource& source, D
   if (!SmoothGroups(chart, spreads, &groups, &out.error)) return out;
   const auto passes = FitPasses(chart);
   for (std::size_t a = 0; a < passes.size(); ++a) {
-    const Builder b =
-        PassBuilder(chart, source, dialect, passes[a], chart.Role("Y"), chart.Role("X1"));
+    const Builder b = MakeBuilder(chart, source, dialect, SqlPurpose::kRun, passes[a],
+                                  chart.Role("Y"), chart.Role("X1"));
     // Each case's group's range and bandwidth.
     // As doubles: an integer literal would make PostgreSQL count in integers (or numerics).
     auto constant = [&](auto value) {
@@ -1359,15 +1362,7 @@ SummaryStatements SmootherSumsSql(const Chart& chart, const SqlSource& source, D
       }
       std::string e = "CASE";
       for (const SmoothGroup& g : groups[a]) {
-        std::string match;
-        for (std::size_t k = 0; k < b.keys.size(); ++k) {
-          double v = 0;
-          const std::string cell = g.keys[k].value_or("");
-          const std::string literal = IsText(b.Find(b.keys[k]->name))
-                                          ? b.D.String(cell)
-                                          : Literal(data::ParseNumber(cell, &v) ? v : NAN);
-          match += (match.empty() ? "" : " AND ") + b.D.Id(b.keys[k]->name) + " = " + literal;
-        }
+        const std::string match = b.MatchOf(g.keys);
         e += " WHEN " + (match.empty() ? std::string("1 = 1") : match) + " THEN " +
              b.D.Double(Literal(value(g)));
       }
@@ -1538,9 +1533,8 @@ SummaryStatements HistogramBinsSql(const Chart& chart, const SqlSource& source, 
   SummaryStatements out;
   std::vector<HistogramGroup> groups;
   if (!HistogramGroups(chart, source, ranges, &groups, &out.error)) return out;
-  Builder b{chart, source,         Dialect_{dialect}, SqlPurpose::kRun, chart.GroupingRoles(),
-            "",    chart.Measure()};
-  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
+  const Builder b =
+      MakeBuilder(chart, source, dialect, SqlPurpose::kRun, chart.GroupingRoles(), chart.Measure());
   // The bin of a value in one group's grid, as BinGrid::BinOf finds it.
   auto binOf = [&](const stats::BinGrid& grid) {
     if (grid.width == 0) {
@@ -1559,17 +1553,7 @@ SummaryStatements HistogramBinsSql(const Chart& chart, const SqlSource& source, 
   } else {
     bin = "CASE";
     for (const HistogramGroup& g : groups) {
-      std::string match;
-      for (std::size_t k = 0; k < b.keys.size(); ++k) {
-        const SqlColumn* c = b.Find(b.keys[k]->name);
-        const bool text = IsText(c);
-        double v = 0;
-        const std::string value = g.keys[k].value_or("");
-        const std::string literal =
-            text ? b.D.String(value) : Literal(data::ParseNumber(value, &v) ? v : std::nan(""));
-        match += (match.empty() ? "" : " AND ") + b.D.Id(b.keys[k]->name) + " = " + literal;
-      }
-      bin += " WHEN " + match + " THEN " + binOf(g.grid);
+      bin += " WHEN " + b.MatchOf(g.keys) + " THEN " + binOf(g.grid);
     }
     bin += " END";
   }
