@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/pictures.h"
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "host/text.h"
@@ -340,10 +341,10 @@ int ReadChartInput(const std::vector<std::string>& args, const char* verb, int r
   return -1;
 }
 
-// The dataset with the cases of `columns` only (of none for an empty list); -1, or the exit
-// status with the reason said. `needCases`: a dictionary without cases is refused.
-int LoadChartData(const SessionOptions& source, const std::vector<std::string>& columns,
-                  bool needCases, sources::DatasetResult* dataset) {
+// The dataset with the cases of `columns` only (of none for an empty list), its notes said;
+// false with the reason. `needCases`: a dictionary without cases is refused.
+bool LoadChartData(const SessionOptions& source, const std::vector<std::string>& columns,
+                   bool needCases, sources::DatasetResult* dataset, std::string* why) {
   const std::string& dataPath = source.dataPath;
   sources::LoadOptions load;
   load.stamp = false;
@@ -351,8 +352,8 @@ int LoadChartData(const SessionOptions& source, const std::vector<std::string>& 
   *dataset = source.engine.Given() ? sources::LoadEngineDataset(source.engine, load, needCases)
                                    : sources::LoadSource(dataPath, source.engine, load);
   if (!dataset->ok) {
-    std::cerr << "error: " << dataset->error << "\n";
-    return kExitBadInput;
+    *why = dataset->error;
+    return false;
   }
   for (const std::string& note : dataset->notes) std::cerr << "note: " << note << "\n";
   // A forgotten --data must not pass the sample's numbers off as the person's own.
@@ -360,22 +361,18 @@ int LoadChartData(const SessionOptions& source, const std::vector<std::string>& 
     std::cerr << "note: no --data given: the cases are the bundled sample's\n";
   }
   if (needCases && dataset->dataset.cases == nullptr) {
-    std::cerr << "error: " << dataPath
-              << ": a dictionary without cases (name them with \"cases\")\n";
-    return kExitBadInput;
+    *why = dataPath + ": a dictionary without cases (name them with \"cases\")";
+    return false;
   }
-  return -1;
+  return true;
 }
 
-// FIRST and LAST read the cases in their order, which a table in an engine does not keep.
-int RefuseCaseOrder(const SessionOptions& source, const model::Chart& chart,
-                    const std::string& shown) {
-  const stats::Function f = chart.Statistic().function;
-  if (!source.engine.Given() || (f != stats::Function::kFirst && f != stats::Function::kLast)) {
-    return -1;
-  }
-  std::cerr << "error: " << shown << ":1: " << stats::Header(chart.Statistic())
-            << " needs the cases in an order, which a table in an engine does not keep\n";
+// The same, the reason said: -1, or the exit status.
+int LoadChartData(const SessionOptions& source, const std::vector<std::string>& columns,
+                  bool needCases, sources::DatasetResult* dataset) {
+  std::string why;
+  if (LoadChartData(source, columns, needCases, dataset, &why)) return -1;
+  std::cerr << "error: " << why << "\n";
   return kExitBadInput;
 }
 
@@ -385,8 +382,10 @@ int Summary(const std::vector<std::string>& args, const SessionOptions& source) 
   if (const int status = ReadChartInput(args, "summary", kExitBadInput, &in); status >= 0) {
     return status;
   }
-  if (const int status = RefuseCaseOrder(source, in.chart.chart, in.shown); status >= 0) {
-    return status;
+  if (const std::string fault = drawing::OrderFault(source.engine, in.chart.chart);
+      !fault.empty()) {
+    std::cerr << "error: " << in.shown << ":1: " << fault << "\n";
+    return kExitBadInput;
   }
   model::TableResult table;
   if (source.engine.Given()) {
@@ -416,8 +415,7 @@ int Summary(const std::vector<std::string>& args, const SessionOptions& source) 
 
 // Prints the statements of a map's themes by place: the key's values read from the data (a
 // file's, or an engine's distinct ones) and matched to places here, each given its place's name.
-int MapSql(const model::Map& map, const SessionOptions& source,
-           const render::MapGeography& geography, const render::PointTable& points,
+int MapSql(const model::Map& map, const SessionOptions& source, const drawing::Places& places,
            model::Dialect dialect, const std::string& shown,
            const std::function<int(const std::string&)>& write) {
   const std::string key = map.geoVar.empty() ? map.key : map.geoVar;
@@ -439,7 +437,8 @@ int MapSql(const model::Map& map, const SessionOptions& source,
   for (std::size_t l = 0; l < cats.levels.size(); ++l) {
     shownTexts.push_back(cats.labels[l].empty() ? cats.levels[l] : cats.labels[l]);
   }
-  const std::vector<std::string> names = render::PlaceNamesOf(map, shownTexts, &geography, &points);
+  const std::vector<std::string> names =
+      render::PlaceNamesOf(map, shownTexts, places.geography, &places.points);
   const std::string table = source.engine.Given() ? source.engine.table : "cases";
   std::string text;
   for (const model::MapTheme& theme : map.themes) {
@@ -465,33 +464,48 @@ struct RenderArgs {
   model::Dialect dialect = model::Dialect::kDuckdb;  // --dialect, of --sql
 };
 
-// The geography a map is drawn on, from the catalogue of --geosets or the bundled one; -1, or
-// the exit status with the reason said.
-int LoadGeography(const model::Map& map, const std::string& geosetsPath,
-                  render::MapGeography* out) {
-  GeosetCatalogue catalogue;
-  if (geosetsPath.empty()) {
-    catalogue = sources::DefaultGeosets();
-  } else {
-    sources::GeosetsResult read = sources::LoadGeosets(geosetsPath);
-    if (!read.ok) {
-      std::cerr << "error: " << read.error << "\n";
+// Prints the statements that compute a command's summary (a map's, theme by theme) instead of
+// drawing it.
+int Statements(const Command& command, const model::ChartRead& chart, const SessionOptions& source,
+               drawing::Pictures& pictures, model::Dialect dialect, const std::string& shown,
+               const std::function<int(const std::string&)>& write) {
+  if (command.kind == Command::Kind::kMap) {
+    const model::MapRead map = model::ReadMap(command);
+    if (!map.ok) {
+      std::cerr << "error: " << shown << ":1: " << map.error << "\n";
       return kExitBadInput;
     }
-    catalogue = std::move(read.catalogue);
+    const drawing::Places places = pictures.PlacesOf(map.map, source.geosetsPath);
+    if (!places.error.empty()) {
+      std::cerr << "error: " << places.error << "\n";
+      return kExitBadInput;
+    }
+    return MapSql(map.map, source, places, dialect, shown, write);
   }
-  sources::GeographyResult geography = sources::LoadGeography(catalogue, map.geoset, map.layer);
-  if (!geography.ok) {
-    std::cerr << "error: " << geography.error << "\n";
+  if (const std::string fault = drawing::OrderFault(source.engine, chart.chart); !fault.empty()) {
+    std::cerr << "error: " << shown << ":1: " << fault << "\n";
     return kExitBadInput;
   }
-  *out = std::move(geography.geography);
-  return -1;
+  // The dictionary says which variables hold dates: declared, or found in a file's cells.
+  sources::DatasetResult dataset;
+  if (const int status = LoadChartData(source, chart.chart.Variables(), false, &dataset);
+      status >= 0) {
+    return status;
+  }
+  const std::string table = source.engine.Given() ? source.engine.table : "cases";
+  model::SqlSource columns = sources::SqlSourceOf(dataset.dataset, table, chart.chart.Variables());
+  columns.approximate = source.engine.approximate;
+  const model::SummaryStatements sql = model::SummarySql(chart.chart, columns, dialect);
+  if (!sql.ok) {
+    std::cerr << "error: " << shown << ":1: " << sql.error << "\n";
+    return kExitBadInput;
+  }
+  if (!sql.approximation.empty()) std::cerr << "note: " << sql.approximation << "\n";
+  return write(sql.Text());
 }
 
 int Render(const std::vector<std::string>& args, const SessionOptions& source,
            const RenderArgs& how) {
-  const std::string& geosetsPath = source.geosetsPath;
   const std::string& outPath = how.out;
   // As the checker says it: a command the reader refuses is exit 1.
   ChartInput in;
@@ -519,106 +533,38 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
     ::chmod(outPath.c_str(), 0666 & ~mask);
     return 0;
   };
-  if (command.kind == Command::Kind::kMap) {
-    if (!how.summary.empty()) return Usage("--summary draws charts, not maps");
-    const model::MapRead map = model::ReadMap(command);
-    if (!map.ok) {
-      std::cerr << "error: " << shown << ":1: " << map.error << "\n";
-      return kExitBadInput;
-    }
-    render::MapGeography geography;
-    if (const int status = LoadGeography(map.map, geosetsPath, &geography); status >= 0) {
-      return status;
-    }
-    render::PointTable points;
-    if (!map.map.lookupTable.empty()) points = sources::LoadPoints(map.map.lookupTable);
-    if (how.sql) return MapSql(map.map, source, geography, points, how.dialect, shown, write);
-    render::Rendered r;
-    sources::EngineMap computed;
-    if (source.engine.Given()) {
-      // Summarised where the cases are, by place, where the map's themes allow.
-      computed = sources::MapInEngine(source.engine, map.map, &geography, &points);
-      if (!computed.error.empty()) {
-        std::cerr << "error: " << computed.error << "\n";
-        return kExitBadInput;
-      }
-      if (computed.pushed) std::cerr << "note: " << computed.note << "\n";
-      r = std::move(computed.rendered);
-    }
-    sources::DatasetResult dataset;
-    if (!computed.pushed) {
-      if (const int status = LoadChartData(source, map.map.Variables(), true, &dataset);
-          status >= 0) {
-        return status;
-      }
-      r = render::RenderMap(map.map, *dataset.dataset.cases, &geography, &points);
-    }
-    if (!r.ok) {
-      std::cerr << "error: " << shown << ":1: " << r.error << "\n";
-      return kExitBadInput;
-    }
-    for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
-    return write(render::JsonText(r.spec) + "\n");
+  if (command.kind == Command::Kind::kMap && !how.summary.empty()) {
+    return Usage("--summary draws charts, not maps");
   }
-  if (const int status = RefuseCaseOrder(source, chart.chart, shown); status >= 0) return status;
-  // With --summary no case is read: the dictionary names the weight and filter. --sql reads
-  // the chart's columns of a file, whose cells tell which hold dates.
-  const bool fromCases = !how.sql && how.summary.empty() && !source.engine.Given();
-  sources::DatasetResult dataset;
-  if (const int status = LoadChartData(
-          source, how.summary.empty() ? chart.chart.Variables() : std::vector<std::string>{},
-          fromCases, &dataset);
-      status >= 0) {
-    return status;
-  }
-  if (how.sql) {
-    // The dictionary says which variables hold dates: declared, or found in a file's cells.
-    const std::string table = source.engine.Given() ? source.engine.table : "cases";
-    model::SqlSource columns =
-        sources::SqlSourceOf(dataset.dataset, table, chart.chart.Variables());
-    columns.approximate = source.engine.approximate;
-    const model::SummaryStatements sql = model::SummarySql(chart.chart, columns, how.dialect);
-    if (!sql.ok) {
-      std::cerr << "error: " << shown << ":1: " << sql.error << "\n";
-      return kExitBadInput;
-    }
-    if (!sql.approximation.empty()) std::cerr << "note: " << sql.approximation << "\n";
-    return write(sql.Text());
-  }
-  render::Rendered r;
-  if (source.engine.Given() && how.summary.empty()) {
-    // Computed where the cases are; drawn from the summary, or from the rows that came back.
-    sources::EngineSummary computed = sources::SummaryInEngine(source.engine, chart.chart, true);
-    if (!computed.error.empty() || !computed.table.ok) {
-      std::cerr << "error: "
-                << (computed.error.empty() ? shown + ":1: " + computed.table.error : computed.error)
-                << "\n";
-      return kExitBadInput;
-    }
-    std::cerr << "note: " << computed.note << "\n";
-    r = computed.Draw(command);
-  } else if (!how.summary.empty()) {
+  drawing::Pictures pictures;
+  if (how.sql) return Statements(command, chart, source, pictures, how.dialect, shown, write);
+  std::string summary;
+  drawing::Options options;
+  if (!how.summary.empty()) {
     std::ifstream in(how.summary, std::ios::binary);
-    std::string table;
-    if (!in || !ReadAll(in, &table)) {
+    if (!in || !ReadAll(in, &summary)) {
       std::cerr << "error: " << how.summary << ": cannot be read\n";
       return kExitBadInput;
     }
-    const model::TableResult read = model::TableFromSummary(chart.chart, table);
-    if (!read.ok) {
-      std::cerr << "error: " << how.summary << ": " << read.error << "\n";
-      return kExitBadInput;
-    }
-    r = render::RenderSummary(command, read.table);
-  } else {
-    r = render::RenderChart(command, *dataset.dataset.cases);
+    options.summary = &summary;
+    options.summaryName = how.summary;
   }
-  if (!r.ok) {
-    std::cerr << "error: " << shown << ":1: " << r.error << "\n";
+  // Only the columns the command draws are read, when it needs them.
+  sources::DatasetResult dataset;
+  drawing::Source from{source.engine, source.geosetsPath,
+                       [&](const std::vector<std::string>& columns, std::string* why) {
+                         return LoadChartData(source, columns, true, &dataset, why)
+                                    ? dataset.dataset.cases.get()
+                                    : nullptr;
+                       }};
+  const drawing::Picture picture = pictures.Draw(command, from, options);
+  if (!picture.computed.empty()) std::cerr << "note: " << picture.computed << "\n";
+  if (!picture.ok) {
+    std::cerr << "error: " << (picture.commandFault ? shown + ":1: " : "") << picture.error << "\n";
     return kExitBadInput;
   }
-  for (const std::string& note : r.notes) std::cerr << "note: " << note << "\n";
-  return write(render::JsonText(r.spec) + "\n");
+  for (const std::string& note : picture.notes) std::cerr << "note: " << note << "\n";
+  return write(render::JsonText(picture.spec) + "\n");
 }
 
 }  // namespace

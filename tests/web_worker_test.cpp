@@ -14,14 +14,15 @@ class SheetWorkerTest : public ::testing::Test {
   std::unique_ptr<web::SheetWorker> Open(const char* dialog) {
     session::SessionOptions options;
     options.scratchDir = (folder_.path() / dialog).string();
-    auto worker =
-        std::make_unique<web::SheetWorker>(*session::FindDialog(dialog), options, SettingsStore());
+    auto worker = std::make_unique<web::SheetWorker>(*session::FindDialog(dialog), options,
+                                                     SettingsStore(), pictures_);
     std::string error;
     EXPECT_TRUE(worker->Start(&error)) << error;
     return worker;
   }
 
   testing::ScratchFolder folder_{"web-worker"};
+  drawing::Pictures pictures_;
 };
 
 TEST_F(SheetWorkerTest, APromptWaitsForItsAnswerWhileAnotherSheetGoesOn) {

@@ -83,8 +83,8 @@ void SendError(httplib::Response& res, int status, const std::string& message) {
 class Sheets {
  public:
   // `scratchRoot` is the private folder the sheets' own scratch folders go in.
-  Sheets(const ServeOptions& options, std::string scratchRoot)
-      : options_(options), scratchRoot_(std::move(scratchRoot)) {}
+  Sheets(const ServeOptions& options, std::string scratchRoot, drawing::Pictures& pictures)
+      : options_(options), scratchRoot_(std::move(scratchRoot)), pictures_(pictures) {}
 
   // Opens a sheet of that dialog; its id, or an HTTP status and message.
   std::pair<std::string, std::shared_ptr<SheetWorker>> Open(const session::DialogInfo& dialog,
@@ -137,7 +137,7 @@ class Sheets {
     session.scratchDir = scratchRoot_ + "/sheet-" + id;
     std::error_code ec;
     std::filesystem::create_directories(session.scratchDir, ec);
-    auto worker = std::make_shared<SheetWorker>(dialog, session, std::move(base));
+    auto worker = std::make_shared<SheetWorker>(dialog, session, std::move(base), pictures_);
     if (!worker->Start(error)) {
       *status = 400;
       return {};
@@ -207,6 +207,7 @@ class Sheets {
 
   const ServeOptions& options_;
   const std::string scratchRoot_;
+  drawing::Pictures& pictures_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<SheetWorker>> sheets_;
   std::size_t opening_ = 0;  // sheets being opened: their places are taken
@@ -265,11 +266,11 @@ void Reply(httplib::Response& res, const std::string& id, SheetWorker::Reply rep
 
 // The gallery's pictures: each dialog's demo played over the bundled sample (whatever dataset
 // the sheets open over) and drawn from the command it hands over, as every chart is drawn.
-json GalleryCharts() {
+json GalleryCharts(drawing::Pictures& drawn) {
   json pictures = json::object();
   for (const session::DialogInfo& dialog : session::Dialogs()) {
     if (dialog.demoScript.empty()) continue;
-    SheetWorker worker(dialog, session::SessionOptions{}, SettingsStore{});
+    SheetWorker worker(dialog, session::SessionOptions{}, SettingsStore{}, drawn);
     std::string error;
     if (!worker.Start(&error)) continue;
     const SheetWorker::Reply reply = worker.Act(dialog.demoScript);
@@ -313,7 +314,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   }
   ui::SetReadableFolders(readable);
 
-  Sheets sheets(options, scratch);
+  // Every sheet's charts, and the gallery's, drawn by one: a map's shapes are read once.
+  drawing::Pictures pictures;
+  Sheets sheets(options, scratch, pictures);
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   server.set_payload_max_length(options.maxBody);
@@ -470,8 +473,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   // A map's shapes, fetched once by the page and kept. Numbers are this process's own: no
   // caching by the browser beyond the page, which would outlive a restart.
   server.Get(R"(/api/geography/([0-9]{1,9}))",
-             [](const httplib::Request& req, httplib::Response& res) {
-               const auto text = GeographyText(std::stoul(req.matches[1].str()));
+             [&pictures](const httplib::Request& req, httplib::Response& res) {
+               const auto text = pictures.GeographyText(std::stoul(req.matches[1].str()));
                if (text == nullptr) {
                  Send(res, 404, {{"error", "no such geography"}});
                  return;
@@ -481,7 +484,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
              });
 
   // Worked out once, in the background from the start: the gallery shows before its pictures.
-  std::shared_future<json> gallery = std::async(std::launch::async, GalleryCharts).share();
+  std::shared_future<json> gallery =
+      std::async(std::launch::async, [&pictures] { return GalleryCharts(pictures); }).share();
   server.Get("/api/gallery", [gallery](const httplib::Request&, httplib::Response& res) {
     Send(res, 200, gallery.get());
   });

@@ -4,16 +4,11 @@
 #include <mutex>
 #include <sstream>
 
+#include "drawing/pictures.h"
 #include "host/services.h"
-#include "model/map.h"
 #include "platform/desktop.h"
 #include "platform/driver.h"
-#include "render/chart_vegalite.h"
-#include "render/json_text.h"
-#include "render/map_vegalite.h"
 #include "sheet/create_dialog.h"
-#include "sources/dataset.h"
-#include "sources/engine.h"
 #include "syntaxcheck/command_reader.h"
 #include "web/view_json.h"
 
@@ -66,8 +61,8 @@ bool AllowedInBrowser(const session::Action& a, std::string* error) {
 }  // namespace
 
 SheetWorker::SheetWorker(const session::DialogInfo& dialog, session::SessionOptions options,
-                         SettingsStore base)
-    : options_(std::move(options)), base_(std::move(base)), dialog_(&dialog) {
+                         SettingsStore base, drawing::Pictures& pictures)
+    : options_(std::move(options)), base_(std::move(base)), dialog_(&dialog), pictures_(&pictures) {
   options_.settings = &base_;
 }
 
@@ -146,114 +141,32 @@ void SheetWorker::Run(session::DialogInfo dialog) {
 
 namespace {
 
-// The geography texts handed out, by number.
-struct GeographyTexts {
-  std::mutex mutex;
-  std::vector<std::shared_ptr<const std::string>> texts;
-};
-
-GeographyTexts& Geographies() {
-  static GeographyTexts g;
-  return g;
-}
-
-std::size_t AddGeographyText(std::string text) {
-  GeographyTexts& g = Geographies();
-  std::lock_guard lock(g.mutex);
-  g.texts.push_back(std::make_shared<const std::string>(std::move(text)));
-  return g.texts.size() - 1;
-}
-
-// The geography of a geoset's layer, read once for all sheets (a file is a few hundred KB), and
-// the number of its shapes' text, which the page fetches once.
-struct CachedLayer {
-  sources::GeographyResult geography;
-  std::size_t number = 0;
-};
-
-const CachedLayer& CachedGeography(const std::string& geoset, const std::string& layer) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, std::string>, CachedLayer> cache;
-  std::lock_guard lock(mutex);
-  const auto key = std::make_pair(geoset, layer);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    CachedLayer cached{sources::LoadGeography(HostServices::Current().geosets(), geoset, layer)};
-    if (cached.geography.ok) {
-      cached.number =
-          AddGeographyText(render::JsonText(render::GeographyData(cached.geography.geography)));
-    }
-    it = cache.emplace(key, std::move(cached)).first;
-  }
-  return it->second;
-}
-
-// `cases` null: the map is summarised in the session's engine, or its distinct rows are asked for.
-json MapJson(const Command& command, const data::CaseStore* cases, session::Session& session) {
-  const model::MapRead map = model::ReadMap(command);
-  if (!map.ok) return {{"error", map.error}};
-  const CachedLayer& layer = CachedGeography(map.map.geoset, map.map.layer);
-  if (!layer.geography.ok) return {{"error", layer.geography.error}};
-  render::PointTable points;
-  if (!map.map.lookupTable.empty()) points = sources::LoadPoints(map.map.lookupTable);
-  // The shapes go by address: the page fetches them once and supplies the dataset.
-  render::RenderOptions options;
-  options.inlineGeography = false;
-  render::Rendered r;
-  if (cases == nullptr) {
-    sources::EngineMap computed = sources::MapInEngine(
-        session.engine(), map.map, &layer.geography.geography, &points, options);
-    if (!computed.error.empty()) return {{"error", computed.error}};
-    if (computed.pushed) {
-      r = std::move(computed.rendered);
-    } else {
-      std::string why;
-      cases = session.CasesFor(map.map.Variables(), &why);
-      if (cases == nullptr) return {{"error", why}};
-    }
-  }
-  if (cases != nullptr) {
-    r = render::RenderMap(map.map, *cases, &layer.geography.geography, &points, options);
-  }
-  if (!r.ok) return {{"error", r.error}};
-  return {{"spec", r.spec},
-          {"notes", r.notes},
-          {"geography", "/api/geography/" + std::to_string(layer.number)}};
-}
-
 // The chart the previewed command draws, from its text alone: its Vega-Lite JSON and its notes,
 // or why there is none.
-json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& session) {
+json ChartJson(const CtCreateDialog::SyntaxPreview& preview, session::Session& session,
+               const std::string& geosetsPath, drawing::Pictures& pictures) {
   // What OK would say instead of handing a command over: the chart area says it too.
   if (!preview.ok) return {{"error", preview.text}};
   const Command command = ReadCommand(preview.text);
   // Only the variables the command names: from an engine, only they travel.
-  std::vector<std::string> variables;
-  if (command.kind == Command::Kind::kMap) {
-    if (session.engine().Given() && command.check.ok) return MapJson(command, nullptr, session);
-    if (const model::MapRead map = model::ReadMap(command); map.ok) variables = map.map.Variables();
-  } else if (const model::ChartRead chart = model::ReadChart(command); chart.ok) {
-    if (session.engine().Given() && command.check.ok) {
-      // Computed where the cases are, as `render --engine` computes it.
-      sources::EngineSummary computed =
-          sources::SummaryInEngine(session.engine(), chart.chart, true);
-      if (!computed.error.empty()) return {{"error", computed.error}};
-      if (!computed.table.ok) return {{"error", computed.table.error}};
-      render::Rendered r = computed.Draw(command);
-      if (!r.ok) return {{"error", r.error}};
-      // An approximation asked for is said beside the chart, as on the command line.
-      if (session.engine().approximate) r.notes.push_back(computed.note);
-      return {{"spec", r.spec}, {"notes", r.notes}};
-    }
-    variables = chart.chart.Variables();
+  const drawing::Source source{session.engine(), geosetsPath,
+                               [&](const std::vector<std::string>& columns, std::string* why) {
+                                 return session.CasesFor(columns, why);
+                               }};
+  // The shapes go by address: the page fetches them once and supplies the dataset.
+  drawing::Options options;
+  options.inlineGeography = false;
+  const drawing::Picture picture = pictures.Draw(command, source, options);
+  if (!picture.ok) return {{"error", picture.error}};
+  json chart = {{"spec", picture.spec}, {"notes", picture.notes}};
+  // An approximation asked for is said beside the chart, as on the command line.
+  if (session.engine().approximate && !picture.computed.empty()) {
+    chart["notes"].push_back(picture.computed);
   }
-  std::string why;
-  const data::CaseStore* cases = session.CasesFor(variables, &why);
-  if (cases == nullptr) return {{"error", why}};
-  if (command.kind == Command::Kind::kMap) return MapJson(command, cases, session);
-  const render::Rendered r = render::RenderChart(command, *cases);
-  if (!r.ok) return {{"error", r.error}};
-  return {{"spec", r.spec}, {"notes", r.notes}};
+  if (command.kind == Command::Kind::kMap) {
+    chart["geography"] = "/api/geography/" + std::to_string(picture.geography);
+  }
+  return chart;
 }
 
 }  // namespace
@@ -273,7 +186,9 @@ json SheetWorker::BuildState(session::Session& session) {
     state["view"] = nullptr;
     state["preview"] = nullptr;
     // The chart stays with the command handed over.
-    state["chart"] = session.Handed() ? ChartJson({true, session.command()}, session) : nullptr;
+    state["chart"] = session.Handed() ? ChartJson({true, session.command()}, session,
+                                                  options_.geosetsPath, *pictures_)
+                                      : nullptr;
     return state;
   }
   state["view"] = ViewJson(session.driver()->View());
@@ -286,7 +201,7 @@ json SheetWorker::BuildState(session::Session& session) {
   if (CtCreateDialog* dialog = session.dialog()) {
     const CtCreateDialog::SyntaxPreview preview = dialog->PreviewSyntax();
     state["preview"] = {{"ok", preview.ok}, {"text", preview.text}};
-    state["chart"] = ChartJson(preview, session);
+    state["chart"] = ChartJson(preview, session, options_.geosetsPath, *pictures_);
   } else {
     state["preview"] = nullptr;
     state["chart"] = nullptr;
@@ -390,12 +305,6 @@ bool SheetWorker::Held() const {
 bool SheetWorker::Abandoned(Clock::time_point now, Clock::duration timeout) const {
   std::lock_guard lock(mutex_);
   return lastHeartbeat_ && now - *lastHeartbeat_ > timeout;
-}
-
-std::shared_ptr<const std::string> GeographyText(std::size_t number) {
-  GeographyTexts& g = Geographies();
-  std::lock_guard lock(g.mutex);
-  return number < g.texts.size() ? g.texts[number] : nullptr;
 }
 
 }  // namespace kestgagv::web

@@ -15,25 +15,22 @@
 #include <thread>
 #include <vector>
 
+#include "drawing/pictures.h"
 #include "host/registry.h"
 #include "platform/prompt.h"
 #include "session/session.h"
 
 namespace kestgagv::web {
 
-// The geography of the maps drawn so far, as the TopoJSON text a map's chart names by its
-// number (`"geography": "/api/geography/N"`): a page fetches each once and keeps it, so an
-// action sends the map's marks and not its shapes again. Null for an unknown number.
-std::shared_ptr<const std::string> GeographyText(std::size_t number);
-
 class SheetWorker {
  public:
   using Clock = std::chrono::steady_clock;
 
   // `base` is the settings file as read when the sheet opens; `settingsPath` is where a handed
-  // command's settings are merged (empty: nowhere).
+  // command's settings are merged (empty: nowhere). `pictures` draws the charts and keeps the
+  // maps' shapes, which a page fetches by number (`"geography": "/api/geography/N"`).
   SheetWorker(const session::DialogInfo& dialog, session::SessionOptions options,
-              SettingsStore base);
+              SettingsStore base, drawing::Pictures& pictures);
   ~SheetWorker();
   SheetWorker(const SheetWorker&) = delete;
   SheetWorker& operator=(const SheetWorker&) = delete;
@@ -76,6 +73,7 @@ class SheetWorker {
   session::SessionOptions options_;
   SettingsStore base_;
   const session::DialogInfo* dialog_;  // not owned: the host's table
+  drawing::Pictures* pictures_;        // not owned: the server's
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

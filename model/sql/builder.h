@@ -1,0 +1,258 @@
+// The statement builder every statement family shares: the valid cases, the grouped level and
+// the final columns, percentiles, moments, and the keys of the fit lines' passes.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/numbers.h"
+#include "host/text.h"
+#include "model/chart.h"
+#include "model/sql.h"
+#include "model/sql/dialect.h"
+
+namespace kestgagv::model::sql {
+
+const SqlColumn* FindColumn(const SqlSource& source, std::string_view variable);
+
+// A column of texts (not numbers, not dates); a variable the source does not list is numeric.
+bool IsText(const SqlColumn* c);
+
+// A key as the engine answered it, written as the cases' categories are: a text as it is, a
+// number shortest, a date in ISO form; none where a number was asked for and none came.
+std::optional<std::string> KeyCell(const SqlColumn* c, const std::string& value);
+
+// A named aggregate of the inner, grouped level, and the final expression over them.
+struct Agg {
+  std::string name, expr;
+};
+
+// The statement's levels: rows (the valid cases, maybe with window columns), grouped by the
+// keys into named aggregates, then the final columns over them.
+struct Plan {
+  std::string rows;               // a subquery
+  std::vector<Agg> aggs;          // of the grouped level
+  std::vector<Agg> finals;        // the answer's columns after the keys
+  std::string having = "sw > 0";  // on the grouped level's aggregates
+  std::string weight = "w";       // a row's weight: for modes, the sum of a value's weights
+};
+
+inline constexpr const char* kCumulative = "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW";
+
+struct Builder {
+  const Chart& chart;
+  const SqlSource& source;
+  Dialect_ D;
+  SqlPurpose purpose;
+  std::vector<const RoleVar*> keys;
+  std::string K;                     // the keys' names, for GROUP BY, PARTITION BY and USING
+  const RoleVar* measure = nullptr;  // whose values are y; none for counts
+  const RoleVar* along = nullptr;    // whose values are x: a scatter's fit
+
+  const SqlColumn* Find(const std::string& variable) const { return FindColumn(source, variable); }
+  std::string Col(const std::string& variable) const {
+    const SqlColumn* c = Find(variable);
+    return D.Id(c != nullptr ? c->column : variable);
+  }
+  data::Temporal TemporalOf(const std::string& variable) const {
+    const SqlColumn* c = Find(variable);
+    return c != nullptr ? c->temporal : data::Temporal::kNone;
+  }
+  bool Run() const { return purpose == SqlPurpose::kRun; }
+  // A variable's values as doubles: a date's its seconds.
+  std::string Number(const std::string& variable) const {
+    const data::Temporal t = TemporalOf(variable);
+    return t != data::Temporal::kNone ? D.Epoch(Col(variable), t) : D.Double(Col(variable));
+  }
+
+  // The valid cases: filter, positive weight, no missing value in any variable the chart uses;
+  // each with its keys, its value y and its weight w.
+  std::string Valid(const RoleVar* measure) const {
+    std::string select;
+    for (const RoleVar* k : keys) {
+      const SqlColumn* c = Find(k->name);
+      std::string e = Col(k->name);
+      if (Run() && c != nullptr && c->temporal != data::Temporal::kNone) {
+        e = D.Epoch(e, c->temporal);
+      } else if (Run() && (c == nullptr || c->number)) {
+        e = D.Double(e);
+      } else if (D.d == Dialect::kClickhouse) {
+        e = "assumeNotNull(" + e + ")";
+      }
+      select += e + " AS " + D.Id(k->name) + ", ";
+    }
+    if (along != nullptr) select += Number(along->name) + " AS x, ";
+    select += (measure == nullptr ? std::string("0.0") : Number(measure->name)) + " AS y, ";
+    select += (source.weight.empty() ? std::string("1.0") : D.Double(Col(source.weight))) + " AS w";
+    std::vector<std::string> where;
+    if (!source.filter.empty()) {
+      where.push_back(Col(source.filter) + " IS NOT NULL AND " + Col(source.filter) + " <> 0");
+    }
+    if (!source.weight.empty()) where.push_back(Col(source.weight) + " > 0");
+    for (const RoleVar& r : chart.roles) {
+      if (r.builtin || r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
+      std::string cond = Col(r.name) + " IS NOT NULL";
+      // A blank text is a missing value, as in a CSV file.
+      const SqlColumn* c = Find(r.name);
+      if (Run() && IsText(c)) {
+        cond += " AND " + Col(r.name) + " <> ''";
+      }
+      if (std::find(where.begin(), where.end(), cond) == where.end()) where.push_back(cond);
+    }
+    std::string conditions;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+      conditions += (i == 0 ? "\n  WHERE " : "\n    AND ") + where[i];
+    }
+    // ClickHouse reads a name in WHERE as the SELECT's alias of it: the cases are chosen below.
+    const std::string from = source.from.empty() ? D.Table(source.table) : source.from;
+    if (D.d == Dialect::kClickhouse && !conditions.empty()) {
+      return "SELECT " + select + "\n  FROM (SELECT * FROM " + from + conditions + ") AS c";
+    }
+    return "SELECT " + select + "\n  FROM " + from + conditions;
+  }
+
+  std::string Keys(const std::string& after = ", ") const { return K.empty() ? "" : K + after; }
+  std::string GroupBy() const { return K.empty() ? "" : "\nGROUP BY " + K; }
+  // The groups in the command's order of their values.
+  std::string OrderBy() const {
+    std::string order;
+    for (const RoleVar* k : keys) {
+      bool descending = false;
+      for (const CategoryOrder& o : chart.orders) {
+        if (EqualsNoCase(o.variable, k->name) && o.by == CategoryOrder::By::kValues) {
+          descending = !o.ascending;
+        }
+      }
+      order += (order.empty() ? "" : ", ") + D.Id(k->name) + (descending ? " DESC" : "");
+    }
+    return order.empty() ? "" : "\nORDER BY " + order;
+  }
+  // The grouped level: each group's weight (the sum of `weight`) and the named aggregates.
+  std::string Grouped(const std::string& rows, const std::vector<Agg>& aggs,
+                      const std::string& weight = "w") const {
+    std::string inner = "SELECT " + Keys() + "sum(" + weight + ") AS sw";
+    for (const Agg& a : aggs) inner += ", " + a.expr + " AS " + a.name;
+    return inner + "\nFROM " + rows + GroupBy();
+  }
+  // The condition that a case is of the group whose keys the engine answered (run).
+  std::string MatchOf(const std::vector<std::optional<std::string>>& answered) const {
+    std::string match;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      double v = 0;
+      const std::string cell = answered[k].value_or("");
+      const std::string literal = IsText(Find(keys[k]->name))
+                                      ? D.String(cell)
+                                      : Literal(data::ParseNumber(cell, &v) ? v : NAN);
+      match += (match.empty() ? "" : " AND ") + D.Id(keys[k]->name) + " = " + literal;
+    }
+    return match;
+  }
+
+  // The weighted percentile at (W + 1) p of each group (p in 0..100), as the local one: the
+  // rows' aggregates (suffix s) and the final expression over them.
+  void Percentile(double p, const std::string& s, std::vector<std::string>* windows,
+                  std::vector<Agg>* aggs) const {
+    const std::string P = Literal(p);
+    const std::string k = "k" + s, a = "a" + s, b = "b" + s;
+    if (D.Windows()) {
+      windows->push_back("floor((sum(w) " + D.Over(K) + " + 1) * " + P + " / 100) AS " + k);
+      aggs->push_back({k, "max(" + k + ")"});
+      aggs->push_back({a, "min(CASE WHEN cum >= " + k + " THEN y END)"});
+      aggs->push_back({b, "min(CASE WHEN cum >= " + k + " + 1 THEN y END)"});
+      return;
+    }
+    aggs->push_back({k, "floor((sw + 1) * " + P + " / 100)"});
+    if (!Weighted()) {
+      // Each case weighs 1: the case at position j is the j-th value.
+      aggs->push_back({a, "xs[toUInt64(" + k + ")]"});
+      aggs->push_back({b, "xs[toUInt64(" + k + ") + 1]"});
+      return;
+    }
+    for (const auto& [name, at] : {std::pair{a, k}, std::pair{b, k + " + 1"}}) {
+      aggs->push_back(
+          {"i" + name, "arrayFirstIndex((e, j) -> e >= j, c, " + D.Beside(at, "c") + ")"});
+      aggs->push_back({name, "xs[if(i" + name + " = 0, length(xs), i" + name + ")]"});
+    }
+  }
+  std::string PercentileOf(double p, const std::string& s) const {
+    const std::string P = Literal(p), k = "k" + s;
+    const std::string a = "COALESCE(a" + s + ", hi)", b = "COALESCE(b" + s + ", hi)";
+    const std::string g = "((sw + 1) * " + P + " / 100 - " + k + ")";
+    return "CASE WHEN " + k + " < 1 THEN lo WHEN " + k + " >= sw THEN hi WHEN " + g + " = 0 THEN " +
+           a + " ELSE " + a + " + " + g + " * (" + b + " - " + a + ") END";
+  }
+  // The sorted values of each group, their running weights, least and greatest.
+  void Sorted(std::vector<Agg>* aggs) const {
+    if (D.Windows()) {
+      aggs->push_back({"lo", "min(y)"});
+      aggs->push_back({"hi", "max(y)"});
+      return;
+    }
+    if (Weighted()) {
+      aggs->push_back({"s", "arraySort(e -> e.1, groupArray((y, w)))"});
+      aggs->push_back({"xs", "arrayMap(e -> e.1, s)"});
+      aggs->push_back({"c", "arrayCumSum(arrayMap(e -> e.2, s))"});
+    } else {
+      aggs->push_back({"xs", "arraySort(groupArray(y))"});
+    }
+    aggs->push_back({"lo", "xs[1]"});
+    aggs->push_back({"hi", "xs[length(xs)]"});
+  }
+  bool Weighted() const { return !source.weight.empty(); }
+  std::string CumulativeRows(const std::vector<std::string>& windows, const std::string& V) const {
+    std::string extra;
+    for (const std::string& w : windows) extra += ", " + w;
+    return "(SELECT v.*, sum(w) " + D.Over(K, "ORDER BY y " + std::string(kCumulative)) +
+           " AS cum" + extra + "\n  FROM " + V + ") AS r";
+  }
+
+  // The central sum of the k-th powers of each group: named m2, m3 ... on windows' rows (which
+  // carry the group's mean mu), else over its arrays.
+  std::string Central(int k) const {
+    if (D.Windows()) return "m" + std::to_string(k);
+    std::string d = "(e - m)";
+    std::string p = d;
+    for (int i = 1; i < k; ++i) p += " * " + d;
+    return "arraySum(arrayMap((e, f, m) -> f * " + p + ", ys, ws, " + D.Beside("mu", "ys") + "))";
+  }
+  void Moments(int upTo, const std::string& V, std::string* rows, std::vector<Agg>* aggs) const {
+    aggs->push_back({"mu", "sum(w * y) / sum(w)"});
+    if (D.Windows()) {
+      *rows = "(SELECT v.*, sum(w * y) " + D.Over(K) + " / sum(w) " + D.Over(K) +
+              " AS mu0\n  FROM " + V + ") AS m";
+      for (int k = 2; k <= upTo; ++k) {
+        std::string p = "(y - mu0)";
+        std::string e = p;
+        for (int i = 1; i < k; ++i) e += " * " + p;
+        aggs->push_back({"m" + std::to_string(k), "sum(w * " + e + ")"});
+      }
+    } else {
+      *rows = V;
+      aggs->push_back({"ys", "groupArray(y)"});
+      aggs->push_back({"ws", "groupArray(w)"});
+    }
+  }
+};
+
+// A builder over `keys`, with their names listed for GROUP BY, PARTITION BY and USING.
+Builder MakeBuilder(const Chart& chart, const SqlSource& source, Dialect dialect,
+                    SqlPurpose purpose, std::vector<const RoleVar*> keys,
+                    const RoleVar* measure = nullptr, const RoleVar* along = nullptr);
+
+// The roles a scatter's fit lines are drawn for, one line a subgroup.
+std::vector<const RoleVar*> FitRoles(const Chart& chart);
+
+// The passes of a scatter's fit lines: the total line's (no keys), the subgroups'.
+std::vector<std::vector<const RoleVar*>> FitPasses(const Chart& chart);
+
+// The statement of a scatter's fit lines over b's groups: each group's weighted sums of its
+// pairs about its means, with the means' rounding taken out by the sums of deviations, as
+// here. Run, those sums come back (the line, its intervals and its range along x are worked out
+// here); printed, the line's columns.
+std::string FitStatement(const Builder& b);
+
+}  // namespace kestgagv::model::sql

@@ -1,0 +1,68 @@
+// Error bars: a group's interval about its mean, with the caption that says which interval.
+#include <string>
+
+#include "core/attributes.h"
+#include "core/summary_tables.h"
+#include "graphcontrols/grui.h"
+#include "host/strings.h"
+#include "host/text.h"
+#include "model/chart.h"
+#include "model/table.h"
+#include "model/view.h"
+#include "render/chart/parts.h"
+#include "render/json_text.h"
+#include "stats/elements.h"
+
+namespace kestgagv::render::charts {
+
+std::string ErrorBarCaption(const model::Chart& chart) {
+  const std::string level = FormatShortest(chart.errorLevel);
+  switch (chart.errorKind) {
+    case stats::ErrorKind::kConfidence:
+      return "Error bars: " + level + "% CI of the mean";
+    case stats::ErrorKind::kStdDev:
+      return "Error bars: ± " + level + " SD";
+    case stats::ErrorKind::kStdError:
+      return "Error bars: ± " + level + " SE of the mean";
+  }
+  return {};
+}
+
+json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
+  const model::Chart& chart = *f.chart;
+  const Command& c = *f.command;
+  *data = Rows(f, table, {"mean", "low", "high"});
+  const std::string name = chart.Measure() != nullptr ? chart.Measure()->name : "";
+  const std::string title = f.Title(name);
+  json enc = json::object();
+  if (const Key* x = f.KeyOf("X1")) enc["x"] = Nominal(*x);
+  Groups(f, enc, true);
+  const Subcommand* sub = c.Find("ERRORBAR");
+  std::string low = "low", high = "high";
+  if (sub != nullptr && HasWord(sub->items, "UP")) low = "mean";
+  if (sub != nullptr && HasWord(sub->items, "DOWN")) high = "mean";
+  json bar = enc;
+  bar.erase("opacity");
+  bar["y"] = Quantitative(low, title);
+  f.Range(name, bar["y"]);
+  bar["y2"] = {{"field", high}};
+  const CommandItem* caps = ElementOption(c, chart, "CAPSTYLE");
+  const bool ticks = caps == nullptr || !caps->IsWord("NONE");
+  json layers = json::array();
+  layers.push_back(Layer(f, {{"type", "errorbar"}, {"ticks", ticks}}, bar));
+  const CommandItem* symbol = ElementOption(c, chart, "SYMBOL");
+  if (symbol == nullptr || symbol->IsWord("ON")) {
+    json point = enc;
+    point["y"] = Quantitative("mean", title);
+    layers.push_back(Layer(f, {{"type", "point"}, {"filled", true}}, point));
+  }
+  if (sub != nullptr && HasWord(sub->items, "VAL")) {
+    json text = enc;
+    text.erase("opacity");
+    text["y"] = Quantitative("mean", title);
+    text["text"] = {{"field", "mean"}, {"type", "quantitative"}, {"format", kNumberFormat}};
+    layers.push_back(Layer(f, {{"type", "text"}, {"dx", 14}, {"align", "left"}}, text));
+  }
+  return {{"layer", layers}};
+}
+}  // namespace kestgagv::render::charts
