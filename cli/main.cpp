@@ -778,22 +778,7 @@ class CheckedOutput : public std::streambuf {
 
 // Every command's output is checked once it is all written: a full disk or a closed pipe is
 // a failure, exit 2 with the reason, never a success that printed nothing.
-// The commands that read cases build working vectors of a column's size, whose page faults can
-// cost more than the statistics (a server's count of 3 million cases: 0.28 s, 0.06 s with huge
-// pages; `summary` of a median by group over them: 0.81 s, 0.49 s). glibc takes its huge-page
-// setting only when a program starts, so these start once more with it; a setting of the
-// person's own is left alone.
-void ReadCasesWithHugePages(int argc, char** argv) {
-  if (argc < 2 || std::getenv("GLIBC_TUNABLES") != nullptr) return;
-  const std::string_view command = argv[1];
-  if (command != "serve" && command != "summary" && command != "render") return;
-  if (::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0) return;
-  ::execv("/proc/self/exe", argv);
-  ::unsetenv("GLIBC_TUNABLES");  // not started again: go on as it is
-}
-
 int main(int argc, char** argv) {
-  ReadCasesWithHugePages(argc, argv);
   CheckedOutput output;
   std::streambuf* const console = std::cout.rdbuf(&output);
   const int status = Main(argc, argv);

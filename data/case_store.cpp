@@ -101,11 +101,11 @@ Numbers AsNumbers(const Column& column) {
   return out;
 }
 
-std::vector<double> CaseWeights(const CaseStore& store) {
-  std::vector<double> w(store.Rows(), 1.0);
+CaseDoubles CaseWeights(const CaseStore& store) {
+  CaseDoubles w(store.Rows(), 1.0);
   if (const Column* weight = store.weight.empty() ? nullptr : store.Find(store.weight)) {
     const Numbers n = AsNumbers(*weight);
-    const std::vector<double>& v = n.Values();
+    const CaseDoubles& v = n.Values();
     for (std::size_t i = 0; i < w.size(); ++i) {
       w[i] = std::isnan(v[i]) || v[i] <= 0 ? 0.0 : v[i];
     }
@@ -113,7 +113,7 @@ std::vector<double> CaseWeights(const CaseStore& store) {
   if (const Column* filter = store.filter.empty() ? nullptr : store.Find(store.filter)) {
     // A case is selected by a filter value that is a number other than 0.
     const Numbers n = AsNumbers(*filter);
-    const std::vector<double>& v = n.Values();
+    const CaseDoubles& v = n.Values();
     for (std::size_t i = 0; i < w.size(); ++i) {
       if (std::isnan(v[i]) || v[i] == 0) w[i] = 0;
     }

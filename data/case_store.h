@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/huge_pages.h"
 #include "data/temporal.h"
 
 namespace kestgagv::data {
@@ -23,10 +24,10 @@ struct Column {
   Kind kind = Kind::kScale;
   // A scale column of dates, date-times or times: its values are seconds since 1970-01-01 UTC.
   Temporal temporal = Temporal::kNone;
-  std::vector<double> values;        // kScale: one a case, NaN where missing
-  std::vector<std::uint32_t> codes;  // kCategorical: one a case, kMissingCode where missing
-  std::vector<std::string> levels;   // kCategorical: the distinct values, in order of appearance
-  std::vector<std::string> labels;   // kCategorical: the value label of each level, or ""
+  CaseDoubles values;               // kScale: one a case, NaN where missing
+  CaseCodes codes;                  // kCategorical: one a case, kMissingCode where missing
+  std::vector<std::string> levels;  // kCategorical: the distinct values, in order of appearance
+  std::vector<std::string> labels;  // kCategorical: the value label of each level, or ""
   // Value labels given for a scale variable's values ("1" -> "Male"), looked up when a chart
   // takes it as categorical.
   std::vector<std::pair<double, std::string>> scaleLabels;
@@ -38,21 +39,21 @@ struct Column {
 
 // A column seen as categories, whatever its kind: codes into levels, each with a sort key.
 struct Categories {
-  std::vector<std::uint32_t> codes;     // one a case, kMissingCode where missing
+  CaseCodes codes;                      // one a case, kMissingCode where missing
   std::vector<std::string> levels;      // the value as text
   std::vector<std::string> labels;      // the value label, or "" when none
   std::vector<double> numeric;          // the level as a number, NaN when it is none
   Temporal temporal = Temporal::kNone;  // levels of dates, written in ISO form
   // Borrowed codes when the column is categorical already: no copy of a million codes.
-  const std::vector<std::uint32_t>* borrowed = nullptr;
-  const std::vector<std::uint32_t>& Codes() const { return borrowed ? *borrowed : codes; }
+  const CaseCodes* borrowed = nullptr;
+  const CaseCodes& Codes() const { return borrowed ? *borrowed : codes; }
 };
 
 // A column seen as numbers: a categorical column's levels read as numbers (NaN where one is not).
 struct Numbers {
-  std::vector<double> values;
-  const std::vector<double>* borrowed = nullptr;
-  const std::vector<double>& Values() const { return borrowed ? *borrowed : values; }
+  CaseDoubles values;
+  const CaseDoubles* borrowed = nullptr;
+  const CaseDoubles& Values() const { return borrowed ? *borrowed : values; }
 };
 
 class CaseStore {
@@ -80,6 +81,6 @@ Numbers AsNumbers(const Column& column);
 
 // The weight of each case for statistics: 0 for a case the filter leaves out or whose weight is
 // missing, zero or negative; 1 without weight and filter.
-std::vector<double> CaseWeights(const CaseStore& store);
+CaseDoubles CaseWeights(const CaseStore& store);
 
 }  // namespace kestgagv::data

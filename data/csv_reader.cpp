@@ -181,13 +181,12 @@ class Records {
 };
 
 // One column as it fills: numbers while every cell is one, else codes into interned texts.
-// One column as it fills: numbers while every cell is one, else codes into interned texts.
 struct Filling {
   std::optional<Column::Kind> declared;
   bool text = false;
   bool anyCell = false;  // a cell that is not empty has been read
-  std::vector<double> values;
-  std::vector<std::uint32_t> codes;
+  CaseDoubles values;
+  CaseCodes codes;
   std::vector<std::string> levels;
   std::vector<std::uint64_t> heads;  // each level's Head()
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> index;
@@ -369,7 +368,7 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool last, bool at
             keep = false;
           } else if (keep) {
             const std::size_t held = f.values.capacity(), rows = f.values.size();
-            f.values = std::vector<double>();
+            f.values = CaseDoubles();
             f.codes.reserve(held);
             f.codes.assign(rows, kMissingCode);
           }
@@ -723,7 +722,7 @@ CsvRead ReadCsv(CsvText& text, const CsvOptions& options) {
           const std::uint32_t code = f.codes[r];
           f.values[r] = code == kMissingCode ? std::nan("") : dates.seconds[code];
         }
-        f.codes = std::vector<std::uint32_t>();
+        f.codes = CaseCodes();
         col.temporal = dates.kind;
         result.columns[c].temporal = dates.kind;
         result.columns[c].numeric = true;

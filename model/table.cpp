@@ -85,11 +85,11 @@ struct Grouped {
   std::vector<std::vector<std::size_t>> ranks;
   stats::Grouping grouping;
   std::vector<std::size_t> rowOrder;  // groups in category order
-  std::vector<double> x, w;           // the measure's values by group, with their weights
+  data::CaseDoubles x, w;             // the measure's values by group, with their weights
   bool unit = true;                   // every kept case weighs 1: `w` is left empty
   std::vector<std::size_t> start;     // per group, into x and w
   double total = 0;                   // the chart's whole weight
-  mutable std::vector<double> ones;
+  mutable data::CaseDoubles ones;
   // A chart of counts of unweighted cases reads how many each group holds, no value: its
   // values are zeros from calloc, whose pages are never touched, rather than a column's worth.
   struct Free {
@@ -135,7 +135,7 @@ bool Group(const Chart& chart, const data::CaseStore& store,
   }
   const data::CaseStore& cases = *out->cases.store;
   out->keys = keys;
-  std::vector<const std::vector<std::uint32_t>*> codes;
+  std::vector<const data::CaseCodes*> codes;
   std::vector<std::size_t> levels;
   for (const RoleVar* k : keys) {
     out->categories.push_back(data::AsCategories(*cases.Find(k->name)));
@@ -149,7 +149,7 @@ bool Group(const Chart& chart, const data::CaseStore& store,
   out->grouping = stats::GroupCases(codes, levels, weights, withOrder);
   const stats::Grouping& g = out->grouping;
   data::Numbers numbers;
-  const std::vector<double>* values = nullptr;
+  const data::CaseDoubles* values = nullptr;
   if (measure != nullptr && !measure->builtin) {
     numbers = data::AsNumbers(*cases.Find(measure->name));
     values = &numbers.Values();

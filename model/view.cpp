@@ -79,7 +79,7 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
   }
   // The weights before listwise deletion: all 1 without weight and filter, a bit a case then.
   const bool plain = store.weight.empty() && store.filter.empty();
-  std::vector<double> given;
+  data::CaseDoubles given;
   if (plain) {
     out.weights = stats::Weights::Ones(store.Rows());
   } else {
@@ -112,7 +112,7 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
       }
     } else {
       const data::Numbers numbers = data::AsNumbers(*c);
-      const std::vector<double>& v = numbers.Values();
+      const data::CaseDoubles& v = numbers.Values();
       for (std::size_t i = 0; i < v.size(); ++i) {
         if (std::isnan(v[i])) leaveOut(i);
       }
@@ -139,7 +139,7 @@ std::vector<std::size_t> OrderRanks(const Chart& chart, const RoleVar& role,
   if (order == nullptr) order = &defaults;
   // A key for each level; levels compare by it, then by value so that the order is total.
   std::vector<double> key(n, 0);
-  const std::vector<std::uint32_t>& codes = categories.Codes();
+  const data::CaseCodes& codes = categories.Codes();
   switch (order->by) {
     case CategoryOrder::By::kValues:
     case CategoryOrder::By::kLabels:
@@ -160,7 +160,7 @@ std::vector<std::size_t> OrderRanks(const Chart& chart, const RoleVar& role,
       const data::Column* of = cases.store->Find(order->of);
       if (of == nullptr) break;
       const data::Numbers numbers = data::AsNumbers(*of);
-      const std::vector<double>& v = numbers.Values();
+      const data::CaseDoubles& v = numbers.Values();
       std::vector<std::vector<double>> xs(n), ws(n);
       for (std::size_t i = 0; i < codes.size(); ++i) {
         if (codes[i] < n && cases.weights[i] > 0 && !std::isnan(v[i])) {

@@ -59,8 +59,8 @@ Rendered DrawMap(const model::Map& map, const data::CaseStore* cases, MapSummari
   Rendered r;
   MapFrame f(map, geo, options, r.notes);
   if (geo != nullptr) f.layer = ReadFeatures(*geo);
-  const std::vector<double> weights =
-      cases != nullptr ? data::CaseWeights(*cases) : std::vector<double>();
+  const data::CaseDoubles weights =
+      cases != nullptr ? data::CaseWeights(*cases) : data::CaseDoubles();
   if (cases != nullptr) f.b.placeOf.assign(cases->Rows(), -1);
   PlaceFeatures(f);
   std::vector<std::string> texts;  // summarised elsewhere: the key's, each at b.placeOf's place

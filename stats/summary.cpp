@@ -353,7 +353,7 @@ std::optional<double> Summarise(const Summary& s, Group g, double total) {
   return std::nullopt;
 }
 
-Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
+Grouping GroupCases(const std::vector<const data::CaseCodes*>& keys,
                     const std::vector<std::size_t>& levels, const Weights& weights, bool order) {
   Grouping out;
   const std::size_t rows = weights.size();

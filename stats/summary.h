@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/huge_pages.h"
+
 namespace kestgagv::stats {
 
 enum class Function {
@@ -96,7 +98,7 @@ double Percentile(std::span<const double> sorted, std::span<const double> w, dou
 class Weights {
  public:
   Weights() = default;
-  Weights(std::vector<double> values)  // NOLINT: a list of weights is one
+  Weights(data::CaseDoubles values)  // NOLINT: a list of weights is one
       : unit_(false), n_(values.size()), values_(std::move(values)) {}
   static Weights Ones(std::size_t n) {
     Weights w;
@@ -122,7 +124,7 @@ class Weights {
   bool unit_ = true;
   std::size_t n_ = 0;
   std::vector<bool> kept_;
-  std::vector<double> values_;
+  data::CaseDoubles values_;
 };
 
 // Cases grouped by the combination of their keys' codes.
@@ -133,7 +135,7 @@ struct Grouping {
   static constexpr std::uint32_t kNone = UINT32_MAX;
   std::vector<std::vector<std::uint32_t>> keys;  // per group, the code of each key
   std::vector<std::uint32_t> start;              // per group, where its cases begin in order
-  std::vector<std::uint32_t> order;              // case numbers, grouped, case order within
+  data::CaseCodes order;                         // case numbers, grouped, case order within
   std::size_t Groups() const { return keys.size(); }
   // The group of a case; kNone for a case left out.
   std::uint32_t Of(std::size_t row) const {
@@ -149,8 +151,9 @@ struct Grouping {
   }
 
   // Where the combinations fit a table: the group of each combination; else per case.
-  std::vector<std::uint32_t> table, groupOf;
-  std::vector<const std::vector<std::uint32_t>*> codes;
+  std::vector<std::uint32_t> table;
+  data::CaseCodes groupOf;
+  std::vector<const data::CaseCodes*> codes;
   std::vector<std::size_t> levels;
   const Weights* weights = nullptr;
 };
@@ -159,7 +162,7 @@ struct Grouping {
 // `levels[k]`; UINT32_MAX is missing). With no key every kept case is in one group. Without
 // `order`, only the group of each case and where each group starts are given (a case more
 // costs four bytes less).
-Grouping GroupCases(const std::vector<const std::vector<std::uint32_t>*>& keys,
+Grouping GroupCases(const std::vector<const data::CaseCodes*>& keys,
                     const std::vector<std::size_t>& levels, const Weights& weights,
                     bool order = true);
 

@@ -50,8 +50,8 @@ TEST(CsvReader, TabSeparatedCellsAreReadLikeCommaSeparatedOnes) {
   const CsvRead r = ReadCsv("id\trate\tname\n1001\t.097\tAutauga, AL\n06037\t.1\t\"a\tb\"\n", tabs);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(r.columns.size(), 3u);
-  EXPECT_EQ(r.store.Find("id")->values, (std::vector<double>{1001, 6037}));
-  EXPECT_EQ(r.store.Find("rate")->values, (std::vector<double>{0.097, 0.1}));
+  EXPECT_EQ(r.store.Find("id")->values, (data::CaseDoubles{1001, 6037}));
+  EXPECT_EQ(r.store.Find("rate")->values, (data::CaseDoubles{0.097, 0.1}));
   EXPECT_EQ(Texts(*r.store.Find("name")), (std::vector<std::string>{"Autauga, AL", "a\tb"}));
 }
 
@@ -181,7 +181,7 @@ TEST(CsvReader, EveryKindOfLineEnd) {
     const CsvRead r = ReadCsv(text);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.store.Rows(), 2u) << text;
-    EXPECT_EQ(r.store.Find("a")->values, (std::vector<double>{1, 2})) << text;
+    EXPECT_EQ(r.store.Find("a")->values, (data::CaseDoubles{1, 2})) << text;
     EXPECT_EQ(Texts(*r.store.Find("b")), (std::vector<std::string>{"x", "y"})) << text;
   }
 }
@@ -254,6 +254,20 @@ TEST(CsvReader, ATextOfManyStretchesReadsAsOne) {
   EXPECT_EQ(faulty.error, "line " + std::to_string(line) + ": 5 fields where the header has 4");
 }
 
+// A column's vectors: from a huge page's size on, their blocks start on a huge page's bound (or
+// no page of them could be huge) and keep their values through growth and copies.
+TEST(CaseStore, ColumnSizedVectorsStartOnAHugePage) {
+  CaseDoubles v;
+  for (int i = 0; i < (1 << 20); ++i) v.push_back(i);  // 8 MB, grown through several blocks
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % kHugeBlock, 0u);
+  EXPECT_EQ(v[123457], 123457);
+  EXPECT_EQ(v.back(), (1 << 20) - 1);
+  const CaseDoubles copy = v;
+  EXPECT_EQ(copy, v);
+  const CaseCodes small(10, 7u);
+  EXPECT_EQ(small[9], 7u);
+}
+
 TEST(CaseStore, WeightsAfterFilterAndAboutOneCellAValue) {
   CaseStore s;
   s.SetRows(5);
@@ -267,13 +281,13 @@ TEST(CaseStore, WeightsAfterFilterAndAboutOneCellAValue) {
   s.Add(std::move(f));
   s.weight = "wt";
   s.filter = "keep";
-  EXPECT_EQ(CaseWeights(s), (std::vector<double>{2, 0, 0, 0, 0}));
+  EXPECT_EQ(CaseWeights(s), (CaseDoubles{2, 0, 0, 0, 0}));
   // A scale column seen as categories: codes in the order of the values.
   Column x;
   x.values = {3, NAN, 1, 3};
   const Categories c = AsCategories(x);
   EXPECT_EQ(c.levels, (std::vector<std::string>{"1", "3"}));
-  EXPECT_EQ(c.codes, (std::vector<std::uint32_t>{1, kMissingCode, 0, 1}));
+  EXPECT_EQ(c.codes, (data::CaseCodes{1, kMissingCode, 0, 1}));
 
   std::string csv = "k,v\n";
   for (int i = 0; i < 100000; ++i)

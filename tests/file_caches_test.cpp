@@ -115,7 +115,7 @@ TEST_F(DictionaryCacheTest, CasesAreReadOnceAndSharedUntilTheFileChanges) {
   auto more = SharedCases(csv, {"z"}, &error);
   ASSERT_NE(more, nullptr) << error;
   EXPECT_NE(more->Find("g"), nullptr) << "what was asked before comes along";
-  EXPECT_EQ(more->Find("z")->values, (std::vector<double>{5, 6}));
+  EXPECT_EQ(more->Find("z")->values, (data::CaseDoubles{5, 6}));
   EXPECT_EQ(SharedCases(csv, gy, &error), more);
   Write("c.csv", "g,y,z\na,1,5\nb,2,6\nc,3,7\n");
   auto changed = SharedCases(csv, gy, &error);

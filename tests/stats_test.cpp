@@ -102,9 +102,9 @@ TEST(Summaries, KeywordsAndHeaders) {
 }
 
 TEST(Grouping, CasesByTheirKeysInCaseOrderLeavingOutMissingAndUnweighted) {
-  const std::vector<std::uint32_t> a = {0, 1, 0, UINT32_MAX, 1, 0};
-  const std::vector<std::uint32_t> b = {1, 1, 1, 0, 0, 1};
-  const Weights w = std::vector<double>{1, 1, 2, 1, 0, 1};
+  const data::CaseCodes a = {0, 1, 0, UINT32_MAX, 1, 0};
+  const data::CaseCodes b = {1, 1, 1, 0, 0, 1};
+  const Weights w = data::CaseDoubles{1, 1, 2, 1, 0, 1};
   const Grouping g = GroupCases({&a, &b}, {2, 2}, w);
   ASSERT_EQ(g.Groups(), 2u);  // (0,1) and (1,1); case 3 is missing, case 4 weighs nothing
   EXPECT_EQ(g.keys[0], (std::vector<std::uint32_t>{0, 1}));

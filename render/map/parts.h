@@ -103,12 +103,12 @@ void PlaceFeatures(MapFrame& f);
 // of the layer, a row of the point table, or its own longitude and latitude. False with the
 // reason when the map cannot be bound.
 bool BindPlaces(MapFrame& f, const data::CaseStore* cases, MapSummaries* summaries,
-                const PointTable* points, const std::vector<double>& weights,
+                const PointTable* points, const data::CaseDoubles& weights,
                 std::vector<std::string>* texts, std::string* error);
 
 // A theme's values by place and series, from the cases.
 bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
-               const std::vector<double>& weights, ThemeValues* out, std::string* error);
+               const data::CaseDoubles& weights, ThemeValues* out, std::string* error);
 
 // The layer of a theme: fills by value or range, symbols, dots, bars or pies. `filled` gathers
 // the features a fill gives a value.

@@ -64,7 +64,7 @@ namespace {
 // the dataset lacks the variable.
 bool BindByKey(const data::CaseStore& cases, const std::string& var,
                const std::function<FeatureMatch(std::string_view)>& find,
-               const std::vector<double>& weights, Binding* b, std::string* error) {
+               const data::CaseDoubles& weights, Binding* b, std::string* error) {
   b->var = var;
   const data::Column* column = cases.Find(var);
   if (column == nullptr) {
@@ -114,7 +114,7 @@ void BindTexts(const std::vector<std::string>& texts,
 // Points at the cases' own longitude and latitude, one a key (or a position without a key),
 // placed where the first case of the key stands.
 bool BindByPosition(const data::CaseStore& cases, const model::Map& map,
-                    const std::vector<double>& weights, Binding* b, std::string* error) {
+                    const data::CaseDoubles& weights, Binding* b, std::string* error) {
   b->var = map.key.empty() ? map.x : map.key;
   const data::Column* lon = cases.Find(map.x);
   const data::Column* lat = cases.Find(map.y);
@@ -163,7 +163,7 @@ void PlaceFeatures(MapFrame& f) {
 }
 
 bool BindPlaces(MapFrame& f, const data::CaseStore* cases, MapSummaries* summaries,
-                const PointTable* pointTable, const std::vector<double>& weights,
+                const PointTable* pointTable, const data::CaseDoubles& weights,
                 std::vector<std::string>* texts, std::string* error) {
   const model::Map& map = f.map;
   const MapGeography* geo = f.geo;

@@ -27,7 +27,7 @@ std::string Shown(double v) {
 }
 
 bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
-               const std::vector<double>& weights, ThemeValues* out, std::string* error) {
+               const data::CaseDoubles& weights, ThemeValues* out, std::string* error) {
   const std::size_t n = cases.Rows();
   std::vector<const data::Column*> columns;
   for (const std::string& v : theme.vars) {
