@@ -180,6 +180,134 @@ bool OneStatistic(Builder& b, const stats::Summary& s, const std::string& V, Pla
 
 }  // namespace
 
+namespace {
+
+// Where a box's value stands: inside the whiskers' reach, an outlier, an extreme.
+std::string Inside(const std::string& y, const std::string& q1 = "q1",
+                   const std::string& q3 = "q3") {
+  return y + " >= " + q1 + " - 1.5 * (" + q3 + " - " + q1 + ") AND " + y + " <= " + q3 +
+         " + 1.5 * (" + q3 + " - " + q1 + ")";
+}
+std::string Extreme(const std::string& y, const std::string& q1 = "q1",
+                    const std::string& q3 = "q3") {
+  return "(" + y + " < " + q1 + " - 3 * (" + q3 + " - " + q1 + ") OR " + y + " > " + q3 +
+         " + 3 * (" + q3 + " - " + q1 + "))";
+}
+std::string Outlier(const std::string& y, const std::string& q1 = "q1",
+                    const std::string& q3 = "q3") {
+  return "(" + y + " < " + q1 + " - 1.5 * (" + q3 + " - " + q1 + ") OR " + y + " > " + q3 +
+         " + 1.5 * (" + q3 + " - " + q1 + ")) AND NOT " + Extreme(y, q1, q3);
+}
+
+// A date's value back as a date for a person; for kestgagv its seconds.
+struct Dated {
+  const Builder& b;
+  data::Temporal temporal;
+  std::string operator()(const std::string& e, stats::ValueKind kind) const {
+    if (b.Run() || temporal == data::Temporal::kNone) return e;
+    switch (kind) {
+      case stats::ValueKind::kValue:
+        return b.D.FromEpoch(e, temporal);
+      case stats::ValueKind::kDifference:
+        return "(" + e + ") / 86400";
+      case stats::ValueKind::kSquare:
+        return "(" + e + ") / 7464960000";  // 86400 squared
+      default:
+        return e;
+    }
+  }
+};
+
+// Why the chart's summary has no statement here, or "": what the answer cannot give as the
+// cases would (orders found from the cases, empty categories, error bars over bars, a measure
+// held as text), or a statistic a date does not have.
+std::string NoStatement(const Chart& chart, const Builder& b, bool oneStatistic, bool values,
+                        const RoleVar* measure, const stats::Summary& statistic,
+                        data::Temporal temporal) {
+  if (b.Run()) {
+    for (const CategoryOrder& o : chart.orders) {
+      if (o.by != CategoryOrder::By::kValues || !o.omitEmpty) {
+        return "an order other than by values, or empty categories shown";
+      }
+    }
+    if (chart.errorBars && oneStatistic) return "error bars over the statistic";
+    if (values && measure != nullptr && IsText(b.Find(measure->name))) {
+      return "a measure held as text";
+    }
+  }
+  if (oneStatistic && temporal != data::Temporal::kNone) {
+    const stats::ValueKind kind = stats::ValueKindOf(statistic.function);
+    if (kind == stats::ValueKind::kTotal || kind == stats::ValueKind::kCompared) {
+      return stats::Header(statistic) + " of a date has no meaning";
+    }
+  }
+  return "";
+}
+
+// A box plot: the quartiles, then the whiskers and the cases beyond them. With windows, the
+// whole statement; over arrays, the plan's aggregates and final columns (and "").
+std::string BoxStatement(const Builder& b, const std::string& V, const Dated& dated, Plan* plan) {
+  std::vector<std::string> windows;
+  b.Sorted(&plan->aggs);
+  b.Percentile(25, "1", &windows, &plan->aggs);
+  b.Percentile(50, "2", &windows, &plan->aggs);
+  b.Percentile(75, "3", &windows, &plan->aggs);
+  plan->having = "sw > 0";
+  if (b.D.Windows()) {
+    plan->rows = b.CumulativeRows(windows, V);
+    const std::string inner = b.Grouped(plan->rows, plan->aggs);
+    // Grouped again (one row a group), so that no engine copies the quartiles' expressions
+    // into every case they are compared with.
+    const std::string quartiles = "(SELECT " + b.Keys() + "max(" + b.PercentileOf(25, "1") +
+                                  ") AS q1, max(" + b.PercentileOf(50, "2") + ") AS q2, max(" +
+                                  b.PercentileOf(75, "3") + ") AS q3, max(sw) AS sw\nFROM (" +
+                                  inner + ") AS g\nWHERE sw > 0" + b.GroupBy() + ") AS q";
+    return "SELECT " + b.Keys() + dated("q1", stats::ValueKind::kValue) + " AS " + b.D.Id("Q1") +
+           ", " + dated("q2", stats::ValueKind::kValue) + " AS " + b.D.Id("MEDIAN") + ", " +
+           dated("q3", stats::ValueKind::kValue) + " AS " + b.D.Id("Q3") + ",\n  " +
+           dated("COALESCE(min(CASE WHEN " + Inside("y") + " THEN y END), q1)",
+                 stats::ValueKind::kValue) +
+           " AS " + b.D.Id("WHISKER_LOW") + ",\n  " +
+           dated("COALESCE(max(CASE WHEN " + Inside("y") + " THEN y END), q3)",
+                 stats::ValueKind::kValue) +
+           " AS " + b.D.Id("WHISKER_HIGH") + ",\n  " + b.D.List(Outlier("y")) + " AS " +
+           b.D.Id("OUTLIERS") + ",\n  " + b.D.List(Extreme("y")) + " AS " + b.D.Id("EXTREMES") +
+           ", sw AS " + b.D.Id("N") + "\nFROM " + V +
+           (b.K.empty() ? "\nCROSS JOIN " + quartiles
+                        : "\nJOIN " + quartiles + " USING (" + b.K + ")") +
+           "\nGROUP BY " + b.Keys() + "q1, q2, q3, sw";
+  } else {
+    plan->rows = V;
+    plan->aggs.push_back({"q1", b.PercentileOf(25, "1")});
+    plan->aggs.push_back({"q2", b.PercentileOf(50, "2")});
+    plan->aggs.push_back({"q3", b.PercentileOf(75, "3")});
+    // Each value's place, 0 inside the whiskers' reach, 1 an outlier, 2 an extreme: the
+    // quartiles stand beside each value, for the lambda.
+    plan->aggs.push_back({"place", "arrayMap((e, a, z) -> multiIf(" + Extreme("e", "a", "z") +
+                                       ", 2, " + Inside("e", "a", "z") + ", 0, 1), xs, " +
+                                       b.D.Beside("q1", "xs") + ", " + b.D.Beside("q3", "xs") +
+                                       ")"});
+    plan->aggs.push_back({"inside", "arrayFilter((e, t) -> t = 0, xs, place)"});
+    auto joined = [&](int place) {
+      return "arrayStringConcat(arrayMap(e -> toString(e), arrayFilter((e, t) -> t = " +
+             std::to_string(place) + ", xs, place)), ' ')";
+    };
+    plan->finals = {
+        {"Q1", dated("q1", stats::ValueKind::kValue)},
+        {"MEDIAN", dated("q2", stats::ValueKind::kValue)},
+        {"Q3", dated("q3", stats::ValueKind::kValue)},
+        {"WHISKER_LOW", dated("if(length(inside) = 0, q1, inside[1])", stats::ValueKind::kValue)},
+        {"WHISKER_HIGH",
+         dated("if(length(inside) = 0, q3, inside[length(inside)])", stats::ValueKind::kValue)},
+        {"OUTLIERS", joined(1)},
+        {"EXTREMES", joined(2)},
+        {"N", "sw"}};
+  }
+  return "";
+}
+
+}  // namespace
+
 SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialect dialect,
                              SqlPurpose purpose) {
   SummaryStatements out;
@@ -230,66 +358,15 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
                                                       measure != nullptr && !measure->builtin);
   const data::Temporal temporal =
       values && measure != nullptr ? b.TemporalOf(measure->name) : data::Temporal::kNone;
-  if (b.Run()) {
-    // What the answer cannot give as the cases would: orders found from the cases, empty
-    // categories, error bars over bars, a measure held as text.
-    for (const CategoryOrder& o : chart.orders) {
-      if (o.by != CategoryOrder::By::kValues || !o.omitEmpty) {
-        out.error = "an order other than by values, or empty categories shown";
-        return out;
-      }
-    }
-    if (chart.errorBars && oneStatistic) {
-      out.error = "error bars over the statistic";
-      return out;
-    }
-    if (values && measure != nullptr) {
-      if (IsText(b.Find(measure->name))) {
-        out.error = "a measure held as text";
-        return out;
-      }
-    }
-  }
-  if (oneStatistic && temporal != data::Temporal::kNone) {
-    const stats::ValueKind kind = stats::ValueKindOf(statistic.function);
-    if (kind == stats::ValueKind::kTotal || kind == stats::ValueKind::kCompared) {
-      out.error = stats::Header(statistic) + " of a date has no meaning";
-      return out;
-    }
+  if (std::string why = NoStatement(chart, b, oneStatistic, values, measure, statistic, temporal);
+      !why.empty()) {
+    out.error = std::move(why);
+    return out;
   }
   b.measure = values ? measure : nullptr;
   const std::string V = "(" + b.Valid(b.measure) + ") AS v";
   Plan plan;
-  // A date's value back as a date for a person; for kestgagv its seconds.
-  auto dated = [&](const std::string& e, stats::ValueKind kind) {
-    if (b.Run() || temporal == data::Temporal::kNone) return e;
-    switch (kind) {
-      case stats::ValueKind::kValue:
-        return b.D.FromEpoch(e, temporal);
-      case stats::ValueKind::kDifference:
-        return "(" + e + ") / 86400";
-      case stats::ValueKind::kSquare:
-        return "(" + e + ") / 7464960000";  // 86400 squared
-      default:
-        return e;
-    }
-  };
-  // Where a box's value stands: inside the whiskers' reach, an outlier, an extreme.
-  auto inside = [](const std::string& y, const std::string& q1 = "q1",
-                   const std::string& q3 = "q3") {
-    return y + " >= " + q1 + " - 1.5 * (" + q3 + " - " + q1 + ") AND " + y + " <= " + q3 +
-           " + 1.5 * (" + q3 + " - " + q1 + ")";
-  };
-  auto extreme = [](const std::string& y, const std::string& q1 = "q1",
-                    const std::string& q3 = "q3") {
-    return "(" + y + " < " + q1 + " - 3 * (" + q3 + " - " + q1 + ") OR " + y + " > " + q3 +
-           " + 3 * (" + q3 + " - " + q1 + "))";
-  };
-  auto outlier = [&](const std::string& y, const std::string& q1 = "q1",
-                     const std::string& q3 = "q3") {
-    return "(" + y + " < " + q1 + " - 1.5 * (" + q3 + " - " + q1 + ") OR " + y + " > " + q3 +
-           " + 1.5 * (" + q3 + " - " + q1 + ")) AND NOT " + extreme(y, q1, q3);
-  };
+  const Dated dated{b, temporal};
   std::string statement;
   if (oneStatistic || scatter) {
     if (!OneStatistic(b, statistic, V, &plan, &out.error, &out.approximation)) return out;
@@ -309,64 +386,7 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
         {"N", "sw"}};
     plan.having = "sw > 1";
   } else {
-    // Box: the quartiles, then the whiskers and the cases beyond them.
-    std::vector<std::string> windows;
-    b.Sorted(&plan.aggs);
-    b.Percentile(25, "1", &windows, &plan.aggs);
-    b.Percentile(50, "2", &windows, &plan.aggs);
-    b.Percentile(75, "3", &windows, &plan.aggs);
-    plan.having = "sw > 0";
-    if (b.D.Windows()) {
-      plan.rows = b.CumulativeRows(windows, V);
-      const std::string inner = b.Grouped(plan.rows, plan.aggs);
-      // Grouped again (one row a group), so that no engine copies the quartiles' expressions
-      // into every case they are compared with.
-      const std::string quartiles = "(SELECT " + b.Keys() + "max(" + b.PercentileOf(25, "1") +
-                                    ") AS q1, max(" + b.PercentileOf(50, "2") + ") AS q2, max(" +
-                                    b.PercentileOf(75, "3") + ") AS q3, max(sw) AS sw\nFROM (" +
-                                    inner + ") AS g\nWHERE sw > 0" + b.GroupBy() + ") AS q";
-      statement = "SELECT " + b.Keys() + dated("q1", stats::ValueKind::kValue) + " AS " +
-                  b.D.Id("Q1") + ", " + dated("q2", stats::ValueKind::kValue) + " AS " +
-                  b.D.Id("MEDIAN") + ", " + dated("q3", stats::ValueKind::kValue) + " AS " +
-                  b.D.Id("Q3") + ",\n  " +
-                  dated("COALESCE(min(CASE WHEN " + inside("y") + " THEN y END), q1)",
-                        stats::ValueKind::kValue) +
-                  " AS " + b.D.Id("WHISKER_LOW") + ",\n  " +
-                  dated("COALESCE(max(CASE WHEN " + inside("y") + " THEN y END), q3)",
-                        stats::ValueKind::kValue) +
-                  " AS " + b.D.Id("WHISKER_HIGH") + ",\n  " + b.D.List(outlier("y")) + " AS " +
-                  b.D.Id("OUTLIERS") + ",\n  " + b.D.List(extreme("y")) + " AS " +
-                  b.D.Id("EXTREMES") + ", sw AS " + b.D.Id("N") + "\nFROM " + V +
-                  (b.K.empty() ? "\nCROSS JOIN " + quartiles
-                               : "\nJOIN " + quartiles + " USING (" + b.K + ")") +
-                  "\nGROUP BY " + b.Keys() + "q1, q2, q3, sw";
-    } else {
-      plan.rows = V;
-      plan.aggs.push_back({"q1", b.PercentileOf(25, "1")});
-      plan.aggs.push_back({"q2", b.PercentileOf(50, "2")});
-      plan.aggs.push_back({"q3", b.PercentileOf(75, "3")});
-      // Each value's place, 0 inside the whiskers' reach, 1 an outlier, 2 an extreme: the
-      // quartiles stand beside each value, for the lambda.
-      plan.aggs.push_back({"place", "arrayMap((e, a, z) -> multiIf(" + extreme("e", "a", "z") +
-                                        ", 2, " + inside("e", "a", "z") + ", 0, 1), xs, " +
-                                        b.D.Beside("q1", "xs") + ", " + b.D.Beside("q3", "xs") +
-                                        ")"});
-      plan.aggs.push_back({"inside", "arrayFilter((e, t) -> t = 0, xs, place)"});
-      auto joined = [&](int place) {
-        return "arrayStringConcat(arrayMap(e -> toString(e), arrayFilter((e, t) -> t = " +
-               std::to_string(place) + ", xs, place)), ' ')";
-      };
-      plan.finals = {
-          {"Q1", dated("q1", stats::ValueKind::kValue)},
-          {"MEDIAN", dated("q2", stats::ValueKind::kValue)},
-          {"Q3", dated("q3", stats::ValueKind::kValue)},
-          {"WHISKER_LOW", dated("if(length(inside) = 0, q1, inside[1])", stats::ValueKind::kValue)},
-          {"WHISKER_HIGH",
-           dated("if(length(inside) = 0, q3, inside[length(inside)])", stats::ValueKind::kValue)},
-          {"OUTLIERS", joined(1)},
-          {"EXTREMES", joined(2)},
-          {"N", "sw"}};
-    }
+    statement = BoxStatement(b, V, dated, &plan);
   }
   if (statement.empty()) {
     const std::string inner = b.Grouped(plan.rows, plan.aggs, plan.weight);
