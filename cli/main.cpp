@@ -520,17 +520,13 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
       std::cout << text;
       return 0;
     }
-    // Through a temporary file and a rename: an old chart is kept whole or replaced whole,
-    // never cut by a full disk.
+    // A regular file through a temporary file and a rename: an old chart is kept whole or
+    // replaced whole, never cut by a full disk. A device or a pipe is written into.
     std::string why;
-    if (!ReplaceFile(outPath, text, &why)) {
+    if (!WriteThrough(outPath, text, &why)) {
       std::cerr << "error: " << why << "\n";
       return kExitBadInput;
     }
-    // The temporary file is private; a chart is as readable as any file the user writes.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(outPath.c_str(), 0666 & ~mask);
     return 0;
   };
   if (command.kind == Command::Kind::kMap && !how.summary.empty()) {

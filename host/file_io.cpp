@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 namespace kestgagv {
@@ -38,10 +39,10 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
-}  // namespace
-
-bool ReplaceFile(const std::string& path, std::string_view content, std::string* error,
-                 bool keepMode) {
+// Writes `content` to a temporary file beside `path` and renames it over `path`; the file
+// takes `mode` where given, else stays private (0600).
+bool Replace(const std::string& path, std::string_view content, std::string* error,
+             std::optional<mode_t> mode) {
   // mkstemp opens with O_EXCL and mode 0600: the name is new and ours alone.
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -52,10 +53,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, std::string*
     return false;
   }
   const std::string temp(name.data());
-  struct stat old {};
-  if (keepMode && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd, old.st_mode & 07777);
-  }
+  if (mode) ::fchmod(fd, *mode);
   const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
   const int savedErrno = errno;
   ::close(fd);
@@ -77,6 +75,85 @@ bool ReplaceFile(const std::string& path, std::string_view content, std::string*
     ::close(dir);
   }
   return true;
+}
+
+// Where a chain of symbolic links from `path` ends (a path that may not exist yet); `path`
+// itself when it is no link. False when the chain loops or runs longer than the system allows.
+bool EndOfLinks(const std::string& path, std::string* end) {
+  *end = path;
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *end = at;
+      return true;
+    }
+    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) return false;
+    const std::string link(buf.data(), static_cast<std::size_t>(n));
+    at = link.front() == '/' ? link : FolderOf(at) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path) {
+  std::string end;
+  EndOfLinks(path, &end);
+  return end;
+}
+
+bool WriteThrough(const std::string& path, std::string_view content, std::string* error,
+                  bool privateFile) {
+  std::string target;
+  if (!EndOfLinks(path, &target)) {
+    *error = Why(path, "its links cannot be followed");
+    return false;
+  }
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      *error = Why(target, "cannot be examined");
+      return false;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return Replace(target, content, error,
+                   privateFile ? std::nullopt : std::optional<mode_t>(0666 & ~mask));
+  }
+  if (S_ISREG(st.st_mode)) return Replace(target, content, error, st.st_mode & 07777);
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+    // A device or a pipe stays what it is (`-o /dev/null` throws the output away): written
+    // into, never replaced by a regular file.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      *error = Why(target, "cannot be written");
+      return false;
+    }
+    const bool written = WriteAll(fd, content);
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!written) {
+      errno = savedErrno;
+      *error = Why(target, "write failed");
+    }
+    return written;
+  }
+  *error = target + (S_ISDIR(st.st_mode) ? ": is a folder" : ": is no file to write to");
+  return false;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view content, std::string* error,
+                 bool keepMode) {
+  std::optional<mode_t> mode;
+  struct stat old {};
+  if (keepMode && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+  }
+  return Replace(path, content, error, mode);
 }
 
 void RemoveStaleTemporaries(const std::string& path, double seconds) {

@@ -13,6 +13,17 @@ namespace kestgagv {
 bool ReplaceFile(const std::string& path, std::string_view content, std::string* error,
                  bool keepMode = false);
 
+// Writes a file a person named, as they mean it: a regular file (or none yet) is replaced as
+// ReplaceFile replaces it, keeping the mode of the file it replaces (a new one is private with
+// `privateFile`, else as the umask leaves it); a symbolic link is written through to its target
+// (a dangling one creates it); a character device or a FIFO is written into, never replaced. A
+// folder or a block device is refused. False with `error`.
+bool WriteThrough(const std::string& path, std::string_view content, std::string* error,
+                  bool privateFile = false);
+
+// Where the symbolic links from `path` lead (`path` itself when it is none, or they loop).
+std::string FollowLinks(const std::string& path);
+
 // Removes the temporary files ReplaceFile left beside `path` in runs killed before their
 // rename: ours by name (PATH.XXXXXX) and owner, and older than `seconds`.
 void RemoveStaleTemporaries(const std::string& path, double seconds = 60);

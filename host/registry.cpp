@@ -524,19 +524,13 @@ bool SameValue(const RegValue& a, const RegValue& b) {
 }  // namespace
 
 // Writes a settings file whose lock is held: through a symbolic link to its target (a settings
-// file kept in a dotfiles folder), in the target's mode, clearing what killed saves left.
+// file kept in a dotfiles folder; a dangling link's target is created), in the target's mode,
+// clearing what killed saves left; into a device, never over it.
 static SettingsIoResult WriteLocked(const std::string& path, const std::string& content) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::string target = path;
-  if (fs::is_symlink(path, ec)) {
-    const fs::path resolved = fs::weakly_canonical(path, ec);
-    if (ec) return {false, path + ": the link's target cannot be found (" + ec.message() + ")"};
-    target = resolved.string();
-  }
+  const std::string target = FollowLinks(path);
   RemoveStaleTemporaries(target);
   std::string error;
-  if (!ReplaceFile(target, content, &error, true)) return {false, error};
+  if (!WriteThrough(target, content, &error, true)) return {false, error};
   return {};
 }
 

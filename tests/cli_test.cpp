@@ -217,6 +217,13 @@ TEST_F(CliTest, RenderWritesTheSpecificationOrSaysWhyNot) {
                 "not applied\nnote: 26 of 2000 cases are left out for missing values (26 "
                 "in Household income)\n");
   EXPECT_NE(Read(dir / "bar.vl.json").find("\"type\":\"bar\""), std::string::npos);
+  // A link named with -o is written through to its file, not replaced by one.
+  fs::create_symlink(dir / "bar.vl.json", dir / "link.vl.json");
+  r = Run("render - -o '" + (dir / "link.vl.json").string() + "'",
+          "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = $count /BAR KEY=ON.");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.vl.json"));
+  EXPECT_EQ(Read(dir / "bar.vl.json").find("income"), std::string::npos);
   const struct {
     const char* command;
     int status;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "fixture.h"
 #include "host/registry.h"
@@ -98,6 +100,57 @@ TEST_F(FileIoTest, ASymlinkedCategoryOrderFileLeavesItsTargetUntouched) {
   EXPECT_TRUE(WriteCategoryOrderFile("orders"));
   EXPECT_EQ(Read(victim), "precious");
   EXPECT_EQ(Read(CategoryOrderPath()), "orders");
+}
+
+// A file a person names (`render -o`, `--settings`) is written as they mean it: through a link
+// (a dangling one creates its target), into a pipe, over a regular file in that file's mode; a
+// folder is refused. Before, the link or the pipe itself was replaced by a regular file.
+TEST_F(FileIoTest, ANamedFileIsWrittenThroughLinksAndIntoPipes) {
+  std::string error;
+  const fs::path real = dir / "real.json", link = dir / "link.json";
+  std::ofstream(real) << "old";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(real, link);
+  ASSERT_TRUE(WriteThrough(link.string(), "new", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Read(real), "new");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  const fs::path made = dir / "made.json", dangling = dir / "dangling.json";
+  fs::create_symlink(made, dangling);
+  SettingsStore store;
+  store.SetString("Dialogs\\bar", "v", "kept");
+  ASSERT_TRUE(store.SaveFile(dangling.string()).ok);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  SettingsStore back;
+  ASSERT_TRUE(back.LoadFile(made.string()).ok) << "the link's target is created";
+
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string heard;
+  std::thread reader([&] { heard = Read(pipe); });
+  EXPECT_TRUE(WriteThrough(pipe.string(), "through the pipe", &error)) << error;
+  reader.join();
+  EXPECT_EQ(heard, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+
+  EXPECT_FALSE(WriteThrough(dir.string(), "x", &error));
+  EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+}
+
+// `render -o /dev/null` as root replaced the system's null device with a regular file: a device
+// is written into and stays a device (one of our own, made in the test's folder).
+TEST_F(FileIoTest, ADeviceIsWrittenIntoNeverReplaced) {
+  const fs::path null = dir / "null";
+  if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "making a device node needs root";
+  }
+  const fs::perms mode = fs::status(null).permissions();
+  std::string error;
+  EXPECT_TRUE(WriteThrough(null.string(), "thrown away", &error)) << error;
+  EXPECT_TRUE(fs::is_character_file(null));
+  EXPECT_EQ(fs::status(null).permissions(), mode);
 }
 
 TEST_F(FileIoTest, OnlyAFolderOfTheUsersOwnIsTakenAsTheTemporaryFolder) {
