@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <thread>
@@ -244,6 +245,14 @@ std::string LineText(std::size_t line) {
   return "line " + std::to_string(line) + ": ";
 }
 
+// What a text with a byte that is not UTF-8 is told: the byte, where, and what to do.
+std::string NotUtf8(std::string_view text, std::size_t at) {
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
+  return " holds the byte " + std::string(byte) + " (at its byte " + std::to_string(at + 1) +
+         "), which is not UTF-8: the file must be saved as UTF-8";
+}
+
 // The cases read so far, or those of a stretch's second half.
 struct Chunk {
   char separator = ',';
@@ -376,7 +385,15 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool last, bool at
       }
       f.anyCell = true;
       if (f.text) {
+        const std::size_t known = f.levels.size();
         const std::uint32_t code = f.Intern(cell);
+        // Each distinct text is looked at once, as it first comes: bytes that are not UTF-8
+        // would be written into no chart, no cache and no page (they stopped the program).
+        if (f.levels.size() != known) {
+          if (const std::size_t bad = FirstNonUtf8(cell); bad != std::string_view::npos) {
+            return fail(LineText(line) + "column " + ShownText(info.header) + NotUtf8(cell, bad));
+          }
+        }
         if (keep) f.codes.push_back(code);
       } else if (keep) {
         f.values.push_back(v);
@@ -520,6 +537,12 @@ bool ReadHeaderAt(CsvText& text, char separator, std::vector<std::string>* heade
     const bool read = !records.AtEnd() && records.Next(cells);
     // A record cut by the stretch's end might go on: it is whole once something follows it.
     if (read && (last || records.Position() < got.size())) {
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (const std::size_t bad = FirstNonUtf8(cells[c]); bad != std::string_view::npos) {
+          *error = "line 1: the header's column " + std::to_string(c + 1) + NotUtf8(cells[c], bad);
+          return false;
+        }
+      }
       header->assign(cells.begin(), cells.end());
       *end = records.Position();
       *line = records.Line();

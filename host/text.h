@@ -19,6 +19,10 @@ std::size_t Utf8PrefixBytes(std::string_view text, std::size_t maxChars);
 // to the text so that a truncated sequence is never read past its end.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 
+// Where the first byte stands that is not part of well-formed UTF-8 (an overlong form, a
+// surrogate, beyond U+10FFFF, a sequence cut short); npos when there is none.
+std::size_t FirstNonUtf8(std::string_view text);
+
 inline char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }

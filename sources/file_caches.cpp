@@ -177,7 +177,9 @@ DictionaryResult LoadDictionary(const std::string& path) {
   std::string error;
   std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
   if (EnsurePrivateDirectory(dir, &error)) {
-    ReplaceFile(entryPath, ToEntry(keys, out).dump(1) + "\n", &error);
+    ReplaceFile(entryPath,
+                ToEntry(keys, out).dump(1, ' ', false, json::error_handler_t::replace) + "\n",
+                &error);
     Prune(dir);
   }
   return out;

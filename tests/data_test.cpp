@@ -10,6 +10,7 @@
 #include "data/case_store.h"
 #include "data/csv_reader.h"
 #include "data/numbers.h"
+#include "host/text.h"
 
 namespace kestgagv::data {
 namespace {
@@ -88,6 +89,16 @@ TEST(CsvReader, RefusesWithTheLineOfTheFault) {
       {"a,b\n1,2\n3\n", "line 3: 1 fields where the header has 2"},
       {"a,b\n\"x\ny\",2,3\n", "line 2: 3 fields where the header has 2"},
       {"a,b\n1,2\n\"open,2\n", "line 3: a quoted field is not closed"},
+      // Bytes that are not UTF-8 (a Latin-1 file) are refused where they stand; they stopped
+      // the program before, in the first JSON written of them.
+      {"Gr\xf6\xdf"
+       "e,b\n1,2\n",
+       "line 1: the header's column 1 holds the byte 0xF6 (at its byte 3), which is not UTF-8: "
+       "the file must be saved as UTF-8"},
+      {"a,b\n1,x\n2,Gr\xf6\xdf"
+       "e\n",
+       "line 3: column \"b\" holds the byte 0xF6 (at its byte 3), which is not UTF-8: the file "
+       "must be saved as UTF-8"},
   };
   for (const auto& c : kCases) {
     const CsvRead r = ReadCsv(c.text);
@@ -102,6 +113,26 @@ TEST(CsvReader, RefusesWithTheLineOfTheFault) {
   const CsvRead huge = ReadCsv("a,b\n\"x\ny" + std::string(1 << 20, 'z') + "\",1\n", declared);
   EXPECT_EQ(huge.error, "line 2: column \"a\" is scale but holds \"x\\ny" + std::string(77, 'z') +
                             "...\" (1048579 characters)");
+}
+
+// Well-formed UTF-8 only: the forms RFC 3629 forbids are found at their first byte.
+TEST(Text, FirstByteThatIsNotUtf8) {
+  const struct {
+    std::string_view text;
+    std::size_t at;
+  } kCases[] = {
+      {"plain", std::string_view::npos},
+      {"Gr\xc3\xb6\xc3\x9f"
+       "e \xe6\x94\xb6\xe5\x85\xa5 \xf0\x9f\x98\x80",
+       std::string_view::npos},
+      {"a\xc0\x80", 1},         // an overlong NUL
+      {"\xe0\x80\xaf", 0},      // an overlong slash
+      {"ab\xed\xa0\x80", 2},    // a surrogate
+      {"\xf4\x90\x80\x80", 0},  // beyond U+10FFFF
+      {"x\xe6\x94", 1},         // cut short
+      {"\x80", 0},              // a lone continuation byte
+  };
+  for (const auto& c : kCases) EXPECT_EQ(FirstNonUtf8(c.text), c.at) << c.text;
 }
 
 // Numbers as data files write them: too small is 0, words for missing values are missing (and

@@ -356,10 +356,17 @@ TEST(Render, ACommandThatCannotBeDrawnSaysWhy) {
   }
 }
 
-TEST(Render, TextThatIsNotUtf8IsDrawnWithReplacementCharacters) {
+TEST(Render, TextThatIsNotUtf8IsRefusedInAFileAndReplacedInATitle) {
   // A Latin-1 data file and a title cut inside a character once ended the program at a throw.
+  // The file is refused where its first such byte stands, never drawn with its texts mangled.
   const fs::path csv = fs::temp_directory_path() / "kestgagv-latin1.csv";
   std::ofstream(csv, std::ios::binary) << "city,kind,amount\ncaf\xe9,a,1\nbar,b,2\ncaf\xe9,b,4\n";
+  const sources::DatasetResult latin = sources::LoadDataset(csv.string());
+  EXPECT_FALSE(latin.ok);
+  EXPECT_NE(latin.error.find("line 2: column \"city\" holds the byte 0xE9"), std::string::npos)
+      << latin.error;
+  std::ofstream(csv, std::ios::binary) << "city,kind,amount\ncaf\xc3\xa9,a,1\nbar,b,2\n"
+                                          "caf\xc3\xa9,b,4\n";
   const sources::DatasetResult d = sources::LoadDataset(csv.string());
   ASSERT_TRUE(d.ok) << d.error;
   const Rendered r = RenderChart(
@@ -376,8 +383,7 @@ TEST(Render, TextThatIsNotUtf8IsDrawnWithReplacementCharacters) {
   for (const json& row : drawn["data"]["values"])
     rows.insert(row["x1"].get<std::string>() + "/" + row["color"].get<std::string>());
   // One line per city, broken where a kind has no case of it.
-  EXPECT_EQ(rows, (std::multiset<std::string>{"a/bar", "a/caf\xef\xbf\xbd", "b/bar",
-                                              "b/caf\xef\xbf\xbd"}));
+  EXPECT_EQ(rows, (std::multiset<std::string>{"a/bar", "a/caf\xc3\xa9", "b/bar", "b/caf\xc3\xa9"}));
 }
 
 // Maps: golden charts for tests/render/maps/NAME.sps over a three-state topology and a few cases
