@@ -38,7 +38,10 @@ class Records {
   std::size_t Position() const { return pos_; }
   std::size_t Line() const { return line_; }
 
-  // The next record; false when a quoted field is left open.
+  // Why the text cannot be read as records (a stray quote), or "".
+  const std::string& Fault() const { return fault_; }
+
+  // The next record; false when a quoted field is left open, or at a fault.
   bool Next(std::vector<std::string_view>& cells) {
     cells.clear();
     used_ = 0;
@@ -100,7 +103,7 @@ class Records {
     const char* data = text_.data();
     const std::size_t n = text_.size();
     std::size_t i = pos_ + 1;
-    const std::size_t start = i;
+    const std::size_t start = i, opened = line_;
     std::string* s = nullptr;
     while (true) {
       const void* q = std::memchr(data + i, '"', n - i);
@@ -126,8 +129,15 @@ class Records {
       break;
     }
     pos_ = i;
-    // Text after the closing quote belongs to the cell, as it is read elsewhere.
+    // Text after the closing quote belongs to the cell, as it is read elsewhere; but a quoted
+    // field that ran over lines into text is a quote without its pair, which swallowed the
+    // records between (refused, where it was read silently as fewer cases).
     if (pos_ < n && data[pos_] != separator_ && data[pos_] != '\n' && data[pos_] != '\r') {
+      if (line_ != opened) {
+        fault_ = "line " + std::to_string(opened) + ": a quote opens a field that runs to line " +
+                 std::to_string(line_) + " and on into text there: a quote without its pair?";
+        return false;
+      }
       if (s == nullptr) {
         s = &Scratch();
         s->assign(data + start, i - 1 - start);
@@ -179,6 +189,7 @@ class Records {
   // A deque: cells already given out look into its strings, which must not move.
   std::deque<std::string> scratch_;
   std::size_t used_ = 0;
+  std::string fault_;
 };
 
 // One column as it fills: numbers while every cell is one, else codes into interned texts.
@@ -307,6 +318,7 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool last, bool at
     const std::size_t line = records.Line();
     const std::size_t start = records.Position();
     if (!records.Next(cells)) {
+      if (!records.Fault().empty()) return fail(records.Fault());
       if (last) return fail(LineText(line) + "a quoted field is not closed");
       chunk.consumed = start;
       chunk.endLine = line;

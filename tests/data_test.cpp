@@ -89,6 +89,10 @@ TEST(CsvReader, RefusesWithTheLineOfTheFault) {
       {"a,b\n1,2\n3\n", "line 3: 1 fields where the header has 2"},
       {"a,b\n\"x\ny\",2,3\n", "line 2: 3 fields where the header has 2"},
       {"a,b\n1,2\n\"open,2\n", "line 3: a quoted field is not closed"},
+      // A stray quote that meets another swallowed the records between: 3 cases of 5, exit 0.
+      {"a,b\n1,1\n2,\"never closed,2\n3,3\n4,\"4\"\n",
+       "line 3: a quote opens a field that runs to line 5 and on into text there: a quote without "
+       "its pair?"},
       // Bytes that are not UTF-8 (a Latin-1 file) are refused where they stand; they stopped
       // the program before, in the first JSON written of them.
       {"Gr\xf6\xdf"
