@@ -404,6 +404,9 @@ int Summary(const std::vector<std::string>& args, const SessionOptions& source) 
       return status;
     }
     table = model::SummaryTable(in.chart.chart, *dataset.dataset.cases);
+    // As the drawing says it: cases left out for missing values (text cells of a number) are
+    // never left out without a word.
+    if (!table.missing.empty()) std::cerr << "note: " << table.missing << "\n";
   }
   if (!table.ok) {
     std::cerr << "error: " << in.shown << ":1: " << table.error << "\n";

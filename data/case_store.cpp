@@ -72,7 +72,7 @@ Categories AsCategories(const Column& column) {
   out.temporal = column.temporal;
   for (double v : distinct) {
     out.levels.push_back(column.temporal != Temporal::kNone ? FormatTemporal(v, column.temporal)
-                                                            : FormatShortest(v));
+                                                            : FormatPlain(v));
     std::string label;
     for (const auto& [value, text] : column.scaleLabels) {
       if (value == v) label = text;

@@ -124,6 +124,17 @@ std::string FormatShortest(double value) {
   return std::string(buf, res.ptr);
 }
 
+std::string FormatPlain(double value) {
+  if (value == 0) return "0";  // no "-0"
+  const double a = std::fabs(value);
+  if (a >= 1e-5 && a < 1e16) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec == std::errc()) return std::string(buf, res.ptr);
+  }
+  return FormatShortest(value);
+}
+
 std::string FormatFixed(double value, int decimals) {
   char buf[400];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);

@@ -47,6 +47,9 @@ struct NoCaseEqual {
 // Shortest decimal form of a double that reads back exactly, with "." as decimal point and
 // without trailing zeros ("50", "2.5", "1e+300").
 std::string FormatShortest(double value);
+// The same without an exponent where the plain form is as readable: from 0.00001 to 10^16
+// ("100000", not "1e+05"; "0.00002", not "2e-05"), as a person reads a table or an axis.
+std::string FormatPlain(double value);
 
 // printf-style "%.Nf" with "." as decimal point whatever the locale.
 std::string FormatFixed(double value, int decimals);

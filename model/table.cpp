@@ -13,14 +13,7 @@
 namespace kestgagv::model {
 
 std::string Num(double v) {
-  if (v == 0) return "0";  // no "-0"
-  const double a = std::fabs(v);
-  if (a >= 1e-5 && a < 1e16) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    if (res.ec == std::errc()) return std::string(buf, res.ptr);
-  }
-  return FormatShortest(v);
+  return FormatPlain(v);
 }
 
 std::string Cells::Value(double v) const {
@@ -383,6 +376,7 @@ TableResult SummaryTable(const Chart& chart, const data::CaseStore& store) {
   std::string error;
   if (!Group(chart, store, keys, valueless ? nullptr : measure, &g, &error)) return Fail(error);
   TableResult out;
+  out.missing = MissingNote(g.cases, store);
   Table& t = out.table;
   t.header = KeyHeader(keys);
   t.keys = KeyColumns(chart, g);

@@ -36,6 +36,7 @@ struct TableResult {
   bool ok = false;
   std::string error;
   Table table;
+  std::string missing;  // the note of the cases left out for missing values, or ""
 };
 
 TableResult SummaryTable(const Chart& chart, const data::CaseStore& cases);

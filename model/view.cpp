@@ -128,6 +128,19 @@ ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases) {
   return out;
 }
 
+std::string MissingNote(const ChartCases& cases, const data::CaseStore& store) {
+  if (!cases.error.empty() || cases.missing == 0) return "";
+  std::string by;
+  for (const auto& [name, count] : cases.missingBy) {
+    const data::Column* c = store.Find(name);
+    by += (by.empty() ? "" : ", ") + std::to_string(count) + " in " +
+          (c != nullptr && !c->label.empty() ? c->label : name);
+  }
+  return std::to_string(cases.missing) + " of " + std::to_string(cases.kept) +
+         (cases.kept == 1 ? " case is" : " cases are") + " left out for missing values (" + by +
+         ")";
+}
+
 std::vector<std::size_t> OrderRanks(const Chart& chart, const RoleVar& role,
                                     const data::Categories& categories, const ChartCases& cases) {
   const std::size_t n = categories.levels.size();

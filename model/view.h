@@ -27,6 +27,11 @@ struct ChartCases {
 
 ChartCases CasesFor(const Chart& chart, const data::CaseStore& cases);
 
+// "N of M cases are left out for missing values (K in VARIABLE, ...)", each variable by its
+// label where it has one; "" when none is: 455 movies without a gross must not vanish from a
+// chart or a summary without a word.
+std::string MissingNote(const ChartCases& cases, const data::CaseStore& store);
+
 // The distinct values of a categorical role as ranks in the chart's category order.
 std::vector<std::size_t> OrderRanks(const Chart& chart, const RoleVar& role,
                                     const data::Categories& categories, const ChartCases& cases);

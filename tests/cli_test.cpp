@@ -120,6 +120,9 @@ TEST_F(CliTest, SummaryPrintsTheChartsTableInItsCategoryOrder) {
   Result r = Run("summary '" + bar + "' --data '" + data + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "region,gender,MEAN\nNorth,F,20\nNorth,M,25\nEast,F,5\nSouth,M,30\n");
+  // The cases left out are said, as the drawing says them (they went without a word before).
+  EXPECT_EQ(r.err,
+            "note: 2 of 7 cases are left out for missing values (1 in income, 1 in gender)\n");
   r = Run("summary --data '" + data + "'",
           "IGRAPH /X1 = VAR(gender) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
           "/CATORDER VAR(gender) (DESCENDING VALUES OMITEMPTY) /BAR(PTILE(50)) KEY=ON.");

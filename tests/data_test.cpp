@@ -303,6 +303,16 @@ TEST(CaseStore, ColumnSizedVectorsStartOnAHugePage) {
   EXPECT_EQ(small[9], 7u);
 }
 
+// A scale column's values taken as categories are written as docs/statistics.md says: no
+// exponent from 0.00001 to 10^16 ("1e+05" and "2e-05" before).
+TEST(CaseStore, NumericCategoriesAreWrittenWithoutAnExponent) {
+  Column x;
+  x.name = "id";
+  x.values = {100000, 0.00002, 1e20, 123456789, -0.5};
+  EXPECT_EQ(AsCategories(x).levels,
+            (std::vector<std::string>{"-0.5", "0.00002", "100000", "123456789", "1e+20"}));
+}
+
 TEST(CaseStore, WeightsAfterFilterAndAboutOneCellAValue) {
   CaseStore s;
   s.SetRows(5);

@@ -33,7 +33,7 @@ std::optional<std::string> KeyCell(const SqlColumn* c, const std::string& value)
   double v = 0;
   if (!data::ParseNumber(value, &v)) return std::nullopt;
   return c != nullptr && c->temporal != data::Temporal::kNone ? data::FormatTemporal(v, c->temporal)
-                                                              : FormatShortest(v);
+                                                              : FormatPlain(v);
 }
 
 }  // namespace sql

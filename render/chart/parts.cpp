@@ -567,14 +567,7 @@ std::vector<Key> KeysOf(const model::Chart& chart, const model::Table& table) {
 }
 
 void NoteMissing(const Frame& f, const data::CaseStore& store) {
-  const model::ChartCases cases = model::CasesFor(*f.chart, store);
-  if (!cases.error.empty() || cases.missing == 0) return;
-  std::string by;
-  for (const auto& [name, count] : cases.missingBy) {
-    by += (by.empty() ? "" : ", ") + std::to_string(count) + " in " + f.Title(name);
-  }
-  f.notes->push_back(std::to_string(cases.missing) + " of " + std::to_string(cases.kept) +
-                     (cases.kept == 1 ? " case is" : " cases are") +
-                     " left out for missing values (" + by + ")");
+  const std::string note = model::MissingNote(model::CasesFor(*f.chart, store), store);
+  if (!note.empty()) f.notes->push_back(note);
 }
 }  // namespace kestgagv::render::charts
