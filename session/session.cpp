@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -170,14 +171,18 @@ const DialogInfo* FindDialog(const std::string& name) {
 
 std::string DefaultSettingsPath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg != nullptr && *xdg != '\0') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home ? home : ".") + "/.config";
+  // A relative XDG_CONFIG_HOME is no folder at all, as the XDG rules say.
+  if (xdg != nullptr && *xdg == '/') return std::string(xdg) + "/kestgagv/settings.json";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h == '/') {
+    home = h;
+  } else if (const passwd* user = ::getpwuid(::getuid());
+             user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+    home = user->pw_dir;
   }
-  return base + "/kestgagv/settings.json";
+  // Without a home, no settings are saved: never a folder in whatever folder the program runs in.
+  if (home.empty()) return "";
+  return home + "/.config/kestgagv/settings.json";
 }
 
 std::string DefaultScratchDir() {

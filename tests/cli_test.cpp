@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -105,6 +106,27 @@ TEST_F(CliTest, BadInputIsRefusedWithItsFileAndLine) {
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
   EXPECT_FALSE(fs::exists(dir / "settings.json")) << "bad input never writes the settings";
+}
+
+// Without HOME, or with a relative XDG_CONFIG_HOME, the settings went to a folder relative to
+// wherever the program ran: now the user's home, or none.
+TEST(DefaultPaths, TheSettingsNeverStandInTheCurrentFolder) {
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::optional<std::string> savedHome =
+      home ? std::optional<std::string>(home) : std::nullopt;
+  const std::optional<std::string> savedXdg = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+  std::vector<std::string> paths;
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_CONFIG_HOME");
+  paths.push_back(session::DefaultSettingsPath());
+  ::setenv("XDG_CONFIG_HOME", "relative", 1);
+  paths.push_back(session::DefaultSettingsPath());
+  savedHome ? ::setenv("HOME", savedHome->c_str(), 1) : ::unsetenv("HOME");
+  savedXdg ? ::setenv("XDG_CONFIG_HOME", savedXdg->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+  for (const std::string& path : paths) {
+    EXPECT_TRUE(path.empty() || path.front() == '/') << path;
+  }
 }
 
 TEST_F(CliTest, SummaryPrintsTheChartsTableInItsCategoryOrder) {
