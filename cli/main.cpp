@@ -595,6 +595,8 @@ int Main(int argc, char** argv) {
     return sub;
   };
 
+  // Before the subcommand too (`kestgagv --data d.csv summary chart.sps`), as people type them.
+  common(&app);
   std::vector<std::string> words;
   auto* dialogs = common(app.add_subcommand("dialogs", "the dialogs that can be opened"));
   auto* run =

@@ -145,6 +145,10 @@ TEST_F(CliTest, SummaryPrintsTheChartsTableInItsCategoryOrder) {
   // The cases left out are said, as the drawing says them (they went without a word before).
   EXPECT_EQ(r.err,
             "note: 2 of 7 cases are left out for missing values (1 in income, 1 in gender)\n");
+  // The common options may stand before the subcommand too (refused before).
+  const Result before = Run("--data '" + data + "' summary '" + bar + "'");
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(before.out, r.out);
   r = Run("summary --data '" + data + "'",
           "IGRAPH /X1 = VAR(gender) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE "
           "/CATORDER VAR(gender) (DESCENDING VALUES OMITEMPTY) /BAR(PTILE(50)) KEY=ON.");
