@@ -104,17 +104,13 @@ const Pictures::Layer& Pictures::LayerOf(const std::string& geosetsPath, const s
   if (auto it = layers_.find(key); it != layers_.end()) return it->second;
   auto catalogue = catalogues_.find(geosetsPath);
   if (catalogue == catalogues_.end()) {
-    if (geosetsPath.empty()) {
-      catalogue = catalogues_.emplace(geosetsPath, sources::DefaultGeosets()).first;
-    } else {
-      sources::GeosetsResult read = sources::LoadGeosets(geosetsPath);
-      if (!read.ok) {
-        // Not kept: the file may be mended while a server runs.
-        *error = read.error;
-        return kNone;
-      }
-      catalogue = catalogues_.emplace(geosetsPath, std::move(read.catalogue)).first;
+    sources::GeosetsResult read = sources::GeosetsAt(geosetsPath);
+    if (!read.ok) {
+      // Not kept: the file may be mended while a server runs.
+      *error = read.error;
+      return kNone;
     }
+    catalogue = catalogues_.emplace(geosetsPath, std::move(read.catalogue)).first;
   }
   Layer& made = layers_[key];
   made.read = sources::LoadGeography(catalogue->second, geoset, layer);

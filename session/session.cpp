@@ -348,16 +348,12 @@ bool Session::LoadHost(const SessionOptions& options, std::string* error) {
     services_->setTempDirectory(options.scratchDir);
   }
 
-  if (options.geosetsPath.empty()) {
-    services_->setGeosets(sources::DefaultGeosets());
-  } else {
-    sources::GeosetsResult geosets = sources::LoadGeosets(options.geosetsPath);
-    if (!geosets.ok) {
-      *error = geosets.error;
-      return false;
-    }
-    services_->setGeosets(std::move(geosets.catalogue));
+  sources::GeosetsResult geosets = sources::GeosetsAt(options.geosetsPath);
+  if (!geosets.ok) {
+    *error = geosets.error;
+    return false;
   }
+  services_->setGeosets(std::move(geosets.catalogue));
   // A dialog needs the dictionary only: a file's cases are read, and an engine's fetched, when
   // a chart asks for them.
   sources::DatasetResult dataset =

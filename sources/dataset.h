@@ -114,6 +114,8 @@ GeosetsResult ParseGeosets(const std::string& text, const std::string& name);
 GeosetsResult LoadGeosets(const std::string& path);
 // A few real-world geosets, for hosts that give none.
 GeosetCatalogue DefaultGeosets();
+// The catalogue of a `--geosets` file, or the bundled one for an empty path.
+GeosetsResult GeosetsAt(const std::string& path);
 // Where the bundled geography is (npm's world-atlas and us-atlas); KESTGAGV_ATLAS_DIR overrides.
 std::string AtlasDirectory();
 

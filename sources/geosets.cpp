@@ -131,6 +131,14 @@ GeosetsResult LoadGeosets(const std::string& path) {
   return ParseGeosets(buf.str(), path);
 }
 
+GeosetsResult GeosetsAt(const std::string& path) {
+  if (!path.empty()) return LoadGeosets(path);
+  GeosetsResult bundled;
+  bundled.ok = true;
+  bundled.catalogue = DefaultGeosets();
+  return bundled;
+}
+
 GeosetCatalogue DefaultGeosets() {
   // The geography of npm's world-atlas and us-atlas, installed beside the program's charting
   // libraries; Europe is the European countries of the world file. The world at 1:50 million
