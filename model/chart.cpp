@@ -387,4 +387,43 @@ ChartRead ReadChart(const Command& command) {
   return out;
 }
 
+std::vector<const RoleVar*> FitRoles(const Chart& chart) {
+  std::vector<const RoleVar*> sub;
+  for (const RoleVar* k : chart.GroupingRoles()) {
+    if (k->role == "COLOR" || k->role == "STYLE" || k->role == "PANEL") sub.push_back(k);
+  }
+  return sub;
+}
+
+bool TotalPass(const std::vector<const RoleVar*>& pass) {
+  return std::all_of(pass.begin(), pass.end(), [](const RoleVar* k) { return k->role == "PANEL"; });
+}
+
+std::vector<std::vector<const RoleVar*>> FitPasses(const Chart& chart) {
+  const std::vector<const RoleVar*> sub = FitRoles(chart);
+  std::vector<const RoleVar*> panels;
+  for (const RoleVar* k : sub) {
+    if (k->role == "PANEL") panels.push_back(k);
+  }
+  // Panels alone make no subgroups: each panel's total line is its only line.
+  const bool grouped = panels.size() < sub.size();
+  std::vector<std::vector<const RoleVar*>> passes;
+  if (chart.fitTotal || !grouped) passes.push_back(panels);
+  if (chart.fitSubgroups && grouped) passes.push_back(sub);
+  return passes;
+}
+
+std::vector<std::string> FitCells(const Chart& chart, const std::vector<const RoleVar*>& pass,
+                                  const std::vector<std::string>& cells) {
+  const std::vector<const RoleVar*> sub = FitRoles(chart);
+  std::vector<std::string> out(sub.size());
+  for (std::size_t k = 0; k < sub.size(); ++k) {
+    const auto at = std::find(pass.begin(), pass.end(), sub[k]);
+    if (at != pass.end() && static_cast<std::size_t>(at - pass.begin()) < cells.size()) {
+      out[k] = cells[at - pass.begin()];
+    }
+  }
+  return out;
+}
+
 }  // namespace kestgagv::model

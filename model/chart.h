@@ -97,6 +97,17 @@ struct ChartRead {
 
 ChartRead ReadChart(const Command& command);
 
+// The roles a scatter's fit lines are drawn for: colour, style and panel.
+std::vector<const RoleVar*> FitRoles(const Chart& chart);
+// Each pass's keys, as the summary lists the lines: the total line (of each panel's cases, as
+// each panel is a chart of its own), then one a subgroup of colour, style and panel.
+std::vector<std::vector<const RoleVar*>> FitPasses(const Chart& chart);
+// A pass's key cells in the places of every fit role; "" where the pass has no such key.
+std::vector<std::string> FitCells(const Chart& chart, const std::vector<const RoleVar*>& pass,
+                                  const std::vector<std::string>& cells);
+// Whether a pass draws total lines (its keys panels only).
+bool TotalPass(const std::vector<const RoleVar*>& pass);
+
 // A summary written as KEYWORD, KEYWORD(a) or KEYWORD(a,b) at items[i]; none when it is not one.
 std::optional<stats::Summary> SummaryAt(const CommandItems& items, std::size_t i);
 

@@ -75,7 +75,7 @@ TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const S
 // are each group's sums, whence its line.
 struct FitSums {
   bool total = false;
-  std::vector<std::string> keys;  // a subgroup's key cells
+  std::vector<std::string> keys;  // key cells in the places of FitRoles ("" where none)
   double lo = 0, hi = 0;          // the group's range along x
   stats::PairMoments moments;
   std::vector<std::pair<double, double>> line;  // a smoother's points

@@ -280,10 +280,7 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
   if (xr == nullptr || yr == nullptr || xr->builtin || yr->builtin) {
     return Fail("a fit line needs variables on X1 and Y");
   }
-  std::vector<const RoleVar*> sub;
-  for (const RoleVar* k : chart.GroupingRoles()) {
-    if (k->role == "COLOR" || k->role == "STYLE" || k->role == "PANEL") sub.push_back(k);
-  }
+  const std::vector<const RoleVar*> sub = FitRoles(chart);
   TableResult out;
   Table& t = out.table;
   t.header = KeyHeader(sub);
@@ -296,21 +293,18 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
   } else {
     for (const char* h : {"X", "FIT"}) t.header.push_back(h);
   }
-  // The total line first (its group cells empty), then one line a subgroup.
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 0 && !(chart.fitTotal || sub.empty())) continue;
-    if (pass == 1 && (!chart.fitSubgroups || sub.empty())) continue;
+  // The total line first (its group cells empty but for its panel's), then one a subgroup.
+  for (const std::vector<const RoleVar*>& keys : FitPasses(chart)) {
     Grouped g;
     std::string error;
-    if (!Group(chart, store, pass == 0 ? std::vector<const RoleVar*>{} : sub, yr, &g, &error,
-               true)) {
-      return Fail(error);
-    }
-    if (pass == 1) t.keys = KeyColumns(chart, g);
+    if (!Group(chart, store, keys, yr, &g, &error, true)) return Fail(error);
+    if (keys.size() == sub.size()) t.keys = KeyColumns(chart, g);
     const Cells xCells{TemporalOf(*g.cases.store, xr)}, yCells{TemporalOf(*g.cases.store, yr)};
     if (t.temporal.empty()) {
       t.temporal.assign(t.header.size(), data::Temporal::kNone);
-      for (std::size_t k = 0; k < sub.size() && pass == 1; ++k) t.temporal[k] = t.keys[k].temporal;
+      for (std::size_t k = 0; k < sub.size() && keys.size() == sub.size(); ++k) {
+        t.temporal[k] = t.keys[k].temporal;
+      }
       if (chart.fit == Chart::FitMethod::kMean) t.temporal[sub.size()] = yCells.temporal;
       if (!regression && chart.fit != Chart::FitMethod::kMean) {
         t.temporal[sub.size()] = xCells.temporal;
@@ -331,8 +325,7 @@ TableResult Fits(const Chart& chart, const data::CaseStore& store) {
         w.push_back(g.cases.weights[row]);
       }
       const stats::Group yg{y, w};
-      std::vector<std::string> cells =
-          pass == 0 ? std::vector<std::string>(sub.size()) : g.KeyCells(grp);
+      std::vector<std::string> cells = FitCells(chart, keys, g.KeyCells(grp));
       if (regression) {
         const auto f = stats::Regression(x, y, w, chart.fit == Chart::FitMethod::kRegression);
         if (!f) continue;

@@ -32,6 +32,9 @@ std::unique_ptr<data::CaseStore> Combine(const data::CaseStore& in, const Combin
   for (const data::Column& c : in.Columns()) {
     data::Column r;
     r.name = c.name;
+    // Labels and dates are kept: a chart of the set titles its axes and draws time as time.
+    r.label = c.label;
+    r.temporal = c.temporal;
     r.kind = c.kind;
     r.levels = c.levels;
     r.labels = c.labels;
@@ -44,8 +47,10 @@ std::unique_ptr<data::CaseStore> Combine(const data::CaseStore& in, const Combin
   }
   data::Column value;
   value.name = set.value;
+  value.label = set.valueLabel;
   data::Column category;
   category.name = set.category;
+  category.label = set.categoryLabel;
   category.kind = data::Column::Kind::kCategorical;
   for (std::size_t j = 0; j < k; ++j) {
     const data::Numbers numbers = data::AsNumbers(*parts[j]);

@@ -248,12 +248,16 @@ TEST(Render, ThePlotGrowsWithItsCategories) {
   const json clustered = draw(
       "IGRAPH /X1 = VAR(country) TYPE = CATEGORICAL /Y = VAR(gdp) TYPE = SCALE /COLOR = "
       "VAR(continent) TYPE = CATEGORICAL CLUSTER /BAR(MEAN).");
-  EXPECT_EQ(clustered["width"], json({{"step", 42.0}}));
+  // With bars side by side, the step is each bar's: 14 px, not 14 for each of three colours.
+  EXPECT_EQ(clustered["width"], json({{"step", 14.0}}));
   const json few = draw(
       "IGRAPH /X1 = VAR(continent) TYPE = CATEGORICAL /Y = VAR(gdp) TYPE = SCALE /COLOR = "
       "VAR(country) TYPE = CATEGORICAL /LINE(MEAN).");
   EXPECT_EQ(few["width"], 288.0);
-  EXPECT_EQ(few["encoding"]["color"]["legend"]["columns"], 4);
+  // Each country's line has one point, drawn as a point of its own over the line's layer.
+  ASSERT_EQ(few["layer"].size(), 2u);
+  EXPECT_EQ(few["layer"][1]["mark"]["type"], "point");
+  EXPECT_EQ(few["layer"][0]["encoding"]["color"]["legend"]["columns"], 4);
 }
 
 // The bar dialog's error bars stand on its bars (they once replaced them), each at its bar's
@@ -298,7 +302,10 @@ TEST(Render, ThinSlicesLeaveTheirLabelsToTheLegend) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.notes, (std::vector<std::string>{"2 slices under 4% of its pie carry no label: too "
                                                "thin to hold one, they are named in the legend"}));
-  EXPECT_EQ(r.spec["layer"][1]["transform"][2]["filter"], "datum.share >= 0.04");
+  // Left empty, not filtered out: the labels stack over every slice, each on its own.
+  const std::string label = r.spec["layer"][1]["transform"][2]["calculate"];
+  EXPECT_EQ(label.rfind("datum.share >= 0.04 ? ", 0), 0u) << label;
+  EXPECT_EQ(label.substr(label.size() - 5), " : ''") << label;
 }
 
 json Spec(const std::string& command, const RenderOptions& options = {}) {

@@ -132,7 +132,7 @@ bool FitsFromAnswer(const Chart& chart, const SqlSource& source,
         return false;
       }
       FitSums f;
-      f.total = nk == 0;
+      f.total = TotalPass(sub);
       bool keyed = true;
       for (std::size_t k = 0; k < nk; ++k) {
         std::optional<std::string> cell =
@@ -140,6 +140,7 @@ bool FitsFromAnswer(const Chart& chart, const SqlSource& source,
         keyed = keyed && cell.has_value();
         f.keys.push_back(cell.value_or(""));
       }
+      f.keys = FitCells(chart, sub, f.keys);
       double v[12];
       bool numbers = keyed;
       for (std::size_t i = 0; i < 12 && numbers; ++i) {
@@ -192,10 +193,12 @@ TableResult TableFromFits(const Chart& chart, const SqlSource& source,
   t.temporal.resize(t.header.size(), data::Temporal::kNone);
   if (!regression) t.temporal[sub.size()] = yCells.temporal;
   for (const FitSums& f : fits) {
-    std::vector<std::string> cells = f.total ? std::vector<std::string>(sub.size()) : f.keys;
-    if (!f.total) {
-      for (std::size_t k = 0; k < sub.size(); ++k) {
+    // A total line's cells are empty but for its panel's.
+    std::vector<std::string> cells = f.keys;
+    {
+      for (std::size_t k = 0; k < sub.size() && k < f.keys.size(); ++k) {
         std::vector<std::string>& levels = t.keys[k].levels;
+        if (f.total && f.keys[k].empty()) continue;
         if (std::find(levels.begin(), levels.end(), f.keys[k]) == levels.end()) {
           levels.push_back(f.keys[k]);
           t.keys[k].labels.push_back("");

@@ -54,22 +54,6 @@ Builder MakeBuilder(const Chart& chart, const SqlSource& source, Dialect dialect
   return b;
 }
 
-std::vector<const RoleVar*> FitRoles(const Chart& chart) {
-  std::vector<const RoleVar*> sub;
-  for (const RoleVar* k : chart.GroupingRoles()) {
-    if (k->role == "COLOR" || k->role == "STYLE" || k->role == "PANEL") sub.push_back(k);
-  }
-  return sub;
-}
-
-std::vector<std::vector<const RoleVar*>> FitPasses(const Chart& chart) {
-  const std::vector<const RoleVar*> sub = FitRoles(chart);
-  std::vector<std::vector<const RoleVar*>> passes;
-  if (chart.fitTotal || sub.empty()) passes.push_back({});
-  if (chart.fitSubgroups && !sub.empty()) passes.push_back(sub);
-  return passes;
-}
-
 }  // namespace sql
 
 }  // namespace kestgagv::model

@@ -243,12 +243,6 @@ Builder MakeBuilder(const Chart& chart, const SqlSource& source, Dialect dialect
                     SqlPurpose purpose, std::vector<const RoleVar*> keys,
                     const RoleVar* measure = nullptr, const RoleVar* along = nullptr);
 
-// The roles a scatter's fit lines are drawn for, one line a subgroup.
-std::vector<const RoleVar*> FitRoles(const Chart& chart);
-
-// The passes of a scatter's fit lines: the total line's (no keys), the subgroups'.
-std::vector<std::vector<const RoleVar*>> FitPasses(const Chart& chart);
-
 // The statement of a scatter's fit lines over b's groups: each group's weighted sums of its
 // pairs about its means, with the means' rounding taken out by the sums of deviations, as
 // here. Run, those sums come back (the line, its intervals and its range along x are worked out

@@ -202,11 +202,12 @@ bool SmootherLines(const Chart& chart, const SqlSource& source,
       });
       if (row == sums[a].end()) continue;
       FitSums f;
-      f.total = nk == 0;
+      f.total = TotalPass(passes[a]);
       for (std::size_t k = 0; k < nk; ++k) {
         f.keys.push_back(
             KeyCell(FindColumn(source, passes[a][k]->name), g.keys[k].value_or("")).value_or(""));
       }
+      f.keys = FitCells(chart, passes[a], f.keys);
       f.lo = g.lo;
       f.hi = g.hi;
       for (int p = 0; p < kSmoothPoints; ++p) {

@@ -21,6 +21,60 @@
 
 namespace kestgagv::render::charts {
 
+namespace {
+
+// Marks ("alone") each row of a line or an area that no neighbour joins: the only value of its
+// series, or one between breaks. A path through one point draws nothing; such a row gets a
+// point of its own. Returns whether any row is alone.
+bool MarkAlone(const Frame& f, const Key& x, json& rows, bool breaks) {
+  std::map<std::string, std::size_t> rank;  // X1's categories (or dates) in their order
+  if (x.time) {
+    std::set<double> times;
+    for (const json& row : rows) {
+      if (row[x.field].is_number()) times.insert(row[x.field].get<double>());
+    }
+    for (double t : times) rank.emplace(JsonText(json(t)), rank.size());
+  } else {
+    for (const json& level : x.sort) rank.emplace(JsonText(level), rank.size());
+  }
+  std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> series;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const json& row = rows[i];
+    if (!row["value"].is_number()) continue;
+    const auto at = rank.find(JsonText(row[x.field]));
+    if (at == rank.end()) continue;
+    json key = row;
+    key.erase("value");
+    key.erase(x.field);
+    series[JsonText(key)].emplace_back(at->second, i);
+  }
+  bool any = false;
+  for (auto& [key, points] : series) {
+    std::sort(points.begin(), points.end());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      const bool before = p > 0 && (!breaks || points[p - 1].first + 1 == points[p].first);
+      const bool after =
+          p + 1 < points.size() && (!breaks || points[p + 1].first == points[p].first + 1);
+      if (before || after) continue;
+      rows[points[p].second]["alone"] = true;
+      any = true;
+    }
+  }
+  (void)f;
+  return any;
+}
+
+// A point for each row no line or area joins (see MarkAlone).
+json AlonePoints(const Frame& f, json enc) {
+  enc.erase("xOffset");
+  enc.erase("opacity");
+  if (enc.contains("y")) enc["y"].erase("stack");
+  return Layer(f, {{"type", "point"}, {"filled", true}, {"size", 40}}, enc,
+               json::array({{{"filter", "datum.alone === true"}}}));
+}
+
+}  // namespace
+
 json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   const model::Chart& chart = *f.chart;
   const Command& c = *f.command;
@@ -97,6 +151,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         mark["opacity"] = 0.5;
       }
       layers.push_back(Layer(f, mark, area));
+      if (x != nullptr && MarkAlone(f, *x, *data, breaks)) layers.push_back(AlonePoints(f, area));
       break;
     }
     case model::Element::kLine: {
@@ -131,6 +186,9 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         if (s == "DOTLINE") mark["point"] = true;
         if (chart.Role("X2") != nullptr && s == "LINE") mark["strokeWidth"] = 6;  // a ribbon
         layers.push_back(Layer(f, mark, line));
+        if (s != "DOTLINE" && x != nullptr && MarkAlone(f, *x, *data, breaks)) {
+          layers.push_back(AlonePoints(f, line));
+        }
       }
       const CommandItem* drop = ElementOption(c, chart, "DROPLINE");
       if (drop != nullptr && drop->IsWord("ON")) {

@@ -107,6 +107,10 @@ json BoxChart(const Frame& f, const model::Table& table, json* data) {
   json box = enc;
   box["y"] = Quantitative("q1", title);
   box["y2"] = {{"field", "q3"}};
+  box["tooltip"] = KeyTips(f);
+  for (const char* field : {"high", "q3", "median", "q1", "low", "n"}) {
+    box["tooltip"].push_back(TipField(f, field, "", true));
+  }
   layers.push_back(Layer(f, {{"type", "bar"}, {"size", 24}, {"stroke", "#333"}}, box, only("box")));
   // Caps on the whiskers' ends, but for WHISKER = LINE.
   const CommandItem* caps = ElementOption(c, chart, "WHISKER");

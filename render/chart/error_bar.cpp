@@ -46,6 +46,10 @@ json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
   bar["y"] = Quantitative(low, title);
   f.Range(name, bar["y"]);
   bar["y2"] = {{"field", high}};
+  bar["tooltip"] = KeyTips(f);
+  for (const char* field : {"mean", "low", "high"}) {
+    bar["tooltip"].push_back(TipField(f, field, "", true));
+  }
   const CommandItem* caps = ElementOption(c, chart, "CAPSTYLE");
   const bool ticks = caps == nullptr || !caps->IsWord("NONE");
   json layers = json::array();

@@ -258,7 +258,23 @@ void TimeAxes(const Frame& f, json& marks) {
     axis.lo = std::min(axis.lo, t->lo);
     axis.hi = std::max(axis.hi, t->hi);
   });
-  EachChannel(marks, [&](const std::string& channel, json& def) {
+  EachChannel(marks, [&](const std::string& channel, json& whole) {
+    // A tooltip lists its fields: each a date where its field holds dates.
+    json none = json::array();
+    for (json& def : whole.is_array() ? whole : none) {
+      const TimeField* t = timeOf(def);
+      if (t == nullptr || channel != "tooltip") continue;
+      // A mean of dates has its time of day, whether its column held dates or date-times.
+      const bool time = t->kind == data::Temporal::kTime;
+      const bool days = !time && t->wholeDays;
+      def["type"] = "temporal";
+      def["timeUnit"] = days   ? "utcyearmonthdate"
+                        : time ? "utchoursminutesseconds"
+                               : "utcyearmonthdatehoursminutesseconds";
+      def["format"] = days ? "%Y-%m-%d" : time ? "%H:%M:%S" : "%Y-%m-%d %H:%M:%S";
+    }
+    if (whole.is_array()) return;
+    json& def = whole;
     const TimeField* t = timeOf(def);
     if (t == nullptr) return;
     if (channel == "text" || channel == "tooltip") {
@@ -396,8 +412,40 @@ std::string PanelFault(const Frame& f) {
 
 namespace {
 
-// The narrowest band a category is drawn in, in pixels: narrower, its label overlaps the next.
+// The narrowest band a bar is drawn in, in pixels: narrower, its label overlaps the next.
 constexpr double kMinBand = 14;
+// The widest bar: wider, a few categories make slabs.
+constexpr double kMaxBar = 40;
+// Vega-Lite's padding of a band scale of bars, and of one whose bands hold bars side by side.
+constexpr double kBandPadding = 0.1;
+constexpr double kOffsetPadding = 0.2;
+
+// Bars and boxes no wider than kMaxBar, and fixed sizes (a box's 24 px) within their band.
+void FitBars(const Frame& f, json& node, double band) {
+  if (node.is_array()) {
+    for (json& item : node) FitBars(f, item, band);
+    return;
+  }
+  if (!node.is_object()) return;
+  if (node.contains("mark") && node["mark"].is_object() && node.contains("encoding")) {
+    json& mark = node["mark"];
+    const json& along = node["encoding"][f.horizontal ? "y" : "x"];
+    const std::string type = mark.value("type", "");
+    const bool banded = along.is_object() && along.contains("type") &&
+                        (along["type"] == "nominal" || along["type"] == "ordinal");
+    if (banded && (type == "bar" || type == "tick")) {
+      if (mark.contains("size") && mark["size"].is_number()) {
+        mark["size"] = std::min(mark["size"].get<double>(), std::max(2.0, 0.8 * band));
+      } else if (type == "bar" && band > kMaxBar) {
+        mark[f.horizontal ? "height" : "width"] = {
+            {"band", std::floor(kMaxBar / band * 100) / 100}};
+      }
+    }
+  }
+  for (auto& [key, value] : node.items()) {
+    if (key != "encoding" && key != "data") FitBars(f, value, band);
+  }
+}
 
 }  // namespace
 
@@ -424,8 +472,8 @@ json Assemble(const Frame& f, json data, json marks) {
   spec["data"] = {{"values", std::move(data)}};
   marks["width"] = f.width;
   marks["height"] = f.height;
-  // Size follows content: each category a band of at least kMinBand pixels (times the bars
-  // that stand side by side in it), the plot growing past the command's length when it must.
+  // Size follows content: each bar a band of at least kMinBand pixels (the bars of a category
+  // side by side), the plot growing past the command's length when it must.
   if (const Key* x = f.KeyOf("X1"); x != nullptr && !f.pie && !x->time) {
     std::size_t beside = 1;
     // Texts that are not UTF-8 are drawn with U+FFFD: they must not stop this look.
@@ -439,12 +487,37 @@ json Assemble(const Frame& f, json data, json marks) {
         }
       }
     }
-    const double needed = kMinBand * static_cast<double>(x->sort.size() * beside);
-    const char* along = f.horizontal ? "height" : "width";
-    if (needed > (f.horizontal ? f.height : f.width)) {
-      marks[along] = {{"step", kMinBand * static_cast<double>(beside)}};
+    const double n = static_cast<double>(std::max<std::size_t>(x->sort.size(), 1));
+    const double length = f.horizontal ? f.height : f.width;
+    double band = 0;  // one bar's band in pixels, as Vega-Lite's band scales make it
+    if (kMinBand * n * static_cast<double>(beside) > length) {
+      // With bars side by side, Vega-Lite's step is each bar's, not the category's.
+      marks[f.horizontal ? "height" : "width"] = {{"step", kMinBand}};
+      band = beside > 1 ? kMinBand : kMinBand * (1 - kBandPadding);
+    } else if (beside > 1) {
+      band = length / (n + kOffsetPadding) * (1 - kOffsetPadding) / static_cast<double>(beside);
+    } else {
+      band = length / n * (1 - kBandPadding);
     }
+    FitBars(f, marks, band);
   }
+  // Groups beyond ten take a scheme of twenty colours; beyond twenty, colours repeat, and a
+  // note says so.
+  std::set<std::string> repeated;
+  EachChannel(marks, [&](const std::string& channel, json& def) {
+    if (channel != "color" || !def.is_object() || def.value("type", "") != "nominal" ||
+        !def.contains("field")) {
+      return;
+    }
+    for (const Key& k : f.keys) {
+      if (k.field != def["field"] || k.sort.size() <= 10) continue;
+      def["scale"]["scheme"] = "tableau20";
+      if (k.sort.size() > 20 && repeated.insert(k.variable).second) {
+        f.notes->push_back("the " + std::to_string(k.sort.size()) + " groups of " + k.title +
+                           " share 20 colours: colours repeat after the 20th");
+      }
+    }
+  });
   const json facet = Facets(f);
   if (!facet.empty()) {
     spec["facet"] = facet;
@@ -492,9 +565,90 @@ void Orient(const Frame& f, json& encoding) {
 
 }  // namespace
 
+namespace {
+
+// What a person reads for the fields that hold a summary's numbers, where no title names them.
+const std::map<std::string, std::string>& FieldTitles() {
+  static const std::map<std::string, std::string> kTitles = {
+      {"low", "下限"},      {"high", "上限"},           {"mean", "均值"},
+      {"median", "中位数"}, {"q1", "下四分位数"},       {"q3", "上四分位数"},
+      {"n", "个案数"},      {"lo", "区间下限"},         {"hi", "区间上限"},
+      {"count", "计数"},    {"cumulative", "累积计数"}, {"normal", "正态曲线"},
+  };
+  return kTitles;
+}
+
+// The marks that show a value and so carry a tooltip.
+bool ShowsValue(const json& mark) {
+  static const std::set<std::string> kTypes = {"bar",      "point",  "line",   "area", "arc",
+                                               "errorbar", "circle", "square", "rect"};
+  const std::string type = mark.is_string() ? mark.get<std::string>() : mark.value("type", "");
+  return kTypes.count(type) > 0;
+}
+
+}  // namespace
+
+json TipField(const Frame& f, const std::string& field, const std::string& title, bool number) {
+  json tip = {{"field", field}, {"type", number ? "quantitative" : "nominal"}};
+  auto known = FieldTitles().find(field);
+  tip["title"] = !title.empty()                 ? title
+                 : known != FieldTitles().end() ? known->second
+                                                : f.Title(field);
+  if (number) tip["format"] = kTipFormat;
+  return tip;
+}
+
+json KeyTips(const Frame& f) {
+  json tips = json::array();
+  for (const Key* k : f.Panels()) tips.push_back(TipField(f, k->field, k->title, false));
+  for (const char* role : {"X1", "COLOR", "STYLE"}) {
+    if (const Key* k = f.KeyOf(role)) tips.push_back(TipField(f, k->field, k->title, false));
+  }
+  return tips;
+}
+
+void Tip(const Frame& f, json& layer) {
+  if (!layer.contains("mark") || !ShowsValue(layer["mark"])) return;
+  json& enc = layer["encoding"];
+  if (!enc.is_object() || enc.contains("tooltip")) return;
+  json tips = json::array();
+  std::set<std::string> seen;
+  auto add = [&](const json& def, bool number) {
+    if (!def.is_object() || !def.contains("field") || def.contains("aggregate")) return;
+    const std::string field = def["field"].get<std::string>();
+    if (!seen.insert(field).second) return;
+    const std::string title =
+        def.contains("title") && def["title"].is_string() ? def["title"].get<std::string>() : "";
+    tips.push_back(TipField(f, field, title, number));
+  };
+  // The panel first, then the categories, then the numbers.
+  for (const Key* k : f.Panels()) add({{"field", k->field}, {"title", k->title}}, false);
+  for (const char* channel : {"x", "y", "color", "opacity", "strokeDash", "theta", "x2", "y2"}) {
+    if (!enc.contains(channel)) continue;
+    const json& def = enc[channel];
+    const std::string type = def.value("type", "");
+    const bool number =
+        type == "quantitative" ||
+        (type.empty() && (std::string(channel) == "x2" || std::string(channel) == "y2"));
+    if (type == "quantitative" || type == "temporal" || number) continue;
+    add(def, false);
+  }
+  for (const char* channel : {"x", "y", "theta", "x2", "y2"}) {
+    if (!enc.contains(channel)) continue;
+    const json& def = enc[channel];
+    const std::string type = def.value("type", "");
+    if (type == "quantitative" || (type.empty() && channel[1] == '2')) add(def, true);
+    if (type == "temporal") add(def, false);
+  }
+  if (tips.empty()) return;
+  enc["tooltip"] = tips;
+  if (layer["mark"].is_object()) layer["mark"].erase("tooltip");
+}
+
 json Layer(const Frame& f, json mark, json encoding, json transform) {
   Orient(f, encoding);
   json layer = {{"mark", std::move(mark)}, {"encoding", std::move(encoding)}};
+  Tip(f, layer);
   if (!transform.is_null()) layer["transform"] = std::move(transform);
   return layer;
 }

@@ -55,7 +55,10 @@ struct Key {
 struct TimeField {
   data::Temporal kind = data::Temporal::kNone;
   double lo = INFINITY, hi = -INFINITY;
+  bool wholeDays = true;  // every value a midnight: written as dates, else with their time
 };
+
+inline const std::vector<model::Combined> kNoSets;
 
 struct Frame {
   const Command* command = nullptr;
@@ -82,6 +85,7 @@ struct Frame {
     t.kind = kind;
     t.lo = std::min(t.lo, seconds);
     t.hi = std::max(t.hi, seconds);
+    if (std::fmod(seconds, 86400) != 0) t.wholeDays = false;
     return seconds * 1000;
   }
   json Time(const std::string& field, data::Temporal kind, const std::string& text) const {
@@ -105,6 +109,11 @@ struct Frame {
   // built-in as the dialogs name it ("计数" for $count).
   std::string Title(const std::string& name) const {
     if (const BuiltinVariable* b = FindBuiltin(name)) return LoadStrById(b->labelId);
+    // A combined set's variables by the labels typed for them in the dialog.
+    for (const model::Combined& set : chart != nullptr ? chart->combined : kNoSets) {
+      if (set.value == name && !set.valueLabel.empty()) return set.valueLabel;
+      if (set.category == name && !set.categoryLabel.empty()) return set.categoryLabel;
+    }
     const data::Column* c = store != nullptr ? store->Find(name) : nullptr;
     return c != nullptr && !c->label.empty() ? c->label : name;
   }
@@ -172,6 +181,21 @@ std::string PanelFault(const Frame& f);
 // The whole chart around the marks: data, size, titles, facets.
 json Assemble(const Frame& f, json data, json marks);
 
+// Numbers in tooltips: six significant digits, thousands grouped.
+inline constexpr const char* kTipFormat = ",.6~r";
+
+// A field of a tooltip: its title (that of the field's number, where none is given), a
+// number's digits grouped.
+json TipField(const Frame& f, const std::string& field, const std::string& title, bool number);
+
+// The tooltip's fields of a row's keys: panels, categories, colour and style.
+json KeyTips(const Frame& f);
+
+// A tooltip for a layer whose marks show a value: the panel, the categories and the numbers of
+// its row, each under the title a person reads.
+void Tip(const Frame& f, json& layer);
+
+// A layer of marks, oriented, with its tooltip.
 json Layer(const Frame& f, json mark, json encoding, json transform = nullptr);
 
 // A label written along its element from the anchor on: upward on a vertical chart, where

@@ -60,7 +60,9 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
   }
   json layers = json::array();
   const double radius = std::min(f.width, f.height) / 2 - 20;
-  layers.push_back({{"mark", {{"type", "arc"}, {"outerRadius", radius}}}, {"encoding", enc}});
+  json arc = {{"mark", {{"type", "arc"}, {"outerRadius", radius}}}, {"encoding", enc}};
+  Tip(f, arc);
+  layers.push_back(std::move(arc));
   if (sub != nullptr && ValueIndex(sub->items, "SLICE") < sub->items.size()) {
     const bool outside = HasWord(sub->items, "OUTSIDE");
     std::string expr;
@@ -84,9 +86,11 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
                         {"groupby", groupby}},
                        {{"calculate", "datum.value / datum.total"}, {"as", "share"}},
                        // A slice too thin for its label leaves it to the legend, rather
-                       // than writing it over its neighbours'.
-                       {{"filter", "datum.share >= " + FormatShortest(kLabelledShare)}},
-                       {{"calculate", expr}, {"as", "label"}}});
+                       // than writing it over its neighbours'. Its label is empty, not
+                       // filtered out: the labels stack over every slice, each on its own.
+                       {{"calculate", "datum.share >= " + FormatShortest(kLabelledShare) + " ? " +
+                                          expr + " : ''"},
+                        {"as", "label"}}});
       std::map<std::string, double> totals;
       auto pieOf = [&](const json& row) {
         std::string k;

@@ -438,7 +438,25 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
       }
       AddFitRows(chart, base, *lo, *hi, fit, mean, std::move(line), values);
     };
-    if (chart.fitTotal || sub.empty()) fitOf(rows, {{"fit", "total"}});
+    // The total line of each panel's cases (a panel is a chart of its own), then the
+    // subgroups', as the summary lists them.
+    std::vector<const Key*> panels;
+    for (const Key& k : f.keys) {
+      if (k.role->role == "PANEL") panels.push_back(&k);
+    }
+    if (chart.fitTotal || sub.empty()) {
+      std::map<std::string, std::vector<std::size_t>> members;
+      std::map<std::string, json> bases;
+      for (std::size_t i : rows) {
+        json base = json::object();
+        keyFields(i, base);
+        json kept = {{"fit", "total"}};
+        for (const Key* k : panels) kept[k->field] = base[k->field];
+        members[JsonText(kept)].push_back(i);
+        bases[JsonText(kept)] = kept;
+      }
+      for (auto& [k, m] : members) fitOf(m, bases[k]);
+    }
     if (chart.fitSubgroups && !sub.empty()) {
       std::map<std::string, std::vector<std::size_t>> members;
       std::map<std::string, json> bases;
@@ -447,6 +465,7 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
         keyFields(i, base);
         json kept = json::object();
         for (const Key* k : sub) kept[k->field] = base[k->field];
+        for (const Key* k : panels) kept[k->field] = base[k->field];
         kept["fit"] = "subgroup";
         members[JsonText(kept)].push_back(i);
         bases[JsonText(kept)] = kept;
@@ -505,7 +524,13 @@ json ScatterDensityChart(Frame& f, const model::Table& counts, const ScatterDens
   if (chart.fit != model::Chart::FitMethod::kNone) {
     // A line a subgroup of colour, style and panel, each in its own panel.
     for (const model::FitSums& s : d.fits) {
-      json base = s.total ? json::object() : fields(s.keys, sub);
+      // A total line stands in its panel, a subgroup's in its own.
+      json base = fields(s.keys, sub);
+      if (s.total) {
+        for (const Key* k : sub) {
+          if (k->role->role != "PANEL") base.erase(k->field);
+        }
+      }
       base["fit"] = s.total ? "total" : "subgroup";
       std::optional<stats::Fit> fit;
       std::optional<stats::ErrorBar> mean;
