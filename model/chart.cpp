@@ -297,6 +297,8 @@ bool Chart::Groups(const RoleVar& r) const {
   if (r.builtin || &r == Measure()) return false;
   if (r.role == "POINTLABEL" || r.role == "CASELABEL") return false;
   if (r.categorical) return true;
+  // A plotted pie stands at its X1 and Y: each pair of their values a pie of its own.
+  if (element == Element::kPie && (r.role == "X1" || r.role == "Y")) return true;
   // A scale variable in a grouping role groups by its distinct values (a bar per cylinder
   // count); a scatter's X1 is its axis and a scale colour its gradient.
   constexpr std::string_view kGrouping[] = {"X1", "X2", "COLOR", "STYLE", "PANEL", "CLUSTER"};

@@ -31,9 +31,16 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
   if (const Subcommand* coord = command.Find("COORDINATE")) {
     f.horizontal = HasWord(coord->items, "HORIZONTAL");
     if (HasWord(coord->items, "THREE")) {
+      // X2 takes the place of the panels after the chart's own (see Facets).
+      const auto panels = std::count_if(chart.roles.begin(), chart.roles.end(),
+                                        [](const model::RoleVar& r) { return r.role == "PANEL"; });
+      std::string where;
+      if (chart.Role("X2") != nullptr && panels < 2) {
+        where =
+            std::string("; X2 is drawn as ") + (panels == 0 ? "columns" : "rows") + " of panels";
+      }
       out.notes.push_back(
-          "three dimensions are drawn flat: Vega-Lite has no three-dimensional marks; X2 is drawn "
-          "as rows of panels");
+          "three dimensions are drawn flat: Vega-Lite has no three-dimensional marks" + where);
     }
   }
   if (const Subcommand* effect = command.Find("EFFECT")) {

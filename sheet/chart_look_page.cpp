@@ -269,8 +269,24 @@ void CtCreateChartLookPage::FillControls() {
     if (r.type != kVarBuiltin) add(ofVars, r);
     if (r.type != kVarCategorical && r.name != "$case") add(rangeVars, r);
   }
-  if (catVars->FindItemData(currentCategory_) < 0) {
-    currentCategory_ = catVars->GetCount() > 0 ? catVars->GetItemData(0) : 0;
+  // The order starts on a variable the chart draws, its X1 first: an order chosen for one it
+  // does not draw would be written for no role, and the person's choice lost.
+  std::vector<std::int32_t> drawn;
+  if (data_ != nullptr) {
+    for (const VarSpec* v : RoleVariables(*data_)) {
+      for (const VarOrderRecord& r : records_) {
+        if (r.name == v->Name().str() && catVars->FindItemData(r.index) >= 0) {
+          drawn.push_back(r.index);
+        }
+      }
+    }
+  }
+  const bool shown = catVars->FindItemData(currentCategory_) >= 0;
+  if (!shown ||
+      (!drawn.empty() && std::find(drawn.begin(), drawn.end(), currentCategory_) == drawn.end())) {
+    currentCategory_ = !drawn.empty()            ? drawn.front()
+                       : catVars->GetCount() > 0 ? catVars->GetItemData(0)
+                                                 : 0;
   }
   if (rangeVars->FindItemData(currentRange_) < 0) {
     currentRange_ = rangeVars->GetCount() > 0 ? rangeVars->GetItemData(0) : 0;

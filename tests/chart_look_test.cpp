@@ -168,10 +168,11 @@ TEST_F(ChartLookTest, OrdersSurviveToTheNextDialogAndUntouchedRecordsAreNotStore
     Ok(*dialog);
   }
   const auto state = DecodeCategoryOrder(ReadCategoryOrderFile());
-  // The records shown and left (dept and $count first, then the ones chosen), no others.
+  // The records shown and left ($count first, then the ones chosen), no others: the order
+  // opened on the chart's own X1, region, not on dept, which the chart does not draw.
   std::vector<std::string> stored;
   for (const auto& r : state.stored) stored.push_back(r.name);
-  EXPECT_EQ(stored, (std::vector<std::string>{"$count", "dept", "income", "region"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"$count", "income", "region"}));
 
   auto dialog = Open();
   EXPECT_NE(Ok(*dialog).find("(DESCENDING VALUES OMITEMPTY)"), std::string::npos);

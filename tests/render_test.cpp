@@ -281,11 +281,15 @@ TEST(Render, ErrorBarsStandOnTheBars) {
   for (const json& row : chart["layer"][1]["data"]["values"]) means[row["x1"]] = row["mean"];
   EXPECT_EQ(bars.size(), 3u);
   for (const auto& [region, value] : bars) EXPECT_NEAR(means[region], value, 1e-9) << region;
-  EXPECT_EQ(r.spec["vconcat"][1]["encoding"]["text"]["value"], "Error bars: 95% CI of the mean");
+  EXPECT_EQ(r.spec["vconcat"][1]["encoding"]["text"]["value"], "误差条：均值的 95% 置信区间");
   EXPECT_EQ(chart["layer"][2]["encoding"]["text"]["format"], ",.4~r");
-  // The value axis reaches past the tallest bar, so that its label stays inside the plot.
+  // The value axis reaches past the tallest bar and the highest error bar, so that its label
+  // and the error bar stay inside the plot.
   double top = 0;
   for (const auto& [region, value] : bars) top = std::max(top, value);
+  for (const json& row : chart["layer"][1]["data"]["values"]) {
+    top = std::max(top, row["high"].get<double>());
+  }
   EXPECT_DOUBLE_EQ(chart["layer"][2]["encoding"]["y"]["scale"]["domainMax"].get<double>(),
                    top * 1.2);
 }
@@ -300,12 +304,13 @@ TEST(Render, ThinSlicesLeaveTheirLabelsToTheLegend) {
                   "ON(SUM) SLICE = OUTSIDE LABEL PCT."),
       *d.dataset.cases);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.notes, (std::vector<std::string>{"2 slices under 4% of its pie carry no label: too "
-                                               "thin to hold one, they are named in the legend"}));
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"2 slices carry no label: too thin to hold one "
+                                               "beside its neighbours', they are named in the "
+                                               "legend"}));
   // Left empty, not filtered out: the labels stack over every slice, each on its own.
-  const std::string label = r.spec["layer"][1]["transform"][2]["calculate"];
-  EXPECT_EQ(label.rfind("datum.share >= 0.04 ? ", 0), 0u) << label;
-  EXPECT_EQ(label.substr(label.size() - 5), " : ''") << label;
+  std::vector<std::string> labels;
+  for (const json& row : r.spec["data"]["values"]) labels.push_back(row["label"]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"big 90.0%", "mid 7.0%", "", ""}));
 }
 
 json Spec(const std::string& command, const RenderOptions& options = {}) {

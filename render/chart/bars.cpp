@@ -1,6 +1,7 @@
 // Bars and the elements drawn over categories like them: dots, lines, areas, drop lines and
 // ribbons, stacked or clustered, with their error bars and value labels.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -64,6 +65,29 @@ bool MarkAlone(const Frame& f, const Key& x, json& rows, bool breaks) {
   return any;
 }
 
+// Marks ("last") each series' last row along X1 that has a value; whether any is.
+bool MarkLast(const Key& x, json& rows) {
+  std::map<std::string, std::size_t> rank;
+  for (const json& level : x.sort) rank.emplace(JsonText(level), rank.size());
+  std::map<std::string, std::pair<double, std::size_t>> last;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const json& row = rows[i];
+    if (!row["value"].is_number()) continue;
+    const auto at = rank.find(JsonText(row[x.field]));
+    const double position = x.time && row[x.field].is_number() ? row[x.field].get<double>()
+                            : at != rank.end()                 ? static_cast<double>(at->second)
+                                                               : -1;
+    json key = row;
+    key.erase("value");
+    key.erase(x.field);
+    key.erase("alone");
+    auto [it, fresh] = last.try_emplace(JsonText(key), position, i);
+    if (!fresh && position > it->second.first) it->second = {position, i};
+  }
+  for (const auto& [key, found] : last) rows[found.second]["last"] = true;
+  return !last.empty();
+}
+
 // A point for each row no line or area joins (see MarkAlone).
 json AlonePoints(const Frame& f, json enc) {
   enc.erase("xOffset");
@@ -113,6 +137,11 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
   enc["y"] = Quantitative("value", StatisticTitle(f));
   if (chart.Measure() != nullptr) f.Range(chart.Measure()->name, enc["y"]);
   Groups(f, enc);
+  // A stacked bar's clusters stand side by side, each a stack of its own.
+  if (const Key* cluster = f.KeyOf("CLUSTER");
+      cluster != nullptr && chart.element == model::Element::kStackBar) {
+    enc["xOffset"] = {{"field", cluster->field}, {"sort", cluster->sort}};
+  }
   if (chart.normalize) enc["y"]["stack"] = "normalize";
   json layers = json::array();
   switch (chart.element) {
@@ -172,6 +201,9 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       }
       json line = enc;
       line.erase("xOffset");
+      // Lines and dots are read by their rise, not their length from zero: the axis is fitted
+      // to their values (CO2 at 313 to 420 ppm flattens on a 0 to 450 axis).
+      if (!line["y"].contains("scale")) line["y"]["scale"]["zero"] = false;
       if (line.contains("opacity")) {
         line["strokeDash"] = line["opacity"];
         line["strokeDash"].erase("scale");
@@ -188,6 +220,21 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         layers.push_back(Layer(f, mark, line));
         if (s != "DOTLINE" && x != nullptr && MarkAlone(f, *x, *data, breaks)) {
           layers.push_back(AlonePoints(f, line));
+        }
+        // Line labels: each series named at its last point.
+        const Subcommand* sub = c.Find(chart.elementKeyword);
+        const Key* series = f.KeyOf("COLOR") != nullptr ? f.KeyOf("COLOR") : f.KeyOf("STYLE");
+        if (sub != nullptr && HasWord(sub->items, "LINELABEL") && HasWord(sub->items, "CAT")) {
+          if (series != nullptr && x != nullptr && MarkLast(*x, *data)) {
+            json text = line;
+            text.erase("strokeDash");
+            text["text"] = {{"field", series->field}, {"type", "nominal"}};
+            layers.push_back(
+                Layer(f, {{"type", "text"}, {"align", "left"}, {"dx", 5}, {"fontSize", 10}}, text,
+                      json::array({{{"filter", "datum.last === true"}}})));
+          } else {
+            f.notes->push_back("a single line carries no line label: its name is the axis title");
+          }
         }
       }
       const CommandItem* drop = ElementOption(c, chart, "DROPLINE");
@@ -207,6 +254,7 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       break;
   }
   // Error bars over the bars, lines or areas: each group's interval, computed from the cases.
+  double reach = 0;  // the highest end of an error bar
   if (chart.errorBars) {
     const bool stacked = (enc.contains("color") || enc.contains("opacity")) &&
                          !enc.contains("xOffset") && chart.element != model::Element::kLine;
@@ -220,6 +268,10 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
       intervals.errorBars = false;
       const model::TableResult t = model::SummaryTable(intervals, *f.store);
       if (t.ok) {
+        for (const auto& row : t.table.rows) {
+          const double high = Number(row.back());
+          if (std::isfinite(high)) reach = std::max(reach, high);
+        }
         json e = enc;
         e.erase("opacity");
         if (e.contains("xOffset")) e.erase("color");
@@ -263,6 +315,8 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
         }
         if (v > 0) top = std::max(top, stacks[at] += v);
       }
+      // The error bars stay inside the axis too.
+      top = std::max(top, reach);
       if (top > 0) text["y"]["scale"]["domainMax"] = top * 1.2;
     }
     // Written along the bar, beyond its end, in the axes' ink: bars side by side are narrower

@@ -1,4 +1,5 @@
 // Error bars: a group's interval about its mean, with the caption that says which interval.
+#include <algorithm>
 #include <string>
 
 #include "core/attributes.h"
@@ -19,11 +20,11 @@ std::string ErrorBarCaption(const model::Chart& chart) {
   const std::string level = FormatShortest(chart.errorLevel);
   switch (chart.errorKind) {
     case stats::ErrorKind::kConfidence:
-      return "Error bars: " + level + "% CI of the mean";
+      return "误差条：均值的 " + level + "% 置信区间";
     case stats::ErrorKind::kStdDev:
-      return "Error bars: ± " + level + " SD";
+      return "误差条：± " + level + " 标准差";
     case stats::ErrorKind::kStdError:
-      return "Error bars: ± " + level + " SE of the mean";
+      return "误差条：± " + level + " 均值的标准误";
   }
   return {};
 }
@@ -32,6 +33,14 @@ json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
   const model::Chart& chart = *f.chart;
   const Command& c = *f.command;
   *data = Rows(f, table, {"mean", "low", "high"});
+  const auto lone = std::count_if(data->begin(), data->end(), [](const json& row) {
+    return row["mean"].is_number() && (row["low"].is_null() || row["high"].is_null());
+  });
+  if (lone > 0) {
+    f.notes->push_back(std::to_string(lone) + (lone == 1 ? " group has" : " groups have") +
+                       " no interval (a group of one case has no spread): the mean alone is "
+                       "drawn");
+  }
   const std::string name = chart.Measure() != nullptr ? chart.Measure()->name : "";
   const std::string title = f.Title(name);
   json enc = json::object();

@@ -46,7 +46,7 @@ json HistogramChart(const Frame& f, const model::Table& table, json* data) {
   if (const auto lo = f.time.find("lo"); lo != f.time.end()) f.time["mid"] = lo->second;
   const std::string height = chart.cumulative ? "cumulative" : "count";
   const std::string ytitle =
-      std::string(chart.cumulative ? "cumulative " : "") + f.Title(pct ? "$pct" : "$count");
+      std::string(chart.cumulative ? "累积" : "") + f.Title(pct ? "$pct" : "$count");
   const CommandItem* shape = ElementOption(c, chart, "SHAPE");
   const bool polygon = shape != nullptr && shape->IsWord("POLYGON");
   json layers = json::array();

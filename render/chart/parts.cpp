@@ -63,7 +63,9 @@ const std::map<std::string, std::set<std::string>>& Drawn() {
       {"FORMAT", {"SPIKE", "COLOR", "STYLE=OFF"}},
       {"SPIKE", {}},
       {"BAR", {"KEY", "SHAPE=RECTANGLE", "BASELINE", "LABEL", "INSIDE", "VAL"}},
-      {"LINE", {"KEY", "STYLE", "DROPLINE", "INTERPOLATE", "BREAK", "POINTLABEL", "VAL"}},
+      {"LINE",
+       {"KEY", "STYLE", "DROPLINE", "INTERPOLATE", "BREAK", "POINTLABEL", "LABEL", "VAL",
+        "LINELABEL", "CAT"}},
       {"AREA", {"KEY", "BREAK", "POINTLABEL", "VAL"}},
       {"STACKBAR", {"KEY"}},
       {"PIE",
@@ -198,8 +200,8 @@ json TimeAxis(const TimeField& t, double pixels) {
       {"second", 1, "%H:%M:%S", 60, {1, 2, 5, 10, 15, 30}},
       {"minute", 60, "%H:%M", 44, {1, 2, 5, 10, 15, 30}},
       {"hour", 3600, "%H:%M", 44, {1, 2, 3, 6, 12}},
-      {"day", 86400, "%b %d", 52, {1, 2, 7, 14}},
-      {"month", 30.44 * 86400, "%b %Y", 64, {1, 2, 3, 6}},
+      {"day", 86400, "%m-%d", 44, {1, 2, 7, 14}},
+      {"month", 30.44 * 86400, "%Y-%m", 56, {1, 2, 3, 6}},
       {"year", 365.25 * 86400, "%Y", 40, {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000}},
   };
   const double span = std::max(t.hi - t.lo, 1.0);
@@ -414,6 +416,8 @@ namespace {
 
 // The narrowest band a bar is drawn in, in pixels: narrower, its label overlaps the next.
 constexpr double kMinBand = 14;
+// The room a number written along an axis takes, with the space beside it.
+constexpr double kNumberLabelPixels = 40;
 // The widest bar: wider, a few categories make slabs.
 constexpr double kMaxBar = 40;
 // Vega-Lite's padding of a band scale of bars, and of one whose bands hold bars side by side.
@@ -479,7 +483,7 @@ json Assemble(const Frame& f, json data, json marks) {
     // Texts that are not UTF-8 are drawn with U+FFFD: they must not stop this look.
     const std::string dump = marks.dump(-1, ' ', false, json::error_handler_t::replace);
     if (dump.find("\"xOffset\"") != std::string::npos) {
-      for (const char* role : {"COLOR", "STYLE"}) {
+      for (const char* role : {"COLOR", "STYLE", "CLUSTER"}) {
         const Key* k = f.KeyOf(role);
         if (k != nullptr &&
             dump.find("\"xOffset\":{\"field\":\"" + k->field + "\"") != std::string::npos) {
@@ -489,8 +493,33 @@ json Assemble(const Frame& f, json data, json marks) {
     }
     const double n = static_cast<double>(std::max<std::size_t>(x->sort.size(), 1));
     const double length = f.horizontal ? f.height : f.width;
+    // Numbers as categories (years, ages) read in sequence: a line through many of them keeps
+    // the plot's length, and they are labelled every k-th, as a time axis is.
+    const bool numbers =
+        x->sort.size() > 1 && std::all_of(x->sort.begin(), x->sort.end(), [](const json& t) {
+          double v = 0;
+          return t.is_string() && ParseDouble(t.get<std::string>(), &v) && std::isfinite(v);
+        });
+    const bool bars = dump.find("\"type\":\"bar\"") != std::string::npos ||
+                      dump.find("\"type\":\"errorbar\"") != std::string::npos;
+    const bool grow = kMinBand * n * static_cast<double>(beside) > length && (bars || !numbers);
+    if (numbers) {
+      const double each = grow ? kMinBand * static_cast<double>(beside) : length / n;
+      const std::size_t k = static_cast<std::size_t>(std::ceil(kNumberLabelPixels / each));
+      if (k > 1) {
+        json values = json::array();
+        for (std::size_t i = 0; i < x->sort.size(); i += k) values.push_back(x->sort[i]);
+        EachChannel(marks, [&](const std::string& channel, json& def) {
+          if (channel == (f.horizontal ? "y" : "x") && def.is_object() &&
+              def.value("field", "") == x->field) {
+            def["axis"]["values"] = values;
+            def["axis"]["labelAngle"] = 0;
+          }
+        });
+      }
+    }
     double band = 0;  // one bar's band in pixels, as Vega-Lite's band scales make it
-    if (kMinBand * n * static_cast<double>(beside) > length) {
+    if (grow) {
       // With bars side by side, Vega-Lite's step is each bar's, not the category's.
       marks[f.horizontal ? "height" : "width"] = {{"step", kMinBand}};
       band = beside > 1 ? kMinBand : kMinBand * (1 - kBandPadding);
@@ -591,7 +620,12 @@ bool ShowsValue(const json& mark) {
 json TipField(const Frame& f, const std::string& field, const std::string& title, bool number) {
   json tip = {{"field", field}, {"type", number ? "quantitative" : "nominal"}};
   auto known = FieldTitles().find(field);
+  std::string keyTitle;  // a key's field, as its variable is titled
+  for (const Key& k : f.keys) {
+    if (k.field == field) keyTitle = k.title.empty() ? k.variable : k.title;
+  }
   tip["title"] = !title.empty()                 ? title
+                 : !keyTitle.empty()            ? keyTitle
                  : known != FieldTitles().end() ? known->second
                                                 : f.Title(field);
   if (number) tip["format"] = kTipFormat;
@@ -623,7 +657,8 @@ void Tip(const Frame& f, json& layer) {
   };
   // The panel first, then the categories, then the numbers.
   for (const Key* k : f.Panels()) add({{"field", k->field}, {"title", k->title}}, false);
-  for (const char* channel : {"x", "y", "color", "opacity", "strokeDash", "theta", "x2", "y2"}) {
+  for (const char* channel :
+       {"x", "y", "xOffset", "color", "opacity", "strokeDash", "theta", "x2", "y2"}) {
     if (!enc.contains(channel)) continue;
     const json& def = enc[channel];
     const std::string type = def.value("type", "");
@@ -672,7 +707,14 @@ void Groups(const Frame& f, json& enc, bool dodge) {
     enc["opacity"] = Nominal(*style, f.legend);
     enc["opacity"]["scale"] = {{"range", {1.0, 0.35}}};
   }
-  if (color != nullptr && (color->role->cluster || dodge)) {
+  // A scale variable's colour on bars clusters its values: means stacked would read as sums.
+  const bool scaleBars =
+      color != nullptr && !color->role->categorical && f.chart->element == model::Element::kBar;
+  if (scaleBars && !color->role->cluster && !dodge) {
+    f.notes->push_back("the bars of each value of " + color->title +
+                       " stand side by side: a scale colour's values are not stacked");
+  }
+  if (color != nullptr && (color->role->cluster || dodge || scaleBars)) {
     enc["xOffset"] = {{"field", color->field}, {"sort", color->sort}};
   } else if (style != nullptr && (style->role->cluster || dodge)) {
     enc["xOffset"] = {{"field", style->field}, {"sort", style->sort}};

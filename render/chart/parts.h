@@ -218,6 +218,12 @@ std::vector<Key> KeysOf(const model::Chart& chart, const model::Table& table);
 
 json PieChart(const Frame& f, const model::Table& table, json* data);
 
+// Writes each slice's label ("label") as the command asks (its category, share, value), at
+// `at` pixels from its pie's centre, "" where the slice is too thin for it or its label would
+// stand over another's; returns how many slices carry none.
+std::size_t LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, bool val,
+                        double start, bool ccw, double at, json& rows);
+
 json BoxChart(const Frame& f, const model::Table& table, json* data);
 
 // An interval of 95% and two standard deviations look alike: the caption tells them apart.

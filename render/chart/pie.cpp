@@ -1,5 +1,6 @@
 // Pies: a slice a category, its share written on it where it has room.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <numbers>
@@ -25,6 +26,98 @@ namespace {
 constexpr double kLabelledShare = 0.04;
 
 }  // namespace
+
+namespace {
+
+// A number as the value labels write it (",.4~r"): four significant digits, thousands grouped.
+std::string Significant(double v) {
+  if (v == 0 || !std::isfinite(v)) return FormatPlain(v);
+  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+  const double unit = std::pow(10.0, magnitude - 3);
+  const double rounded = std::round(v / unit) * unit;
+  std::string text = FormatFixed(rounded, std::max(0, 3 - magnitude));
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  const std::size_t dot = std::min(text.find('.'), text.size());
+  const std::size_t first = text[0] == '-' ? 1 : 0;
+  std::string grouped = text.substr(0, first);
+  for (std::size_t i = first; i < dot; ++i) {
+    if (i > first && (dot - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(text[i]);
+  }
+  return grouped + text.substr(dot);
+}
+
+// Characters of a text (its UTF-8 lead bytes): Vega measures a label by them.
+double Characters(const std::string& text) {
+  return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace
+
+std::size_t LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, bool val,
+                        double start, bool ccw, double at, json& rows) {
+  // Each pie's slices in their order, their labels placed from the first: a label is kept
+  // when its slice holds kLabelledShare of the pie and its box stands clear of those kept
+  // before; the others are left to the legend. Vega measures text at 0.8 em a character.
+  constexpr double kFont = 11, kEm = 0.8;
+  std::map<std::string, std::vector<std::size_t>> pies;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string pie;
+    for (const Key& k : f.keys) {
+      if (&k != slice) pie += JsonText(rows[i][k.field]) + '\x1f';
+    }
+    pies[pie].push_back(i);
+  }
+  std::size_t dropped = 0;
+  for (auto& [pie, members] : pies) {
+    std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
+      return rows[a].value("order", 0) < rows[b].value("order", 0);
+    });
+    double total = 0;
+    for (std::size_t i : members) {
+      if (rows[i]["value"].is_number()) total += rows[i]["value"].get<double>();
+    }
+    struct Box {
+      double x1, y1, x2, y2;
+    };
+    std::vector<Box> kept;
+    double done = 0;
+    for (std::size_t i : members) {
+      json& row = rows[i];
+      row["label"] = "";
+      const double v = row["value"].is_number() ? row["value"].get<double>() : 0;
+      const double share = total > 0 ? v / total : 0;
+      const double mid = start + (ccw ? -1 : 1) * 2 * std::numbers::pi * (done + share / 2);
+      done += share;
+      std::string text;
+      auto add = [&](const std::string& part) {
+        if (!text.empty()) text.push_back(' ');
+        text.append(part);
+      };
+      if (named && row[slice->field].is_string()) add(row[slice->field].get<std::string>());
+      if (pct) add(FormatFixed(share * 100, 1) + "%");
+      if (val) add(Significant(v));
+      const double w = Characters(text) * kFont * kEm, h = kFont + 2;
+      const double x = at * std::sin(mid), y = -at * std::cos(mid);
+      const Box box{x - w / 2, y - h / 2, x + w / 2, y + h / 2};
+      const bool clear = std::none_of(kept.begin(), kept.end(), [&](const Box& b) {
+        return box.x1 < b.x2 && b.x1 < box.x2 && box.y1 < b.y2 && b.y1 < box.y2;
+      });
+      if (share < kLabelledShare || !clear) {
+        ++dropped;
+        continue;
+      }
+      kept.push_back(box);
+      row["label"] = text;
+    }
+  }
+  return dropped;
+}
 
 json PieChart(const Frame& f, const model::Table& table, json* data) {
   const Command& c = *f.command;
@@ -65,58 +158,20 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
   layers.push_back(std::move(arc));
   if (sub != nullptr && ValueIndex(sub->items, "SLICE") < sub->items.size()) {
     const bool outside = HasWord(sub->items, "OUTSIDE");
-    std::string expr;
-    auto add = [&](const std::string& part) { expr += (expr.empty() ? "" : " + ' ' + ") + part; };
-    if (HasWord(sub->items, "LABEL") && slice != nullptr) {
-      add("datum['" + slice->field + "']");
-    }
-    if (HasWord(sub->items, "PCT")) add("format(datum.share, '.1%')");
-    if (HasWord(sub->items, "VAL"))
-      add("format(datum.value, '" + std::string(kNumberFormat) + "')");
-    if (!expr.empty()) {
+    const bool named = HasWord(sub->items, "LABEL") && slice != nullptr;
+    const bool pct = HasWord(sub->items, "PCT"), val = HasWord(sub->items, "VAL");
+    if (named || pct || val) {
+      const double at = outside ? radius + 14 : radius * 0.65;
+      const std::size_t dropped = LabelSlices(f, slice, named, pct, val, a0, ccw, at, *data);
+      if (dropped > 0) {
+        f.notes->push_back(std::to_string(dropped) + (dropped == 1 ? " slice" : " slices") +
+                           " carry no label: too thin to hold one beside its neighbours', they "
+                           "are named in the legend");
+      }
       json text = enc;
       text.erase("color");
       text["text"] = {{"field", "label"}, {"type", "nominal"}};
-      json groupby = json::array();
-      for (const Key& k : f.keys) {
-        if (&k != slice) groupby.push_back(k.field);
-      }
-      json transform =
-          json::array({{{"joinaggregate", {{{"op", "sum"}, {"field", "value"}, {"as", "total"}}}},
-                        {"groupby", groupby}},
-                       {{"calculate", "datum.value / datum.total"}, {"as", "share"}},
-                       // A slice too thin for its label leaves it to the legend, rather
-                       // than writing it over its neighbours'. Its label is empty, not
-                       // filtered out: the labels stack over every slice, each on its own.
-                       {{"calculate", "datum.share >= " + FormatShortest(kLabelledShare) + " ? " +
-                                          expr + " : ''"},
-                        {"as", "label"}}});
-      std::map<std::string, double> totals;
-      auto pieOf = [&](const json& row) {
-        std::string k;
-        for (const json& g : groupby) k += row[g.get<std::string>()].get<std::string>() + '\x1f';
-        return k;
-      };
-      for (const json& row : *data) {
-        if (row["value"].is_number()) totals[pieOf(row)] += row["value"].get<double>();
-      }
-      std::size_t thin = 0;
-      for (const json& row : *data) {
-        const double t = totals[pieOf(row)];
-        if (row["value"].is_number() && t > 0 && row["value"].get<double>() / t < kLabelledShare) {
-          ++thin;
-        }
-      }
-      if (thin > 0) {
-        f.notes->push_back(std::to_string(thin) + (thin == 1 ? " slice" : " slices") + " under " +
-                           FormatShortest(kLabelledShare * 100) +
-                           "% of its pie carry no label: too thin to hold one, they are named "
-                           "in the legend");
-      }
-      layers.push_back(
-          {{"mark", {{"type", "text"}, {"radius", outside ? radius + 14 : radius * 0.65}}},
-           {"encoding", text},
-           {"transform", transform}});
+      layers.push_back({{"mark", {{"type", "text"}, {"radius", at}}}, {"encoding", text}});
     }
   }
   return {{"layer", layers}};

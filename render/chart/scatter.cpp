@@ -60,7 +60,7 @@ void AddDensity(Frame& f, DensityBins bins, std::size_t points, std::array<doubl
                {"x2", {{"field", "x2"}}},
                {"y", Quantitative("y", yt)},
                {"y2", {{"field", "y2"}}},
-               {"color", Quantitative("count", "points")}};
+               {"color", Quantitative("count", "点数")}};
   layers.push_back(Layer(f, {{"type", "rect"}}, rect, PartFilter("density")));
 }
 
@@ -412,6 +412,15 @@ json ScatterChart(Frame& f, const data::CaseStore& store, json* data, std::strin
     f.notes->push_back("the fit line is not drawn: a scatter of X1 alone has no Y to fit");
   }
   // Fit lines, for all cases and for each subgroup of colour and style.
+  if (chart.fit != model::Chart::FitMethod::kNone && !dots && chart.fitSubgroups) {
+    for (const char* role : {"COLOR", "STYLE"}) {
+      const model::RoleVar* r = chart.Role(role);
+      if (r != nullptr && !r->builtin && !chart.Groups(*r)) {
+        f.notes->push_back("no fit line is drawn for subgroups of " + f.Title(r->name) +
+                           ": a scale variable's colours make no groups");
+      }
+    }
+  }
   if (chart.fit != model::Chart::FitMethod::kNone && !dots) {
     std::vector<const Key*> sub;
     for (const Key& k : f.keys) {

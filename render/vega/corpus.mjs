@@ -58,8 +58,10 @@ const kSummaries = ['MEAN', 'MEDIAN', 'SUM', 'MAXIMUM', 'MINIMUM', 'COUNT'];
 // A person's actions on each dialog, as a table: the roles dragged, then options.
 function actions(dialog, data, rng) {
   const used = new Set();
-  const cat = () => rng.take(data.cats.length ? data.cats : data.dates ?? [], used);
-  const xcat = () => rng.take([...data.cats, ...(rng.chance(0.3) ? data.dates ?? [] : [])], used) ?? rng.take(data.dates ?? [], used);
+  const cat = () => rng.take(data.cats, used);
+  const lines = ['line', 'area', 'area-plain', 'ribbon'].includes(dialog);
+  const xcat = () => rng.take([...data.cats, ...(lines && rng.chance(0.3) ? data.dates ?? [] : [])], used) ??
+    (lines ? rng.take(data.dates ?? [], used) : null);
   const scale = () => rng.take(data.scales, used);
   const out = [];
   const drag = (v, target) => { if (v) out.push(`drag ${v} ${target}`); return v; };
@@ -69,6 +71,7 @@ function actions(dialog, data, rng) {
     maybe(0.25, () => drag(cat(), 'panel'));
   };
   const summary = () => maybe(0.3, () => out.push(`set summary ${rng.pick(kSummaries)}`));
+  // Dates as categories are for lines and areas: hundreds of bars or boxes no one reads.
   switch (dialog) {
     case 'bar': case 'dot': case 'line': case 'drop-line': case 'ribbon': case 'area': case 'area-plain': {
       if (!drag(xcat(), 'x1')) return null;

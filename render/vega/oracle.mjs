@@ -10,7 +10,7 @@ import * as vega from 'vega';
 // Fields of a drawn row that hold numbers of the summary, not the keys that place it.
 const kStatFields = new Set(['value', 'q1', 'median', 'q3', 'low', 'high', 'n', 'mean', 'count',
   'lo', 'hi', 'normal', 'cumulative', 'order', 'part', 'outliers', 'extremes', 'share', 'total',
-  'label', 'pct', 'case', 'intercept', 'slope', 'rsq', 'alone']);
+  'label', 'pct', 'case', 'intercept', 'slope', 'rsq', 'alone', 'last']);
 
 const kPixel = 1.01;
 
@@ -76,17 +76,17 @@ function scalesOf(view) {
 // (a facet's cell, or the chart's own group) it stands in.
 function itemsOf(view) {
   const items = [];
-  (function walk(node, ox, oy, plot) {
+  (function walk(node, ox, oy, plot, parent) {
     for (const item of node.items || []) {
-      const rec = { mark: node, item, ox, oy, plot };
+      const rec = { mark: node, item, ox, oy, plot, parent };
       items.push(rec);
       if (item.items) {
         const isPlot = node.marktype === 'group' && (node.role === 'scope' || node.role === 'frame') && item.width > 0 && item.height > 0 && !/pathgroup/.test(node.name ?? '');
         const inner = isPlot ? { item, ox: ox + (item.x || 0), oy: oy + (item.y || 0), w: item.width, h: item.height } : plot;
-        for (const child of item.items) walk(child, ox + (item.x || 0), oy + (item.y || 0), inner);
+        for (const child of item.items) walk(child, ox + (item.x || 0), oy + (item.y || 0), inner, item);
       }
     }
-  })(view.scenegraph().root, 0, 0, null);
+  })(view.scenegraph().root, 0, 0, null, null);
   return items;
 }
 
@@ -101,7 +101,7 @@ function keyOf(datum, fields) {
 }
 
 // The faults of a drawing: its Vega-Lite document, the rows of its summary, its notes.
-export async function judgeDrawing({ command, spec, summary, notes = [] }) {
+export async function judgeDrawing({ command, spec, summary, notes = [], vocabulary = null }) {
   const faults = [];
   const fault = (text) => { if (faults.length < 12) faults.push(text); };
   const element = ((/\/(BAR|LINE|AREA|STACKBAR|PIE|BOX|ERRORBAR|HISTOGRAM|SCATTER)\b/i.exec(command) || [])[1] || '').toUpperCase();
@@ -119,10 +119,47 @@ export async function judgeDrawing({ command, spec, summary, notes = [] }) {
     const texts = items.filter((r) => r.mark.marktype === 'text' && r.item.opacity !== 0).map((r) => textOf(r.item)).filter(Boolean);
     for (const r of marks) if (r.item.tooltip && typeof r.item.tooltip === 'object' && r.item.datum?.value !== null) texts.push(...Object.entries(r.item.tooltip).map(([k, v]) => `${k}: ${v}`));
     const bad = new Set();
+    // A date written as a number is milliseconds since 1970: a number of 12 digits or more on
+    // a chart of dates.
+    const dated = /"type":"temporal"|"timeUnit"/.test(JSON.stringify(vl.compile(spec).spec)) ||
+      (summary ?? []).some((r) => r.some((c) => /^\d{4}-\d\d-\d\d/.test(c)));
     for (const t of texts) {
-      if (/\b(undefined|null|NaN)\b/.test(t) || /(^|[\s:])_[a-z]|\b(value|category)_set\d/.test(t) || /^-?\d{10,}$/.test(t.trim())) bad.add(t);
+      if (/\b(undefined|null|NaN)\b/.test(t) || /(^|[\s:])_[a-z]|\b(value|category)_set\d/.test(t) || (dated && /^-?\d{12,}$/.test(t.trim().replace(/,/g, '')))) bad.add(t);
     }
     for (const t of [...bad].slice(0, 3)) fault(`a text reads "${t.slice(0, 60)}"`);
+
+    // Every drawn word a person's own (the command's, the data's) or the page's language:
+    // no caption in English among Chinese texts.
+    if (vocabulary) {
+      // The value labels the rows carry are the data's too.
+      const cells = (mainRows(spec) ?? []).flatMap((r) => Object.values(r)).filter((v) => typeof v === 'string');
+      for (const w of cells.join(' ').match(/[A-Za-z]{3,}/g) ?? []) vocabulary.add(w.toLowerCase());
+      const foreign = new Set();
+      for (const r of items) {
+        if (r.mark.marktype !== 'text' || r.item.opacity === 0 || r.mark.role === 'mark' && !r.item.datum) continue;
+        for (const w of textOf(r.item).match(/[A-Za-z]{3,}/g) ?? []) if (!vocabulary.has(w.toLowerCase())) foreign.add(w);
+      }
+      if (foreign.size) fault(`words drawn that are neither the data's nor the command's: ${[...foreign].slice(0, 6).join(', ')}`);
+    }
+
+    // Axis labels that stand apart: none written over another.
+    const axes = new Map();
+    for (const r of items) {
+      if (r.mark.role !== 'axis-label' || r.item.opacity === 0 || !textOf(r.item)) continue;
+      (axes.get(r.mark) ?? axes.set(r.mark, []).get(r.mark)).push(r.item);
+    }
+    for (const [mark, labels] of axes) {
+      // Many numbers as categories are labelled every k-th, one at most in 30 px.
+      const axis = items.find((r) => r.mark.items?.includes(mark) || r.item.items?.includes(mark));
+      const s = axis?.item?.datum?.scale && scale(axis.item.datum.scale.replace(/^.*_/, ''));
+      if (s && typeof s.bandwidth === 'function' && labels.length > 12 && labels.every((l) => /^-?[\d,.]+$/.test(textOf(l)))) {
+        const [a, b] = s.range();
+        if (labels.length > Math.abs(b - a) / 30 + 1) fault(`${labels.length} numbers label an axis of ${Math.round(Math.abs(b - a))} px`);
+      }
+      const clash = labels.find((a, i) => labels.some((b, j) => j > i && a.bounds && b.bounds && a.bounds.intersects(b.bounds) &&
+        Math.min(a.bounds.x2, b.bounds.x2) - Math.max(a.bounds.x1, b.bounds.x1) > 1 && Math.min(a.bounds.y2, b.bounds.y2) - Math.max(a.bounds.y1, b.bounds.y1) > 1));
+      if (clash) { fault(`axis labels written over each other ("${textOf(clash)}")`); break; }
+    }
 
     // One colour a group, up to 20 groups; beyond, a note says so.
     const color = scale('color');
@@ -140,7 +177,7 @@ export async function judgeDrawing({ command, spec, summary, notes = [] }) {
 
     const rows = mainRows(spec) || [];
     if (element === 'SCATTER') {
-      judgeScatter({ summary, items, fault });
+      judgeScatter({ command, summary, items, fault });
       return { faults, judged: true };
     }
     if (!summary || summary.length < 1) return { faults, judged: false, why: 'no summary table' };
@@ -153,14 +190,27 @@ export async function judgeDrawing({ command, spec, summary, notes = [] }) {
     if (!statOf) return { faults, judged: false, why: `no element the oracle knows in ${command.slice(0, 60)}` };
     const column = { count: head.indexOf('COUNT'), cumulative: head.indexOf('CUMULATIVE'), median: head.indexOf('MEDIAN'), mean: head.indexOf('MEAN') }[statOf] ?? head.length - 1;
     // Rows without a number are a line's breaks, not the summary's.
-    const drawnRows = element === 'BOX' ? rows.filter((r) => r.part === 'box')
+    const summed = element === 'BOX' ? rows.filter((r) => r.part === 'box')
       : rows.filter((r) => !['value', 'count', 'cumulative', 'mean'].some((f) => f in r && r[f] === null));
+    // An error bar of one case has no interval: its mean alone is drawn.
+    const drawnRows = summed.filter((r) => !(element === 'ERRORBAR' && (r.low === null || r.high === null)));
     const want = body.map((r) => cellNumber(r[column >= 0 ? column : head.length - 1]));
-    if (drawnRows.length !== body.length) {
-      fault(`the summary has ${body.length} rows, the drawing's data ${drawnRows.length}`);
+    if (summed.length !== body.length) {
+      fault(`the summary has ${body.length} rows, the drawing's data ${summed.length}`);
     } else {
       for (let i = 0; i < body.length; ++i) {
-        if (!near(want[i], drawnRows[i][statOf] ?? null)) { fault(`row ${i + 1}: the summary says ${want[i]}, the drawing holds ${drawnRows[i][statOf]}`); break; }
+        if (!near(want[i], summed[i][statOf] ?? null)) { fault(`row ${i + 1}: the summary says ${want[i]}, the drawing holds ${summed[i][statOf]}`); break; }
+      }
+    }
+    if (element === 'ERRORBAR' && rows.some((r) => r.low === null || r.high === null) && !notes.some((n) => /no interval/.test(n))) {
+      fault('error bars without an interval, and no note that says so');
+    }
+    if (!drawnRows.length) return { faults, judged: true };
+    // A plotted pie stands at its X1 and Y: both are keys of its rows.
+    if (element === 'PIE') {
+      for (const role of ['X1', 'Y']) {
+        const v = new RegExp(`/${role}\\s*=\\s*VAR\\(([^)]*)\\)`, 'i').exec(command)?.[1];
+        if (v && !head.includes(v)) fault(`the pies stand at ${role} = ${v}, which their rows do not tell apart`);
       }
     }
     const keyFields = [...new Set(drawnRows.flatMap((r) => Object.keys(r)))]
@@ -182,7 +232,10 @@ export async function judgeDrawing({ command, spec, summary, notes = [] }) {
     for (const r of rowMarks) {
       if (r.item.datum[statOf] === null) continue;  // a break in a line
       const entry = byKey.get(keyOf(r.item.datum, keyFields));
-      if (!entry) { fault(`a mark draws ${keyOf(r.item.datum, keyFields)}, which no row explains`); continue; }
+      // A stacked area takes a series without a value at a category as 0 there.
+      const imputed = type === 'area' && r.item.datum[statOf] === 0;
+      if (!entry && !imputed) { fault(`a mark draws ${keyOf(r.item.datum, keyFields)}, which no row explains`); continue; }
+      if (!entry) continue;
       entry.drawn.push(r);
     }
     const x = scale('x'), y = scale('y');
@@ -236,7 +289,9 @@ export async function judgeDrawing({ command, spec, summary, notes = [] }) {
       if (value && typeof v === 'number' && type !== 'rule') {
         const p = pos(it, across === 'y' ? 'y' : 'x');
         const at = value(v);
-        const stacked = element === 'STACKBAR' || (type === 'area');
+        // Bars of a colour without an offset stack, as the command's STACK asks.
+        const stacked = element === 'STACKBAR' || type === 'area' ||
+          (type === 'rect' && !offsetField && /"(color|opacity)":\{"field"/.test(JSON.stringify(spec)));
         if (element === 'BOX') {
           const ends = [value(row.q1), value(row.q3)].sort((a, b) => a - b);
           if (Math.abs(ends[0] - p.lo) > kPixel || Math.abs(ends[1] - p.hi) > kPixel) fault(`row ${key}: a box drawn at ${Math.round(p.lo)}-${Math.round(p.hi)}, its quartiles at ${Math.round(ends[0])}-${Math.round(ends[1])}`);
@@ -252,6 +307,28 @@ export async function judgeDrawing({ command, spec, summary, notes = [] }) {
         if (offset && offsetField && offsetField in row && width > 0) { lo = start + offset(row[offsetField]); hi = lo + offset.bandwidth(); }
         if (width > 0 && (mid < lo - kPixel || mid > hi + kPixel)) fault(`row ${key}: drawn at ${Math.round(mid)}, outside its band ${Math.round(lo)}-${Math.round(hi)}`);
       }
+    }
+    // A stack a bar: the segments of one stack share their band, and no two stacks share one.
+    if (element === 'STACKBAR' && type === 'rect') {
+      const groupFields = ['color', 'opacity'].map((c) => new RegExp(`"${c}":\\{"field":"([^"]+)"`).exec(JSON.stringify(spec))?.[1]).filter(Boolean);
+      const stacks = new Map();
+      for (const r of rowMarks) {
+        const k = JSON.stringify(keyFields.filter((f) => !groupFields.includes(f)).map((f) => r.item.datum[f]));
+        const b = horizontal ? [r.item.y, r.item.y + r.item.height] : [r.item.x, r.item.x + r.item.width];
+        const s = stacks.get(k) ?? stacks.set(k, { plot: r.plot, band: b }).get(k);
+        if (Math.abs(s.band[0] - b[0]) > kPixel) fault(`a segment of the stack ${k} stands beside it`);
+      }
+      const list = [...stacks.entries()];
+      const shared = list.find(([a, s], i) => list.some(([b, t], j) => j > i && s.plot === t.plot && Math.min(s.band[1], t.band[1]) - Math.max(s.band[0], t.band[0]) > 1));
+      if (shared) fault(`two stacks drawn in one bar (${shared[0]})`);
+    }
+    // A line's or a dot's axis fitted to its values: from zero, a rise from 313 to 420 is flat.
+    if (element === 'LINE' && (type === 'line' || type === 'symbol') && value && value.type === 'linear') {
+      const vs = drawnRows.map((r) => r[statOf]).filter((v) => typeof v === 'number');
+      const [lo, hi] = [Math.min(...vs), Math.max(...vs)];
+      const [d0, d1] = value.domain();
+      if (vs.length > 1 && lo > 0 && d0 <= 0 && hi - lo < 0.5 * hi) fault(`the value axis starts at ${d0} for values from ${lo} to ${hi}`);
+      if (vs.length > 1 && hi < 0 && d1 >= 0 && hi - lo < 0.5 * -lo) fault(`the value axis ends at ${d1} for values from ${lo} to ${hi}`);
     }
     // Everything inside its plot: the rows' marks, error bars, labels.
     for (const r of marks) {
@@ -335,20 +412,40 @@ function judgePieLabels({ labels, rowMarks, keyFields, fault }) {
 }
 
 // A scatter's fit lines: one for each row of the summary, in its own panel.
-function judgeScatter({ summary, items, fault }) {
+function judgeScatter({ command, summary, items, fault }) {
   if (!summary || summary.length < 2 || !summary[0].includes('INTERCEPT')) return;
   const cells = items.filter((r) => r.mark.name === 'cell' || (r.mark.role === 'scope' && r.item.datum && Object.keys(r.item.datum).some((k) => k.startsWith('panel'))));
   const lines = items.filter((r) => r.mark.role === 'mark' && ['line', 'rule'].includes(r.mark.marktype) && r.item.datum && r.item.datum.part !== 'point');
   if (cells.length) {
-    for (const cell of cells) {
-      if (!lines.some((l) => l.plot?.item === cell.item)) fault(`the panel ${JSON.stringify(cell.item.datum).slice(0, 60)} has no fit line`);
-    }
+    // A line in every panel the summary has a line for (a panel of one case has none).
+    const panelVars = [...(/\/PANEL\s*=\s*((?:VAR\([^)]*\)\s*)+)/i.exec(command)?.[1] ?? '').matchAll(/VAR\(([^)]*)\)/gi)].map((m) => m[1]);
+    const columns = panelVars.map((v) => summary[0].indexOf(v)).filter((i) => i >= 0);
+    const wanted = new Set(summary.slice(1).map((r) => JSON.stringify(columns.map((i) => r[i])))).size;
+    const lined = cells.filter((cell) => lines.some((l) => l.plot?.item === cell.item)).length;
+    if (lined < wanted) fault(`${lined} panels have a fit line, the summary has lines for ${wanted}`);
     const extra = lines.filter((l) => l.plot && !cells.some((c) => c.item === l.plot.item));
     if (extra.length) fault('a fit line stands outside the panels');
   } else if (!lines.length) fault('no fit line is drawn');
 }
 
 // Judges a command over a dataset through the program: its summary, its drawing.
+const vocabularies = new Map();
+
+// The words a person brought: the data file's, its variables' names and labels, the command's.
+async function vocabularyOf(kestgagv, command, dataArgs) {
+  const key = dataArgs.join('\0');
+  if (!vocabularies.has(key)) {
+    const file = dataArgs[dataArgs.indexOf('--data') + 1];
+    const listed = await run(kestgagv, ['run', 'bar', '--settings', '', ...dataArgs, '-e', 'print; cancel'], '');
+    let text = listed.stderr;
+    if (file && dataArgs.includes('--data')) text += (await import('node:fs')).readFileSync(file, 'utf8');
+    vocabularies.set(key, new Set((text.match(/[A-Za-z]{3,}/g) ?? []).map((w) => w.toLowerCase())));
+  }
+  const words = new Set(vocabularies.get(key));
+  for (const w of command.match(/[A-Za-z]{3,}/g) ?? []) words.add(w.toLowerCase());
+  return words;
+}
+
 export async function judge(kestgagv, command, dataArgs = []) {
   const s = await run(kestgagv, ['summary', '-', ...dataArgs], command);
   const r = await run(kestgagv, ['render', '-', ...dataArgs], command);
@@ -356,5 +453,6 @@ export async function judge(kestgagv, command, dataArgs = []) {
   const spec = JSON.parse(r.stdout);
   const summary = s.status === 0 ? parseCsv(s.stdout) : null;
   const notes = spec.usermeta?.notes ?? [];
-  return judgeDrawing({ command, spec, summary, notes });
+  const vocabulary = await vocabularyOf(kestgagv, command, dataArgs);
+  return judgeDrawing({ command, spec, summary, notes, vocabulary });
 }
