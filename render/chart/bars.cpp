@@ -229,9 +229,13 @@ json CategoryChart(const Frame& f, const model::Table& table, json* data) {
             json text = line;
             text.erase("strokeDash");
             text["text"] = {{"field", series->field}, {"type", "nominal"}};
-            layers.push_back(
-                Layer(f, {{"type", "text"}, {"align", "left"}, {"dx", 5}, {"fontSize", 10}}, text,
-                      json::array({{{"filter", "datum.last === true"}}})));
+            layers.push_back(Layer(f,
+                                   {{"type", "text"},
+                                    {"align", "right"},
+                                    {"baseline", "bottom"},
+                                    {"dy", -4},
+                                    {"fontSize", 10}},
+                                   text, json::array({{{"filter", "datum.last === true"}}})));
           } else {
             f.notes->push_back("a single line carries no line label: its name is the axis title");
           }

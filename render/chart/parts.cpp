@@ -474,7 +474,8 @@ json Assemble(const Frame& f, json data, json marks) {
     if (!subtitle.empty()) spec["title"]["subtitle"] = lines(subtitle);
   }
   spec["data"] = {{"values", std::move(data)}};
-  marks["width"] = f.width;
+  // A chart may need more room than the command's length (a pie's labels beside it).
+  if (!marks.contains("width")) marks["width"] = f.width;
   marks["height"] = f.height;
   // Size follows content: each bar a band of at least kMinBand pixels (the bars of a category
   // side by side), the plot growing past the command's length when it must.

@@ -219,10 +219,14 @@ std::vector<Key> KeysOf(const model::Chart& chart, const model::Table& table);
 json PieChart(const Frame& f, const model::Table& table, json* data);
 
 // Writes each slice's label ("label") as the command asks (its category, share, value), at
-// `at` pixels from its pie's centre, "" where the slice is too thin for it or its label would
-// stand over another's; returns how many slices carry none.
-std::size_t LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, bool val,
-                        double start, bool ccw, double at, json& rows);
+// `at` pixels from its pie's centre (on which side of it the label reads: "side"), "" where the
+// slice is too thin for it or its label would stand over another's.
+struct SliceLabels {
+  std::size_t dropped = 0;  // slices without a label
+  double reach = 0;         // the farthest a label reaches from its pie's centre, across
+};
+SliceLabels LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, bool val,
+                        double start, bool ccw, double at, bool outside, json& rows);
 
 json BoxChart(const Frame& f, const model::Table& table, json* data);
 

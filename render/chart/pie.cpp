@@ -59,8 +59,8 @@ double Characters(const std::string& text) {
 
 }  // namespace
 
-std::size_t LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, bool val,
-                        double start, bool ccw, double at, json& rows) {
+SliceLabels LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, bool val,
+                        double start, bool ccw, double at, bool outside, json& rows) {
   // Each pie's slices in their order, their labels placed from the first: a label is kept
   // when its slice holds kLabelledShare of the pie and its box stands clear of those kept
   // before; the others are left to the legend. Vega measures text at 0.8 em a character.
@@ -73,7 +73,7 @@ std::size_t LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, 
     }
     pies[pie].push_back(i);
   }
-  std::size_t dropped = 0;
+  SliceLabels out;
   for (auto& [pie, members] : pies) {
     std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
       return rows[a].value("order", 0) < rows[b].value("order", 0);
@@ -104,19 +104,25 @@ std::size_t LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, 
       if (val) add(Significant(v));
       const double w = Characters(text) * kFont * kEm, h = kFont + 2;
       const double x = at * std::sin(mid), y = -at * std::cos(mid);
-      const Box box{x - w / 2, y - h / 2, x + w / 2, y + h / 2};
+      // Outside, a label reads away from its pie: leftward on the left half, rightward on the
+      // right; inside, centred on its slice.
+      const std::string side = !outside ? "center" : std::sin(mid) < -1e-9 ? "right" : "left";
+      row["side"] = side;
+      const double x1 = side == "center" ? x - w / 2 : side == "left" ? x : x - w;
+      const Box box{x1, y - h / 2, x1 + w, y + h / 2};
       const bool clear = std::none_of(kept.begin(), kept.end(), [&](const Box& b) {
         return box.x1 < b.x2 && b.x1 < box.x2 && box.y1 < b.y2 && b.y1 < box.y2;
       });
       if (share < kLabelledShare || !clear) {
-        ++dropped;
+        ++out.dropped;
         continue;
       }
       kept.push_back(box);
+      out.reach = std::max({out.reach, std::fabs(box.x1), std::fabs(box.x2)});
       row["label"] = text;
     }
   }
-  return dropped;
+  return out;
 }
 
 json PieChart(const Frame& f, const model::Table& table, json* data) {
@@ -153,6 +159,7 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
   }
   json layers = json::array();
   const double radius = std::min(f.width, f.height) / 2 - 20;
+  double width = f.width;
   json arc = {{"mark", {{"type", "arc"}, {"outerRadius", radius}}}, {"encoding", enc}};
   Tip(f, arc);
   layers.push_back(std::move(arc));
@@ -162,7 +169,11 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
     const bool pct = HasWord(sub->items, "PCT"), val = HasWord(sub->items, "VAL");
     if (named || pct || val) {
       const double at = outside ? radius + 14 : radius * 0.65;
-      const std::size_t dropped = LabelSlices(f, slice, named, pct, val, a0, ccw, at, *data);
+      const SliceLabels labels =
+          LabelSlices(f, slice, named, pct, val, a0, ccw, at, outside, *data);
+      const std::size_t dropped = labels.dropped;
+      // Room beside the pie for the labels written outside it, the pie keeping its size.
+      width = std::max(width, 2 * (labels.reach + 4));
       if (dropped > 0) {
         f.notes->push_back(std::to_string(dropped) + (dropped == 1 ? " slice" : " slices") +
                            " carry no label: too thin to hold one beside its neighbours', they "
@@ -171,9 +182,15 @@ json PieChart(const Frame& f, const model::Table& table, json* data) {
       json text = enc;
       text.erase("color");
       text["text"] = {{"field", "label"}, {"type", "nominal"}};
-      layers.push_back({{"mark", {{"type", "text"}, {"radius", at}}}, {"encoding", text}});
+      // One layer for every label, its side read from its row: a layer filtered would stack
+      // its labels over its own slices only, each then on another's place.
+      layers.push_back(
+          {{"mark", {{"type", "text"}, {"radius", at}, {"align", {{"expr", "datum.side"}}}}},
+           {"encoding", text}});
     }
   }
-  return {{"layer", layers}};
+  json out = {{"layer", layers}};
+  if (width > f.width) out["width"] = width;
+  return out;
 }
 }  // namespace kestgagv::render::charts
