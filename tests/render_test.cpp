@@ -319,6 +319,36 @@ json Spec(const std::string& command, const RenderOptions& options = {}) {
   return r.spec;
 }
 
+// Notes say what is drawn: where a ribbon's X2 stands, no word against labels that are drawn,
+// and why error bars of one case or subgroup fits of a scale colour are missing.
+TEST(Render, NotesSayWhatIsDrawn) {
+  auto notes = [](const std::string& command) {
+    const Rendered r = RenderChart(ReadCommand(command), Cases());
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.notes;
+  };
+  auto has = [](const std::vector<std::string>& all, const std::string& part) {
+    return std::any_of(all.begin(), all.end(),
+                       [&](const std::string& n) { return n.find(part) != std::string::npos; });
+  };
+  const auto ribbon = notes(
+      "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE /X2 = "
+      "VAR(gender) TYPE = CATEGORICAL /COORDINATE = THREE /LINE(MEAN) STYLE = LINE.");
+  EXPECT_TRUE(has(ribbon, "X2 is drawn as columns of panels")) << ribbon.front();
+  const auto labelled = notes(
+      "IGRAPH /X1 = VAR(region) TYPE = CATEGORICAL /Y = VAR(income) TYPE = SCALE /COLOR = "
+      "VAR(gender) TYPE = CATEGORICAL /LINE(MEAN) STYLE = DOTLINE LABEL VAL LINELABEL CAT.");
+  EXPECT_FALSE(has(labelled, "is not drawn")) << labelled.front();
+  const sources::DatasetResult d = sources::ParseCsvDataset("g,v\na,1\nb,2\nb,4\n", "one.csv");
+  ASSERT_TRUE(d.ok) << d.error;
+  const Rendered lone = RenderChart(
+      ReadCommand("IGRAPH /X1 = VAR(g) TYPE = CATEGORICAL /Y = VAR(v) TYPE = SCALE /ERRORBAR "
+                  "CI(95.0)."),
+      *d.dataset.cases);
+  EXPECT_EQ(lone.notes, (std::vector<std::string>{"1 group is not drawn: a group of one case has "
+                                                  "no spread, so no interval"}));
+}
+
 TEST(Render, NotesSayWhatIsNotDrawnInWords) {
   const Rendered r = RenderChart(ReadCommand(Read(kDir / "notes.sps")), Cases());
   ASSERT_TRUE(r.ok);

@@ -1,5 +1,6 @@
 // Error bars: a group's interval about its mean, with the caption that says which interval.
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "core/attributes.h"
@@ -13,6 +14,7 @@
 #include "render/chart/parts.h"
 #include "render/json_text.h"
 #include "stats/elements.h"
+#include "stats/summary.h"
 
 namespace kestgagv::render::charts {
 
@@ -36,6 +38,23 @@ json ErrorBarChart(const Frame& f, const model::Table& table, json* data) {
   const auto lone = std::count_if(data->begin(), data->end(), [](const json& row) {
     return row["mean"].is_number() && (row["low"].is_null() || row["high"].is_null());
   });
+  // The summary leaves out the groups of one case, which have no spread: a note says how many
+  // groups the cases hold that are not drawn.
+  if (f.store != nullptr) {
+    model::Chart counted = chart;
+    counted.element = model::Element::kBar;
+    counted.errorBars = false;
+    counted.summary = stats::Summary{stats::Function::kCount, 0, 0};
+    const model::TableResult all = model::SummaryTable(counted, *f.store);
+    const auto held = all.ok ? std::count_if(all.table.rows.begin(), all.table.rows.end(),
+                                             [](const auto& row) { return Number(row.back()) > 0; })
+                             : 0;
+    const auto missing = held - static_cast<std::ptrdiff_t>(table.rows.size());
+    if (missing > 0) {
+      f.notes->push_back(std::to_string(missing) + (missing == 1 ? " group is" : " groups are") +
+                         " not drawn: a group of one case has no spread, so no interval");
+    }
+  }
   if (lone > 0) {
     f.notes->push_back(std::to_string(lone) + (lone == 1 ? " group has" : " groups have") +
                        " no interval (a group of one case has no spread): the mean alone is "

@@ -205,7 +205,10 @@ export async function judgeDrawing({ command, spec, summary, notes = [], vocabul
     if (element === 'ERRORBAR' && rows.some((r) => r.low === null || r.high === null) && !notes.some((n) => /no interval/.test(n))) {
       fault('error bars without an interval, and no note that says so');
     }
-    if (!drawnRows.length) return { faults, judged: true };
+    if (!drawnRows.length) {
+      if (!notes.length) fault('nothing is drawn, and no note says why');
+      return { faults, judged: true };
+    }
     // A plotted pie stands at its X1 and Y: both are keys of its rows.
     if (element === 'PIE') {
       for (const role of ['X1', 'Y']) {
