@@ -121,6 +121,12 @@ Rendered Render(const Command& command, const data::CaseStore* cases, const mode
     case model::Element::kPie:
       f.pie = true;
       marks = PieChart(f, table.table, &data);
+      if (std::none_of(data.begin(), data.end(), [](const json& row) {
+            return row["value"].is_number() && row["value"].get<double>() > 0;
+          })) {
+        out.error = "a pie shows the shares of a whole, and no slice has a positive value";
+        return out;
+      }
       break;
     case model::Element::kBox:
       marks = BoxChart(f, table.table, &data);

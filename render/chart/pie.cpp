@@ -128,6 +128,19 @@ SliceLabels LabelSlices(const Frame& f, const Key* slice, bool named, bool pct, 
 json PieChart(const Frame& f, const model::Table& table, json* data) {
   const Command& c = *f.command;
   *data = Rows(f, table, {"value"});
+  // A pie shows the shares of a whole: a negative value is no share, and its slice is not
+  // drawn (a wedge of its size would read as a positive share).
+  std::size_t negative = 0;
+  for (json& row : *data) {
+    if (row["value"].is_number() && row["value"].get<double>() < 0) {
+      row["value"] = nullptr;
+      ++negative;
+    }
+  }
+  if (negative > 0) {
+    f.notes->push_back(std::to_string(negative) + (negative == 1 ? " slice is" : " slices are") +
+                       " not drawn: a negative value is no share of a pie");
+  }
   const Key* slice = f.KeyOf("COLOR");
   if (slice == nullptr) slice = f.KeyOf("STYLE");
   // The first slice's place: START is an angle counterclockwise from three o'clock; Vega-Lite

@@ -194,6 +194,11 @@ export async function judgeDrawing({ command, spec, summary, notes = [], vocabul
       : rows.filter((r) => !['value', 'count', 'cumulative', 'mean'].some((f) => f in r && r[f] === null));
     // An error bar of one case has no interval: its mean alone is drawn.
     const drawnRows = summed.filter((r) => !(element === 'ERRORBAR' && (r.low === null || r.high === null)));
+    // A pie's negative values are no shares: not drawn, and a note says so.
+    if (element === 'PIE' && body.some((r) => cellNumber(r[head.length - 1]) < 0)) {
+      if (!notes.some((n) => /negative/.test(n))) fault('a negative value in a pie, and no note that says so');
+      body.splice(0, body.length, ...body.filter((r) => !(cellNumber(r[head.length - 1]) < 0)));
+    }
     const want = body.map((r) => cellNumber(r[column >= 0 ? column : head.length - 1]));
     if (summed.length !== body.length) {
       fault(`the summary has ${body.length} rows, the drawing's data ${summed.length}`);

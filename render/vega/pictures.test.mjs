@@ -32,6 +32,8 @@ const kFaults = [
     "IGRAPH /VIEWNAME='线图' /X1 = VAR(MPAA_Rating) TYPE = CATEGORICAL /Y = VAR(IMDB_Rating) TYPE = SCALE /COLOR = VAR(Major_Genre) TYPE = CATEGORICAL /LINE(MEAN) KEY=ON STYLE = LINE INTERPOLATE = STRAIGHT BREAK = MISSING."],
   ['a plotted pie at each X1 and Y: 6 sites by 2 years', 'barley.json',
     "IGRAPH /VIEWNAME='绘制饼图' /SUMMARYVAR = VAR(yield) /COLOR = VAR(variety) TYPE = CATEGORICAL /X1 = VAR(site) TYPE = CATEGORICAL /Y = VAR(year) TYPE = SCALE /COORDINATE = VERTICAL /PIE KEY = ON(SUM) START 90 CW."],
+  ['a pie of negative and positive values draws the positive as shares', 'weather.csv',
+    "IGRAPH /VIEWNAME='简单饼图' /SUMMARYVAR = VAR(temp_max) /COLOR = VAR(weather) TYPE = CATEGORICAL /PIE KEY = ON(MINIMUM) START 90 CW SLICE = OUTSIDE PCT."],
   ['a numeric colour on bars', 'gapminder.json',
     "IGRAPH /VIEWNAME='条形图' /X1 = VAR(cluster) TYPE = SCALE /Y = VAR(life_expect) TYPE = SCALE /COLOR = VAR(year) TYPE = SCALE /COORDINATE = VERTICAL /BAR(MEAN) KEY=ON SHAPE = RECTANGLE BASELINE = AUTO."],
   ['144 numeric years on X1', 'global-temp.csv',
