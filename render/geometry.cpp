@@ -58,18 +58,128 @@ double Halton(std::size_t index, std::size_t base) {
 
 }  // namespace
 
-LonLat Shape::Anchor() const {
-  LonLat best;
-  double largest = -1;
-  for (const auto& polygon : polygons) {
-    if (polygon.empty()) continue;
-    const RingArea a = AreaOf(polygon.front());
-    if (std::fabs(a.area2) > largest) {
-      largest = std::fabs(a.area2);
-      best = a.centre;
+namespace {
+
+// A ring made continuous across 180 degrees (179, 181 rather than 179, -179), as an atlas
+// writes a country that crosses it.
+Ring Unwrapped(const Ring& ring) {
+  Ring out;
+  out.reserve(ring.size());
+  double shift = 0;
+  for (const LonLat& p : ring) {
+    if (!out.empty()) {
+      const double step = p.lon + shift - out.back().lon;
+      if (step > 180) shift -= 360;
+      if (step < -180) shift += 360;
+    }
+    out.push_back({p.lon + shift, p.lat});
+  }
+  return out;
+}
+
+// A polygon's rings unwrapped alike, its outer ring's west side within -180..180.
+std::vector<Ring> UnwrappedPolygon(const std::vector<Ring>& polygon) {
+  std::vector<Ring> out;
+  for (const Ring& r : polygon) out.push_back(Unwrapped(r));
+  if (out.empty() || out.front().empty()) return out;
+  double west = INFINITY;
+  for (const LonLat& p : out.front()) west = std::min(west, p.lon);
+  const double shift = west >= 180 ? -360 : west < -180 ? 360 : 0;
+  for (Ring& r : out) {
+    for (LonLat& p : r) {
+      // A hole walked from another side of 180 degrees joins its outer ring's side.
+      p.lon += shift;
     }
   }
+  return out;
+}
+
+LonLat Normalised(LonLat p) {
+  while (p.lon >= 180) p.lon -= 360;
+  while (p.lon < -180) p.lon += 360;
+  return p;
+}
+
+bool InPolygon(const std::vector<Ring>& polygon, LonLat p) {
+  bool in = false;
+  for (const Ring& ring : polygon) {
+    if (!ring.empty() && InRing(ring, p)) in = !in;
+  }
+  return in;
+}
+
+// The distance from p to the polygon's nearest edge, in degrees of latitude (longitudes
+// shortened by the cosine of the latitude), negative outside.
+double EdgeDistance(const std::vector<Ring>& polygon, LonLat p) {
+  const double k = std::cos(p.lat * 3.141592653589793 / 180);
+  double best = INFINITY;
+  for (const Ring& ring : polygon) {
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+      const double ax = ring[j].lon * k, ay = ring[j].lat, bx = ring[i].lon * k, by = ring[i].lat;
+      const double px = p.lon * k, py = p.lat;
+      const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
+      const double t = len > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len, 0.0, 1.0) : 0;
+      best = std::min(best, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+    }
+  }
+  return InPolygon(polygon, p) ? best : -best;
+}
+
+// The point of the polygon farthest from its edges (its pole of inaccessibility), found by
+// grids that narrow around the best point so far.
+LonLat DeepestPoint(const std::vector<Ring>& polygon) {
+  double west = INFINITY, south = INFINITY, east = -INFINITY, north = -INFINITY;
+  for (const LonLat& p : polygon.front()) {
+    west = std::min(west, p.lon);
+    east = std::max(east, p.lon);
+    south = std::min(south, p.lat);
+    north = std::max(north, p.lat);
+  }
+  LonLat best = polygon.front().front();
+  double depth = -INFINITY;
+  double w = east - west, h = north - south;
+  LonLat centre{(west + east) / 2, (south + north) / 2};
+  constexpr int kGrid = 24;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i <= kGrid; ++i) {
+      for (int j = 0; j <= kGrid; ++j) {
+        const LonLat p{centre.lon - w / 2 + w * i / kGrid, centre.lat - h / 2 + h * j / kGrid};
+        const double d = EdgeDistance(polygon, p);
+        if (d > depth) {
+          depth = d;
+          best = p;
+        }
+      }
+    }
+    centre = best;
+    w /= 4;
+    h /= 4;
+  }
   return best;
+}
+
+}  // namespace
+
+LonLat Shape::Anchor() const {
+  const std::vector<Ring>* largest = nullptr;
+  double area = -1;
+  std::vector<Ring> part;
+  for (const auto& polygon : polygons) {
+    if (polygon.empty()) continue;
+    std::vector<Ring> p = UnwrappedPolygon(polygon);
+    const double a = std::fabs(AreaOf(p.front()).area2);
+    if (a > area) {
+      area = a;
+      part = std::move(p);
+      largest = &polygon;
+    }
+  }
+  if (largest == nullptr) return {};
+  const LonLat centre = AreaOf(part.front()).centre;
+  const LonLat deepest = DeepestPoint(part);
+  // The centre reads best where it lies well inside; a concave shape's may lie outside it.
+  const double centreDepth = EdgeDistance(part, centre);
+  return Normalised(centreDepth >= 0.5 * EdgeDistance(part, deepest) ? centre : deepest);
 }
 
 bool Shape::Contains(LonLat p) const {
@@ -172,19 +282,53 @@ Shape Arcs::ShapeOf(const json& geometry) const {
 std::vector<LonLat> DotsInside(const Shape& shape, std::size_t count) {
   std::vector<LonLat> dots;
   if (shape.Empty() || count == 0) return dots;
-  double west = INFINITY, south = INFINITY, east = -INFINITY, north = -INFINITY;
+  // Each polygon's share of the dots by its area; the remainders rounded largest first.
+  std::vector<std::vector<Ring>> parts;
+  std::vector<double> areas;
+  double total = 0;
   for (const auto& polygon : shape.polygons) {
-    for (const LonLat& p : polygon.front()) {
+    if (polygon.empty()) continue;
+    parts.push_back(UnwrappedPolygon(polygon));
+    double a = std::fabs(AreaOf(parts.back().front()).area2);
+    for (std::size_t h = 1; h < parts.back().size(); ++h) {
+      a -= std::fabs(AreaOf(parts.back()[h]).area2);
+    }
+    areas.push_back(std::max(a, 0.0));
+    total += areas.back();
+  }
+  if (parts.empty() || total <= 0) return dots;
+  std::vector<std::size_t> share(parts.size());
+  std::vector<std::pair<double, std::size_t>> remainders;
+  std::size_t given = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const double exact = static_cast<double>(count) * areas[i] / total;
+    share[i] = static_cast<std::size_t>(std::floor(exact));
+    given += share[i];
+    remainders.emplace_back(exact - std::floor(exact), i);
+  }
+  std::stable_sort(remainders.begin(), remainders.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t r = 0; given < count && r < remainders.size(); ++r, ++given) {
+    ++share[remainders[r].second];
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (share[i] == 0) continue;
+    const std::vector<Ring>& part = parts[i];
+    double west = INFINITY, south = INFINITY, east = -INFINITY, north = -INFINITY;
+    for (const LonLat& p : part.front()) {
       west = std::min(west, p.lon);
       east = std::max(east, p.lon);
       south = std::min(south, p.lat);
       north = std::max(north, p.lat);
     }
-  }
-  const std::size_t tries = count * 64 + 256;
-  for (std::size_t i = 1; i <= tries && dots.size() < count; ++i) {
-    const LonLat p{west + Halton(i, 2) * (east - west), south + Halton(i, 3) * (north - south)};
-    if (shape.Contains(p)) dots.push_back(p);
+    std::size_t placed = 0;
+    const std::size_t tries = share[i] * 256 + 1024;
+    for (std::size_t k = 1; k <= tries && placed < share[i]; ++k) {
+      const LonLat p{west + Halton(k, 2) * (east - west), south + Halton(k, 3) * (north - south)};
+      if (!InPolygon(part, p)) continue;
+      dots.push_back(Normalised(p));
+      ++placed;
+    }
   }
   return dots;
 }

@@ -19,8 +19,10 @@ struct Shape {
   std::vector<std::vector<Ring>> polygons;
 
   bool Empty() const { return polygons.empty(); }
-  // The centre of the largest polygon's outer ring (by area): a state's islands do not pull
-  // its symbol into the sea.
+  // A point inside the largest polygon (by area): its centre where that lies well inside, else
+  // the point farthest from its edges (a crescent's or an S's centre lies outside). A state's
+  // islands do not pull its symbol into the sea, nor a country's parts across 180 degrees
+  // into the ocean between them.
   LonLat Anchor() const;
   // Even-odd over every ring: inside an outer ring and not in one of its holes.
   bool Contains(LonLat p) const;
@@ -38,9 +40,10 @@ class Arcs {
   std::vector<Ring> arcs_;
 };
 
-// `count` points inside the shape, spread evenly and the same every time (a Halton sequence
-// over the bounds, keeping the points inside). Fewer when the shape is too thin to hold them
-// within a bounded number of tries.
+// `count` points inside the shape, spread evenly and the same every time: each polygon takes
+// its share by area (the largest remainders rounding), its points a Halton sequence over its
+// own bounds kept where they fall inside it. Fewer only when a polygon is too thin to hold
+// its share within a bounded number of tries.
 std::vector<LonLat> DotsInside(const Shape& shape, std::size_t count);
 
 }  // namespace kestgagv::render

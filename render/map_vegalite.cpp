@@ -65,6 +65,7 @@ Rendered DrawMap(const model::Map& map, const data::CaseStore* cases, MapSummari
   PlaceFeatures(f);
   std::vector<std::string> texts;  // summarised elsewhere: the key's, each at b.placeOf's place
   if (!BindPlaces(f, cases, summaries, pointTable, weights, &texts, &r.error)) return r;
+  PlacePoints(f);
 
   json layers = json::array();
   if (geo != nullptr) {

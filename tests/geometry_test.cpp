@@ -30,10 +30,15 @@ TEST(Geometry, DecodesQuantizedArcsBothWaysAndPlacesWithinTheLargestPolygon) {
   EXPECT_EQ(shape.polygons[0][0].size(), 5u) << "the shared point is kept once";
   EXPECT_DOUBLE_EQ(shape.polygons[0][0][3].lon, -10);
   EXPECT_DOUBLE_EQ(shape.polygons[0][0][3].lat, 10);
-  // The island (5..6 degrees east) is smaller: the anchor is the square's centre.
+  // The island (5..6 degrees east) is smaller: the anchor stands in the square, and not in its
+  // hole, where the square's centre lies.
   const LonLat at = shape.Anchor();
-  EXPECT_DOUBLE_EQ(at.lon, -5);
-  EXPECT_DOUBLE_EQ(at.lat, 5);
+  EXPECT_TRUE(shape.Contains(at)) << at.lon << ", " << at.lat;
+  EXPECT_TRUE(at.lon > -10 && at.lon < 0 && at.lat > 0 && at.lat < 10) << at.lon << ", " << at.lat;
+  // A shape without a hole keeps its centre.
+  const LonLat plain = arcs.ShapeOf({{"type", "Polygon"}, {"arcs", {{0, -2}}}}).Anchor();
+  EXPECT_NEAR(plain.lon, -5, 1e-9);
+  EXPECT_NEAR(plain.lat, 5, 1e-9);
   const struct {
     LonLat p;
     bool inside;

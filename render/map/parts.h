@@ -85,8 +85,12 @@ struct MapFrame {
   bool onFeatures = false;  // the values fill the layer's features
   json data;                // the "geography" dataset the features' layers draw from
 
-  // Features beyond the projection are drawn nowhere: no fill, symbol or label at a corner.
+  std::vector<bool> beyond;  // points the projection cannot place (see PlacePoints)
+
+  // Features and points beyond the projection are drawn nowhere: no fill, symbol, dot or
+  // label at a corner.
   bool Drawn(std::size_t p) const {
+    if (p < beyond.size() && beyond[p]) return false;
     const std::int64_t f = b.places[p].feature;
     return f < 0 || layer.drawn[static_cast<std::size_t>(f)];
   }
@@ -109,6 +113,11 @@ bool BindPlaces(MapFrame& f, const data::CaseStore* cases, MapSummaries* summari
 // A theme's values by place and series, from the cases.
 bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
                const data::CaseDoubles& weights, ThemeValues* out, std::string* error);
+
+// Marks the points (places of their own longitude and latitude) that the geoset's projection
+// cannot place: where parts of its earth lie outside it (a map of the United States has no
+// Puerto Rico, nor Mexico City), a point far from every feature drawn. A note names them.
+void PlacePoints(MapFrame& f);
 
 // The layer of a theme: fills by value or range, symbols, dots, bars or pies. `filled` gathers
 // the features a fill gives a value.

@@ -162,6 +162,56 @@ void PlaceFeatures(MapFrame& f) {
   }
 }
 
+void PlacePoints(MapFrame& f) {
+  if (f.geo == nullptr || f.geo->outside.empty()) return;
+  const bool points = std::any_of(f.b.places.begin(), f.b.places.end(),
+                                  [](const Place& p) { return p.feature < 0; });
+  if (!points) return;
+  // The bounds of every feature drawn, a degree wider: the projection places what is near them.
+  struct Bounds {
+    double west, south, east, north;
+  };
+  std::vector<Bounds> bounds;
+  const Arcs arcs(f.geo->topology);
+  for (std::size_t i = 0; i < f.layer.all.size(); ++i) {
+    if (!f.layer.drawn[i]) continue;
+    const Shape shape = i < f.shapes.size() ? f.shapes[i] : arcs.ShapeOf(f.layer.all[i]);
+    for (const auto& polygon : shape.polygons) {
+      if (polygon.empty()) continue;
+      Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+      for (const LonLat& p : polygon.front()) {
+        b = {std::min(b.west, p.lon), std::min(b.south, p.lat), std::max(b.east, p.lon),
+             std::max(b.north, p.lat)};
+      }
+      bounds.push_back({b.west - 1, b.south - 1, b.east + 1, b.north + 1});
+    }
+  }
+  f.beyond.assign(f.b.places.size(), false);
+  std::vector<std::string> names;
+  for (std::size_t p = 0; p < f.b.places.size(); ++p) {
+    const Place& place = f.b.places[p];
+    if (place.feature >= 0) continue;
+    const bool near = std::any_of(bounds.begin(), bounds.end(), [&](const Bounds& b) {
+      return place.at.lon >= b.west && place.at.lon <= b.east && place.at.lat >= b.south &&
+             place.at.lat <= b.north;
+    });
+    if (near) continue;
+    f.beyond[p] = true;
+    names.push_back(place.name);
+  }
+  if (names.empty()) return;
+  const auto most = static_cast<std::size_t>(std::max(0, f.map.maxUnmatched));
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < most; ++i) {
+    list += (i == 0 ? ": \"" : ", \"") + names[i] + "\"";
+  }
+  if (names.size() > most) list += ", ...";
+  f.notes.push_back(std::to_string(names.size()) +
+                    (names.size() == 1 ? " point lies" : " points lie") +
+                    " beyond what the map's projection draws and " +
+                    (names.size() == 1 ? "is" : "are") + " not drawn" + list);
+}
+
 bool BindPlaces(MapFrame& f, const data::CaseStore* cases, MapSummaries* summaries,
                 const PointTable* pointTable, const data::CaseDoubles& weights,
                 std::vector<std::string>* texts, std::string* error) {

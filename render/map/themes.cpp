@@ -294,9 +294,11 @@ void DotLayer(MapFrame& f, const model::MapTheme* theme,
                       ": " + Shown(dots) + " dots are more than " +
                       std::to_string(f.options.pointLimit));
   }
+  std::size_t promised = 0, placed = 0;
   for (std::size_t p = 0; p < f.b.places.size(); ++p) {
-    if (!one[p] || *one[p] <= 0) continue;
+    if (!one[p] || *one[p] <= 0 || !f.Drawn(p)) continue;
     const auto count = static_cast<std::size_t>(std::floor(*one[p] / perDot + 0.5));
+    promised += count;
     std::vector<LonLat> at;
     if (f.b.places[p].feature >= 0 && !f.shapes.empty()) {
       at = DotsInside(f.shapes[static_cast<std::size_t>(f.b.places[p].feature)], count);
@@ -309,7 +311,12 @@ void DotLayer(MapFrame& f, const model::MapTheme* theme,
                       f.b.places[p].at.lat + radius * std::sin(angle)});
       }
     }
+    placed += at.size();
     for (const LonLat& d : at) rows.push_back({{"lon", d.lon}, {"lat", d.lat}});
+  }
+  if (placed < promised) {
+    f.notes.push_back(std::to_string(promised - placed) + " of " + std::to_string(promised) +
+                      " dots could not be placed: their features are too thin to hold them");
   }
   if (rows.empty()) return;
   layers.push_back({{"data", {{"values", rows}}},

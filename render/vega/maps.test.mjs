@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 import * as vl from 'vega-lite';
 import * as vega from 'vega';
-import { geoAlbersUsa, geoCentroid } from 'd3-geo';
+import { geoAlbersUsa, geoCentroid, geoContains } from 'd3-geo';
 import { feature } from 'topojson-client';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -235,4 +235,55 @@ test('the features left out of the United States are those its projection cannot
   assert.deepEqual(symbols.map((s) => s.datum.key), ['Texas']);
   assert.ok(symbols[0].x > 100 && symbols[0].y > 100, 'Texas stands at its place');
   assert.ok(notes.some((n) => /^2 features with values lie beyond the albersUsa projection and are not drawn: "Guam", "Puerto Rico"$/.test(n)), notes.join('\n'));
+});
+
+// Renders a map command over a CSV written here; the chart and its notes.
+function renderCommand(name, csvText, command) {
+  const csv = join(out, `${name}.csv`);
+  const sps = join(out, `${name}.sps`);
+  const spec = join(out, `${name}.vl.json`);
+  writeFileSync(csv, csvText);
+  writeFileSync(sps, command);
+  const r = spawnSync(kestgagv, ['render', sps, '--data', csv, '-o', spec], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+  const notes = r.stderr.split('\n').filter((l) => l.startsWith('note: ')).map((l) => l.slice(6));
+  return { spec: JSON.parse(readFileSync(spec, 'utf8')), notes };
+}
+
+// Countries of far-apart parts, across 180 degrees and of concave shapes: each symbol inside its
+// own country, and each country's dots all inside it, as many as the legend promises. The
+// countries are the atlas's own, as d3's spherical geoContains finds them.
+test('symbols and dots stand inside their own countries, across 180 degrees too', async () => {
+  const world = require('world-atlas/countries-50m.json');
+  const countries = feature(world, world.objects.countries).features;
+  const names = ['Russia', 'Fiji', 'Vietnam', 'Israel', 'France', 'Netherlands', 'New Zealand', 'Kiribati', 'Norway', 'Chile', 'Indonesia'];
+  const rows = `key,value\n${names.map((n) => `"${n}",100`).join('\n')}\n`;
+  const countryAt = (d) => countries.find((c) => geoContains(c, [d.lon, d.lat]))?.properties.name;
+  const symbols = renderCommand('symbols', rows,
+    "MAPS /GVAR = VAR(key) /GSET = 'World' LAYER='Default' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /SYMBOLMAP= VAR(value) SUM=(MEAN) LEGENDTITLE = (Default).");
+  const placed = await drawn(symbols.spec, 'symbol', (d) => d.lon !== undefined);
+  assert.equal(placed.length, names.length);
+  for (const s of placed) assert.equal(countryAt(s.datum), s.datum.key, `${s.datum.key} at ${s.datum.lon}, ${s.datum.lat}`);
+  const dots = renderCommand('dots', rows,
+    "MAPS /GVAR = VAR(key) /GSET = 'World' LAYER='Default' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /DOTMAP= VAR(value) SUM=(SUM) VALUE1DOT = 1 LEGENDTITLE = (Default).");
+  assert.deepEqual(dots.notes, []);
+  const count = new Map();
+  for (const d of await drawn(dots.spec, 'symbol', (d) => d.lon !== undefined)) {
+    const at = countryAt(d.datum) ?? 'nowhere';
+    count.set(at, (count.get(at) ?? 0) + 1);
+  }
+  assert.deepEqual(Object.fromEntries(count), Object.fromEntries(names.map((n) => [n, 100])));
+});
+
+// Points by longitude and latitude that Albers USA cannot place are left out and named, never
+// drawn at the picture's corner.
+test('points beyond the United States projection are named, not drawn at a corner', async () => {
+  const { spec, notes } = renderCommand('points',
+    'name,lon,lat,v\nDenver,-104.99,39.74,1\nSan Juan,-66.11,18.47,1\nMexico City,-99.13,19.43,1\nAnchorage,-149.9,61.2,1\nHonolulu,-157.86,21.31,1\n',
+    "MAPS /XY = VAR(lon) VAR(lat) VAR(name) /GSET = 'United States' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /SYMBOLMAP= VAR(v) SUM=(MEAN) LEGENDTITLE = (Default).");
+  const symbols = await drawn(spec, 'symbol', (d) => d.lon !== undefined);
+  assert.deepEqual(symbols.map((s) => s.datum.key).sort(), ['Anchorage', 'Denver', 'Honolulu']);
+  const projection = geoAlbersUsa();
+  for (const s of symbols) assert.ok(projection([s.datum.lon, s.datum.lat]) !== null, s.datum.key);
+  assert.deepEqual(notes, ['2 points lie beyond what the map\'s projection draws and are not drawn: "San Juan", "Mexico City"']);
 });
