@@ -23,7 +23,11 @@ json AssembleMap(const MapFrame& f, json layers, const std::optional<std::string
   json spec = {{"$schema", kSchema},
                {"width", 600},
                {"height", 380},
-               {"config", {{"view", {{"stroke", nullptr}}}}}};
+               // Legends' labels and titles whole: "over 449,296 to 1,100,000" cut to "over
+               // 449296 to 110…" reads as another range.
+               {"config",
+                {{"view", {{"stroke", nullptr}}},
+                 {"legend", {{"labelLimit", 1000}, {"titleLimit", 1000}}}}}};
   if (geo != nullptr) {
     if (f.options.inlineGeography) spec["datasets"] = {{"geography", GeographyWith(*geo, f.layer)}};
     if (!geo->projection.empty()) spec["projection"] = {{"type", geo->projection}};

@@ -14,7 +14,8 @@
 
 namespace kestgagv::render::maps {
 
-// Numbers as a person reads them in a legend: up to four significant decimals, no trailing zeros.
+// Numbers as a person reads them in a legend: up to four significant decimals, no trailing
+// zeros, thousands grouped ("449,296").
 std::string Shown(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.4g", v);
@@ -23,7 +24,14 @@ std::string Shown(double v) {
     std::snprintf(buf, sizeof buf, "%.0f", v);
     s = buf;
   }
-  return s;
+  const std::size_t first = s[0] == '-' ? 1 : 0;
+  const std::size_t end = std::min(s.find('.'), s.size());
+  std::string grouped = s.substr(0, first);
+  for (std::size_t i = first; i < end; ++i) {
+    if (i > first && (end - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(s[i]);
+  }
+  return grouped + s.substr(end);
 }
 
 bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
@@ -385,22 +393,28 @@ void ChartLayer(MapFrame& f, const model::MapTheme* theme, const ThemeValues& va
   if (rows.empty()) return;
   json domain = json::array();
   for (const std::string& s : values.series) domain.push_back(s);
+  if (domain.size() > 20) {
+    f.notes.push_back("the " + std::to_string(domain.size()) + " " + (bars ? "bars" : "slices") +
+                      " of each chart share 20 colours: colours repeat after the 20th");
+  }
   layers.push_back(
       {{"data", {{"values", rows}}},
        {"mark", OutlineMark()},
        {"encoding",
-        PlaceEncoding({{"shape", {{"field", "path"}, {"type", "nominal"}, {"scale", nullptr}}},
-                       {"color",
-                        {{"field", "series"},
-                         {"type", "nominal"},
-                         {"title", legend},
-                         // Apart from the colours of the fills beneath.
-                         {"scale", {{"domain", domain}, {"scheme", "dark2"}}},
-                         {"legend", {{"symbolType", bars ? "square" : "circle"}}}}},
-                       {"tooltip",
-                        {{{"field", "key"}, {"title", f.b.var}},
-                         {{"field", "series"}, {"title", bars ? "bar" : "slice"}},
-                         {{"field", "value"}, {"title", legend}}}}})}});
+        PlaceEncoding(
+            {{"shape", {{"field", "path"}, {"type", "nominal"}, {"scale", nullptr}}},
+             {"color",
+              {{"field", "series"},
+               {"type", "nominal"},
+               {"title", legend},
+               // Apart from the colours of the fills beneath; twenty beyond eight.
+               {"scale",
+                {{"domain", domain}, {"scheme", domain.size() > 8 ? "tableau20" : "dark2"}}},
+               {"legend", {{"symbolType", bars ? "square" : "circle"}}}}},
+             {"tooltip",
+              {{{"field", "key"}, {"title", f.b.var}},
+               {{"field", "series"}, {"title", bars ? "bar" : "slice"}},
+               {{"field", "value"}, {"title", legend}}}}})}});
 }
 
 }  // namespace

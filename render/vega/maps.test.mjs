@@ -67,7 +67,7 @@ function coloursFollowRanges(items) {
 
 // The range a value lies in, by its label: "a to b" holds both bounds, "over a to b" its upper.
 function inRange(range, v) {
-  const m = /^(over )?(\S+) to (\S+)$/.exec(range);
+  const m = /^(over )?(\S+) to (\S+)$/.exec(range.replaceAll(',', ''));
   assert.ok(m, range);
   const lo = Number(m[2]), hi = Number(m[3]);
   const eps = 5e-4 * Math.max(Math.abs(lo), Math.abs(hi), 1);
@@ -286,4 +286,35 @@ test('points beyond the United States projection are named, not drawn at a corne
   const projection = geoAlbersUsa();
   for (const s of symbols) assert.ok(projection([s.datum.lon, s.datum.lat]) !== null, s.datum.key);
   assert.deepEqual(notes, ['2 points lie beyond what the map\'s projection draws and are not drawn: "San Juan", "Mexico City"']);
+});
+
+// Legends read whole, their numbers grouped; bar charts of more than eight categories in as many
+// colours (income.json: each state's share of households in 10 income groups).
+test('legends read whole, and ten income groups in ten colours', async () => {
+  const income = JSON.parse(readFileSync(join(modules, 'vega-datasets', 'data', 'income.json'), 'utf8'));
+  const rows = ['state,group,pct,total', ...income.map((r) => `"${r.name}","${r.group}",${r.pct},${r.total}`)].join('\n');
+  const range = renderCommand('range', rows,
+    "MAPS /GVAR = VAR(state) /GSET = 'United States' LAYER='States' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /ROVMAP=VAR(total) SUM=(MEAN) NUMRANGES = 5 DISTRIBUTION = EQCOUNT ALLOWEMPTY = NO LEGENDTITLE = (Default).");
+  const view = new vega.View(vega.parse(vl.compile(range.spec).spec), { renderer: 'none' });
+  await view.runAsync();
+  const labels = [];
+  (function walk(node) {
+    for (const item of node.items || []) {
+      if (node.role === 'legend-label') labels.push(item);
+      if (item.items) for (const child of item.items) walk(child);
+    }
+  })(view.scenegraph().root);
+  view.finalize();
+  assert.equal(labels.length, 5);
+  for (const l of labels) {
+    assert.match(l.text, /^(over )?\d{1,3}(,\d{3})* to \d{1,3}(,\d{3})*$/, 'grouped, not cut');
+    assert.ok(!String(l.text).includes('…'));
+  }
+  const bars = renderCommand('bars', rows,
+    "MAPS /GVAR = VAR(state) /GSET = 'United States' LAYER='States' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /PIEMAP=VAR(pct) BY=VAR(group) SUM=(SUM) LEGENDTITLE = (Default).");
+  const slices = await drawn(bars.spec, 'symbol', (d) => d.series !== undefined);
+  const colours = new Map();
+  for (const s of slices) colours.set(s.datum.series, s.fill);
+  assert.equal(colours.size, 10);
+  assert.equal(new Set(colours.values()).size, 10, 'two groups share a colour');
 });
