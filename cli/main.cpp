@@ -550,12 +550,18 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
   }
   // Only the columns the command draws are read, when it needs them.
   sources::DatasetResult dataset;
-  drawing::Source from{source.engine, source.geosetsPath,
-                       [&](const std::vector<std::string>& columns, std::string* why) {
-                         return LoadChartData(source, columns, true, &dataset, why)
-                                    ? dataset.dataset.cases.get()
-                                    : nullptr;
-                       }};
+  drawing::Source from{
+      source.engine, source.geosetsPath,
+      [&](const std::vector<std::string>& columns, std::string* why) -> const data::CaseStore* {
+        if (!LoadChartData(source, columns, true, &dataset, why)) return nullptr;
+        // A header alone draws an empty chart or a blank map: not a success.
+        if (dataset.dataset.cases->Rows() == 0) {
+          *why = (source.dataPath.empty() ? source.engine.table : source.dataPath) +
+                 ": holds no cases: there is nothing to draw";
+          return nullptr;
+        }
+        return dataset.dataset.cases.get();
+      }};
   const drawing::Picture picture = pictures.Draw(command, from, options);
   if (!picture.computed.empty()) std::cerr << "note: " << picture.computed << "\n";
   if (!picture.ok) {

@@ -70,6 +70,7 @@ Rendered DrawMap(const model::Map& map, const data::CaseStore* cases, MapSummari
   std::vector<std::string> texts;  // summarised elsewhere: the key's, each at b.placeOf's place
   if (!BindPlaces(f, cases, summaries, pointTable, weights, &texts, &r.error)) return r;
   PlacePoints(f);
+  if (cases != nullptr) NoteMissingCases(f, *cases, weights);
 
   json layers = json::array();
   if (geo != nullptr) {

@@ -462,10 +462,14 @@ TEST(RenderGolden, EveryMapDrawsItsGoldenChartAndSaysWhatMatchedNothing) {
       {"bar-create", {kNoFeature, kKnownBy}},
       {"pie", {"3 values of state match no feature of Three (Default) (and 3 more)", kKnownBy}},
       {"multi", {kNoFeature, kKnownBy}},
-      {"xy", {}},
-      {"lookup", {"1 value of city matches no point: \"Venus\""}},
+      // Two cases have no city, nor a position: left off the map, and counted.
+      {"xy", {"2 of 7 cases are left out for missing values (2 in lon, 2 in lat, 2 in city)"}},
+      {"lookup",
+       {"2 of 7 cases are left out for missing values (2 in city)",
+        "1 value of city matches no point: \"Venus\""}},
       {"lookup-missing",
        {"the point table nosuch.csv cannot be read: no such file; no point is placed",
+        "2 of 7 cases are left out for missing values (2 in city)",
         "4 values of city match no point: \"Austin\", \"Columbus\", \"Houston\", \"Venus\""}},
   };
   const bool update = std::getenv("KESTGAGV_UPDATE_GOLDEN") != nullptr;

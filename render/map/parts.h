@@ -114,6 +114,9 @@ bool BindPlaces(MapFrame& f, const data::CaseStore* cases, MapSummaries* summari
 bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
                const data::CaseDoubles& weights, ThemeValues* out, std::string* error);
 
+// How many cases a missing value leaves off the map, and of which variables, as charts say it.
+void NoteMissingCases(MapFrame& f, const data::CaseStore& cases, const data::CaseDoubles& weights);
+
 // Marks the points (places of their own longitude and latitude) that the geoset's projection
 // cannot place: where parts of its earth lie outside it (a map of the United States has no
 // Puerto Rico, nor Mexico City), a point far from every feature drawn. A note names them.

@@ -162,6 +162,42 @@ void PlaceFeatures(MapFrame& f) {
   }
 }
 
+void NoteMissingCases(MapFrame& f, const data::CaseStore& cases, const data::CaseDoubles& weights) {
+  std::vector<std::string> names = {f.map.geoVar, f.map.x, f.map.y, f.map.key};
+  for (const model::MapTheme& t : f.map.themes) {
+    if (t.visible) names.insert(names.end(), t.vars.begin(), t.vars.end());
+  }
+  std::vector<std::pair<const data::Column*, std::size_t>> columns;
+  for (const std::string& name : names) {
+    const data::Column* c = name.empty() ? nullptr : cases.Find(name);
+    const bool seen = std::any_of(columns.begin(), columns.end(),
+                                  [&](const auto& known) { return known.first == c; });
+    if (c != nullptr && !seen) columns.emplace_back(c, 0);
+  }
+  std::size_t missing = 0, kept = 0;
+  for (std::size_t i = 0; i < cases.Rows(); ++i) {
+    if (i < weights.size() && !(weights[i] > 0)) continue;
+    ++kept;
+    bool any = false;
+    for (auto& [c, count] : columns) {
+      const bool gone = c->IsScale() ? std::isnan(c->values[i]) : c->codes[i] == data::kMissingCode;
+      if (gone) ++count;
+      any = any || gone;
+    }
+    missing += any;
+  }
+  if (missing == 0) return;
+  std::string by;
+  for (const auto& [c, count] : columns) {
+    if (count == 0) continue;
+    by += (by.empty() ? "" : ", ") + std::to_string(count) + " in " +
+          (c->label.empty() ? c->name : c->label);
+  }
+  f.notes.push_back(std::to_string(missing) + " of " + std::to_string(kept) +
+                    (kept == 1 ? " case is" : " cases are") + " left out for missing values (" +
+                    by + ")");
+}
+
 void PlacePoints(MapFrame& f) {
   if (f.geo == nullptr || f.geo->outside.empty()) return;
   const bool points = std::any_of(f.b.places.begin(), f.b.places.end(),

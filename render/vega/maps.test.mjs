@@ -318,3 +318,19 @@ test('legends read whole, and ten income groups in ten colours', async () => {
   assert.equal(colours.size, 10);
   assert.equal(new Set(colours.values()).size, 10, 'two groups share a colour');
 });
+
+// A map says how many cases a missing value leaves off it, as a chart does; a file of a header
+// alone is no map (exit 2, the file named).
+test('cases left out for missing values are counted; a header alone is refused', () => {
+  const { notes } = renderCommand('missing', 'state,income\nTexas,5\nOhio,\n,3\nIowa,4\n',
+    "MAPS /GVAR = VAR(state) /GSET = 'United States' LAYER='States' /ROVMAP=VAR(income) SUM=(MEAN) NUMRANGES = 2 DISTRIBUTION = EQCOUNT.");
+  assert.deepEqual(notes, ['2 of 4 cases are left out for missing values (1 in state, 1 in income)']);
+  const empty = join(out, 'header.csv');
+  writeFileSync(empty, 'state,income\n');
+  const r = spawnSync(kestgagv, ['render', '-', '--data', empty], {
+    input: "MAPS /GVAR = VAR(state) /GSET = 'United States' LAYER='States' /ROVMAP=VAR(income) SUM=(MEAN) NUMRANGES = 5 DISTRIBUTION = EQCOUNT.",
+    encoding: 'utf8',
+  });
+  assert.equal(r.status, 2);
+  assert.equal(r.stderr.trim(), `error: ${empty}: holds no cases: there is nothing to draw`);
+});
