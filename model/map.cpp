@@ -41,7 +41,7 @@ std::vector<std::string> Map::Variables() const {
   auto add = [&](const std::string& name) {
     if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
   };
-  for (const std::string* v : {&geoVar, &x, &y, &key}) add(*v);
+  for (const std::string* v : {&geoVar, &refineVar, &x, &y, &key}) add(*v);
   for (const MapTheme& t : themes) {
     for (const std::string& v : t.vars) add(v);
     add(t.by);
@@ -74,7 +74,12 @@ MapRead ReadMap(const Command& command) {
       }
     } else if (sub.keyword == "GVAR") {
       for (const CommandItem& i : items) {
-        if (i.IsVar() && map.geoVar.empty()) map.geoVar = i.text;
+        if (!i.IsVar()) continue;
+        if (map.geoVar.empty()) {
+          map.geoVar = i.text;
+        } else if (map.refineVar.empty()) {
+          map.refineVar = i.text;
+        }
       }
     } else if (sub.keyword == "XY") {
       std::vector<std::string> vars;
@@ -97,7 +102,12 @@ MapRead ReadMap(const Command& command) {
     } else if (sub.keyword == "GEOGRAPHICVAR1") {
       // The bar-map creation dialog's own form.
       for (const CommandItem& i : items) {
-        if (i.IsVar() && map.geoVar.empty()) map.geoVar = i.text;
+        if (!i.IsVar()) continue;
+        if (map.geoVar.empty()) {
+          map.geoVar = i.text;
+        } else if (map.refineVar.empty()) {
+          map.refineVar = i.text;
+        }
       }
     } else if (sub.keyword == "GEOSET" || sub.keyword == "LAYER") {
       for (const CommandItem& i : items) {

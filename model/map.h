@@ -34,6 +34,7 @@ struct MapTheme {
 
 struct Map {
   std::string geoVar;       // the geographic binding's variable, or ""
+  std::string refineVar;    // the advanced page's variable that refines its matching, or ""
   std::string x, y, key;    // the X/Y binding's longitude, latitude and key
   std::string lookupTable;  // the point reference binding's table (its key is `key`)
   std::string geoset, layer;

@@ -517,8 +517,10 @@ FeatureKeys::FeatureKeys(const json& features, const json& topology, const Layer
     }
     std::size_t shownAt = n;
     std::pair<std::string, std::string> shownState;
+    city_.assign(n, false);
     for (std::size_t i = 0; i < n; ++i) {
       const std::string id = FeatureProperty(features[i], "id");
+      city_[i] = id.size() == 5 && id.compare(2, 3, "500") >= 0;
       const auto s = stateById.find(id.substr(0, 2));
       if (id.size() != 5 || s == stateById.end()) continue;
       const std::string bare = names_[i];
@@ -572,6 +574,26 @@ FeatureMatch FeatureKeys::Find(std::string_view value) const {
           if (county.size() > k.size() &&
               county.compare(county.size() - k.size(), k.size(), k) == 0) {
             e = Lookup(CountyKey(county.substr(0, county.size() - k.size()), state->second));
+            // "Baltimore city, MD" and "Baltimore County, MD" are two features of one name,
+            // told apart as the Census writes them: the city is the independent one.
+            if (e != nullptr && e->features.size() > 1 && !city_.empty()) {
+              const bool city = k == "city";
+              std::vector<std::uint32_t> kept;
+              for (std::uint32_t f : e->features) {
+                if (f < city_.size() && city_[f] == city) kept.push_back(f);
+              }
+              if (kept.size() == 1) {
+                m.feature = kept.front();
+                return m;
+              }
+            }
+            // A city the Census no longer counts ("Bedford city, VA", merged into its county in
+            // 2013) is not merged silently into the county of its name: it is reported.
+            if (e != nullptr && e->features.size() == 1 && k == "city" && !city_.empty() &&
+                !city_[e->features.front()]) {
+              e = nullptr;
+              break;
+            }
           }
         }
       }

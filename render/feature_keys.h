@@ -78,6 +78,9 @@ class FeatureKeys {
   std::vector<std::string> names_;
   std::vector<std::pair<std::string, std::uint32_t>> spellings_;  // names for "did you mean"
   std::unordered_map<std::string, std::string> stateOf_;          // a state's key: its id
+  // Counties that are independent cities (Census county codes 500 and up: Baltimore city,
+  // St. Louis city, Virginia's cities), apart from the counties of the same name.
+  std::vector<bool> city_;
   std::string accepted_, unambiguous_;
 };
 

@@ -62,7 +62,7 @@ namespace {
 // Each case to the place its key names: a feature of the layer, or a row of the point table.
 // A value that could name several places is bound to none. Returns false with the reason when
 // the dataset lacks the variable.
-bool BindByKey(const data::CaseStore& cases, const std::string& var,
+bool BindByKey(const data::CaseStore& cases, const std::string& var, const std::string& refine,
                const std::function<FeatureMatch(std::string_view)>& find,
                const data::CaseDoubles& weights, Binding* b, std::string* error) {
   b->var = var;
@@ -79,10 +79,26 @@ bool BindByKey(const data::CaseStore& cases, const std::string& var,
     levelPlace[l] = find(LevelText(cats, l));
   }
   const auto& codes = cats.Codes();
+  // The refining variable (a state beside a county's name) places a value its name alone
+  // cannot: "Washington" with "OH" is Washington County, Ohio.
+  const data::Column* refined = refine.empty() ? nullptr : cases.Find(refine);
+  data::Categories within;
+  if (refined != nullptr) within = data::AsCategories(*refined);
+  std::map<std::pair<std::uint32_t, std::uint32_t>, FeatureMatch> pairPlace;
   for (std::size_t i = 0; i < cases.Rows(); ++i) {
     const std::uint32_t c = codes[i];
     if (c == data::kMissingCode || weights[i] <= 0) continue;
-    const FeatureMatch& m = levelPlace[c];
+    FeatureMatch m = levelPlace[c];
+    if (m.feature < 0 && refined != nullptr && within.Codes()[i] != data::kMissingCode) {
+      const std::pair<std::uint32_t, std::uint32_t> pair{c, within.Codes()[i]};
+      auto at = pairPlace.find(pair);
+      if (at == pairPlace.end()) {
+        at = pairPlace
+                 .emplace(pair, find(LevelText(cats, c) + ", " + LevelText(within, pair.second)))
+                 .first;
+      }
+      if (at->second.feature >= 0) m = at->second;
+    }
     b->placeOf[i] = m.feature;
     if (m.feature >= 0) continue;
     const std::string text = LevelText(cats, c);
@@ -290,7 +306,10 @@ bool BindPlaces(MapFrame& f, const data::CaseStore* cases, MapSummaries* summari
     }
     const std::string& var = byFeature ? map.geoVar : map.key;
     if (cases != nullptr) {
-      if (!BindByKey(*cases, var, find, weights, &b, error)) return false;
+      if (!BindByKey(*cases, var, byFeature ? map.refineVar : std::string(), find, weights, &b,
+                     error)) {
+        return false;
+      }
     } else {
       b.var = var;
       if (!summaries->KeyTexts(var, texts, error)) return false;

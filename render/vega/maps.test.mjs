@@ -120,12 +120,13 @@ test('counties by "County, ST" and "County, State"; shared bare names are report
   const { spec, notes } = render(csv, { geoset: 'United States', layer: 'Counties' });
   const items = await filled(spec);
   const got = Object.fromEntries(items.map((i) => [i.datum.id, i.datum.value]));
-  assert.deepEqual(got, { 28151: 1, '06037': 2, 35013: 3 });
-  // The atlas calls St. Louis city and St. Louis County both "St. Louis": that name is shared too.
-  assert.ok(notes.some((n) => /^3 values of key name several features and are left out: "Franklin" \(26 features\), "St\. Louis city, MO" \(2 features\), "Washington" \(31 features\); name each feature by "County, ST"/.test(n)), notes.join('\n'));
+  // The atlas calls St. Louis city and St. Louis County both "St. Louis"; "city" tells the
+  // independent city apart, as the Census writes it.
+  assert.deepEqual(got, { 28151: 1, '06037': 2, 35013: 3, 29510: 4 });
+  assert.ok(notes.some((n) => /^2 values of key name several features and are left out: "Franklin" \(26 features\), "Washington" \(31 features\); name each feature by "County, ST"/.test(n)), notes.join('\n'));
   assert.ok(notes.some((n) => /^1 value of key matches no feature of United States \(Counties\): "Springfeld, ZZ"$/.test(n)), notes.join('\n'));
-  // Five ranges asked of three distinct values: three drawn, and the note says why.
-  assert.ok(notes.includes("3 of the 5 ranges asked are drawn: the features' values take only 3 distinct values"), notes.join('\n'));
+  // Five ranges asked of four distinct values: four drawn, and the note says why.
+  assert.ok(notes.includes("4 of the 5 ranges asked are drawn: the features' values take only 4 distinct values"), notes.join('\n'));
 });
 
 test('states by name, postal code and FIPS code, each with its own value', async () => {
@@ -333,4 +334,45 @@ test('cases left out for missing values are counted; a header alone is refused',
   });
   assert.equal(r.status, 2);
   assert.equal(r.stderr.trim(), `error: ${empty}: holds no cases: there is nothing to draw`);
+});
+
+// The names the United Nations and other agencies write, each filling its own country.
+test('countries by their UN names fill their own features', async () => {
+  const names = {
+    'Iran (Islamic Republic of)': 'Iran', 'Bolivia (Plurinational State of)': 'Bolivia',
+    'Venezuela (Bolivarian Republic of)': 'Venezuela', 'Republic of Moldova': 'Moldova',
+    "Democratic People's Republic of Korea": 'North Korea', 'Republic of Korea': 'South Korea',
+    "Lao People's Democratic Republic": 'Laos', 'United Republic of Tanzania': 'Tanzania',
+    'Holland': 'Netherlands', 'Türkiye': 'Turkey',
+  };
+  const rows = `key,value\n${Object.keys(names).map((n, i) => `"${n.replaceAll('"', '""')}",${i}`).join('\n')}\n`;
+  const { spec, notes } = renderCommand('un', rows,
+    "MAPS /GVAR = VAR(key) /GSET = 'World' LAYER='Default' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /IVMAP=VAR(value) SUM=(MODE) LEGENDTITLE = (Default).");
+  assert.deepEqual(notes, []);
+  const shown = Object.fromEntries((await filled(spec)).map((i) => [i.datum.properties.name, i.datum.value]));
+  const want = Object.fromEntries(Object.values(names).map((country, i) => [country, i]));
+  for (const [country, i] of Object.entries(want)) assert.equal(Number(shown[country]), i, country);
+});
+
+// Census county names: an independent city and the county of its name are two features;
+// a former city is reported, not merged into the county of its name.
+test('"Baltimore city, MD" and "Baltimore County, MD" fill two counties', async () => {
+  const rows = 'key,value\n"Baltimore city, MD",1\n"Baltimore County, MD",2\n"St. Louis city, MO",3\n"St. Louis County, MO",4\n"Richmond city, VA",5\n"Bedford city, VA",6\n';
+  const { spec, notes } = renderCommand('cities', rows,
+    "MAPS /GVAR = VAR(key) /GSET = 'United States' LAYER='Counties' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /ROVMAP=VAR(value) SUM=(MEAN) NUMRANGES = 2 DISTRIBUTION = EQCOUNT ALLOWEMPTY = NO LEGENDTITLE = (Default).");
+  const byId = Object.fromEntries((await filled(spec)).map((i) => [i.datum.id, i.datum.value]));
+  assert.deepEqual(byId, { 24510: 1, 24005: 2, 29510: 3, 29189: 4, 51760: 5 });
+  assert.match(notes[0], /^1 value of key matches no feature of United States \(Counties\): "Bedford city, VA"/);
+});
+
+// The advanced page's refining variable takes part in matching: a county's bare name with a
+// state column is the county of that state.
+test('a state column beside a county name places it: Washington with OH is in Ohio', async () => {
+  const rows = 'county,st,value\nWashington,OH,1\nWashington,MS,2\nFranklin,Ohio,3\nWashington,,4\n';
+  const { spec, notes } = renderCommand('refine', rows,
+    "MAPS /GVAR = VAR(county) VAR(st) /GSET = 'United States' LAYER='Counties' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /ROVMAP=VAR(value) SUM=(MEAN) NUMRANGES = 2 DISTRIBUTION = EQCOUNT ALLOWEMPTY = NO LEGENDTITLE = (Default).");
+  const byId = Object.fromEntries((await filled(spec)).map((i) => [i.datum.id, i.datum.value]));
+  assert.deepEqual(byId, { 39167: 1, 28151: 2, 39049: 3 });
+  // Without its state, "Washington" could be any of 31 counties: reported, never merged.
+  assert.ok(notes.some((n) => /"Washington" \(31 features\)/.test(n)), notes.join('\n'));
 });
