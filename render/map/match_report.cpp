@@ -27,13 +27,33 @@ void MatchReport(const MapFrame& f) {
     return shown < all ? " (and " + std::to_string(all - shown) + " more)" : std::string();
   };
   if (!b.unmatched.empty()) {
+    // A feature another value of the data already names is not what a misspelling meant
+    // ("Democratic People's Republic of Korea" beside "Korea, Rep." is not South Korea).
+    std::vector<std::string> named;
+    std::vector<bool> used(b.places.size(), false);
+    for (const std::int64_t p : b.placeOf) {
+      if (p >= 0 && static_cast<std::size_t>(p) < used.size())
+        used[static_cast<std::size_t>(p)] = true;
+    }
+    for (std::size_t p = 0; p < b.places.size(); ++p) {
+      const std::int64_t feature = b.places[p].feature;
+      if (used[p] && feature >= 0) {
+        named.push_back(layer.keys->Name(static_cast<std::size_t>(feature)));
+      }
+    }
     std::string list;
     std::size_t shown = 0;
     for (const auto& [key, v] : b.unmatched) {
       if (shown >= most) break;
       list += (shown++ ? ", " : "") + Quote(v);
       if (byFeature) {
-        const std::vector<std::string> close = layer.keys->Closest(v, 3);
+        std::vector<std::string> close = layer.keys->Closest(v, 3 + named.size());
+        close.erase(std::remove_if(close.begin(), close.end(),
+                                   [&](const std::string& c) {
+                                     return std::find(named.begin(), named.end(), c) != named.end();
+                                   }),
+                    close.end());
+        if (close.size() > 3) close.resize(3);
         for (std::size_t k = 0; k < close.size(); ++k) {
           list += (k == 0 ? " (did you mean " : " or ") + Quote(close[k]);
         }

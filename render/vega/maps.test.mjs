@@ -376,3 +376,10 @@ test('a state column beside a county name places it: Washington with OH is in Oh
   // Without its state, "Washington" could be any of 31 counties: reported, never merged.
   assert.ok(notes.some((n) => /"Washington" \(31 features\)/.test(n)), notes.join('\n'));
 });
+
+// "Did you mean" never proposes a feature another value of the data already names.
+test('a misspelling is not offered the country another value already names', () => {
+  const { notes } = renderCommand('dym', 'key,value\n"Korea, Rep.",1\nKore,2\n',
+    "MAPS /GVAR = VAR(key) /GSET = 'World' LAYER='Default' /SHOWLABEL = NO /TITLE = (Default) MAX = 100 /IVMAP=VAR(value) SUM=(MODE) LEGENDTITLE = (Default).");
+  assert.equal(notes[0], '1 value of key matches no feature of World (Default): "Kore" (did you mean "North Korea"?)');
+});
