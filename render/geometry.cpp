@@ -128,13 +128,7 @@ double EdgeDistance(const std::vector<Ring>& polygon, LonLat p) {
 // The point of the polygon farthest from its edges (its pole of inaccessibility), found by
 // grids that narrow around the best point so far.
 LonLat DeepestPoint(const std::vector<Ring>& polygon) {
-  double west = INFINITY, south = INFINITY, east = -INFINITY, north = -INFINITY;
-  for (const LonLat& p : polygon.front()) {
-    west = std::min(west, p.lon);
-    east = std::max(east, p.lon);
-    south = std::min(south, p.lat);
-    north = std::max(north, p.lat);
-  }
+  const auto [west, south, east, north] = BoundsOf(polygon.front());
   LonLat best = polygon.front().front();
   double depth = -INFINITY;
   double w = east - west, h = north - south;
@@ -159,6 +153,17 @@ LonLat DeepestPoint(const std::vector<Ring>& polygon) {
 }
 
 }  // namespace
+
+Bounds BoundsOf(const Ring& ring) {
+  Bounds b;
+  for (const LonLat& p : ring) {
+    b.west = std::min(b.west, p.lon);
+    b.east = std::max(b.east, p.lon);
+    b.south = std::min(b.south, p.lat);
+    b.north = std::max(b.north, p.lat);
+  }
+  return b;
+}
 
 LonLat Shape::Anchor() const {
   const std::vector<Ring>* largest = nullptr;
@@ -314,13 +319,7 @@ std::vector<LonLat> DotsInside(const Shape& shape, std::size_t count) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (share[i] == 0) continue;
     const std::vector<Ring>& part = parts[i];
-    double west = INFINITY, south = INFINITY, east = -INFINITY, north = -INFINITY;
-    for (const LonLat& p : part.front()) {
-      west = std::min(west, p.lon);
-      east = std::max(east, p.lon);
-      south = std::min(south, p.lat);
-      north = std::max(north, p.lat);
-    }
+    const auto [west, south, east, north] = BoundsOf(part.front());
     std::size_t placed = 0;
     const std::size_t tries = share[i] * 256 + 1024;
     for (std::size_t k = 1; k <= tries && placed < share[i]; ++k) {

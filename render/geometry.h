@@ -3,6 +3,7 @@
 // projects the points; nothing here projects.
 #pragma once
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct LonLat {
 };
 
 using Ring = std::vector<LonLat>;
+
+// The bounds of a ring in longitude and latitude.
+struct Bounds {
+  double west = INFINITY, south = INFINITY, east = -INFINITY, north = -INFINITY;
+};
+Bounds BoundsOf(const Ring& ring);
 
 // A feature's polygons: each its outer ring first, then its holes.
 struct Shape {

@@ -220,9 +220,6 @@ void PlacePoints(MapFrame& f) {
                                   [](const Place& p) { return p.feature < 0; });
   if (!points) return;
   // The bounds of every feature drawn, a degree wider: the projection places what is near them.
-  struct Bounds {
-    double west, south, east, north;
-  };
   std::vector<Bounds> bounds;
   const Arcs arcs(f.geo->topology);
   for (std::size_t i = 0; i < f.layer.all.size(); ++i) {
@@ -230,11 +227,7 @@ void PlacePoints(MapFrame& f) {
     const Shape shape = i < f.shapes.size() ? f.shapes[i] : arcs.ShapeOf(f.layer.all[i]);
     for (const auto& polygon : shape.polygons) {
       if (polygon.empty()) continue;
-      Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-      for (const LonLat& p : polygon.front()) {
-        b = {std::min(b.west, p.lon), std::min(b.south, p.lat), std::max(b.east, p.lon),
-             std::max(b.north, p.lat)};
-      }
+      const Bounds b = BoundsOf(polygon.front());
       bounds.push_back({b.west - 1, b.south - 1, b.east + 1, b.north + 1});
     }
   }
