@@ -1,6 +1,6 @@
 // The picture oracle: a chart's command, its summary table (`kestgagv summary`) and its drawing
 // (`kestgagv render`, drawn by a headless vega.View) held against each other. What is drawn is
-// read back from Vega's scenegraph, never from the specification's text: every row of the
+// read back from Vega's scenegraph, never from the Vega-Lite document's text: every row of the
 // summary drawn by exactly one visible mark, in its panel and its place; labels on their own
 // marks; everything inside the axes; one colour a group; no text a person cannot read.
 import { spawn } from 'node:child_process';
