@@ -16,6 +16,7 @@
 #include "model/view.h"
 #include "render/chart/parts.h"
 #include "render/json_text.h"
+#include "render/number_text.h"
 #include "stats/elements.h"
 
 namespace kestgagv::render::charts {
@@ -40,14 +41,7 @@ std::string Significant(double v) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
   }
-  const std::size_t dot = std::min(text.find('.'), text.size());
-  const std::size_t first = text[0] == '-' ? 1 : 0;
-  std::string grouped = text.substr(0, first);
-  for (std::size_t i = first; i < dot; ++i) {
-    if (i > first && (dot - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(text[i]);
-  }
-  return grouped + text.substr(dot);
+  return GroupThousands(text);
 }
 
 // Characters of a text (its UTF-8 lead bytes): Vega measures a label by them.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/map/parts.h"
+#include "render/number_text.h"
 #include "stats/classify.h"
 #include "stats/summary.h"
 
@@ -24,14 +25,7 @@ std::string Shown(double v) {
     std::snprintf(buf, sizeof buf, "%.0f", v);
     s = buf;
   }
-  const std::size_t first = s[0] == '-' ? 1 : 0;
-  const std::size_t end = std::min(s.find('.'), s.size());
-  std::string grouped = s.substr(0, first);
-  for (std::size_t i = first; i < end; ++i) {
-    if (i > first && (end - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(s[i]);
-  }
-  return grouped + s.substr(end);
+  return GroupThousands(s);
 }
 
 bool Summarise(const model::MapTheme& theme, const data::CaseStore& cases, const Binding& b,
