@@ -9,9 +9,9 @@ OWN_FLAGS := -DKESTGAGV_WERROR=ON
 
 PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev locales libpq-dev \
   libcpp-httplib-dev pkg-config
-# The browser tests: Debian's chromium and a font that draws the Chinese texts. Node.js and npm
-# come with the machine (Debian's nodejs and npm packages conflict with them).
-BROWSER_PACKAGES := chromium fonts-wqy-microhei librsvg2-bin
+# The browser tests: Debian's chromium and a font that draws the Chinese texts; rsvg-convert
+# makes picture files' PNG and PDF, pdftotext reads them back. Node.js and npm come with the machine (Debian's nodejs and npm packages conflict with them).
+BROWSER_PACKAGES := chromium fonts-wqy-microhei librsvg2-bin poppler-utils
 # The engines the tests start: a PostgreSQL server and a ClickHouse cluster.
 ENGINE_PACKAGES := postgresql clickhouse-server
 E2E := web/e2e

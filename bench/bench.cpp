@@ -573,6 +573,21 @@ void CompareRenderWithDuckdb(const std::filesystem::path& dir, const std::string
                 Median(ours) / Median(theirs));
     std::printf("size render-%s %zu %ju bytes\n", chart.name, n,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(spec)));
+    // The same chart as a PNG in one command, beside its JSON: what drawing the picture adds.
+    const std::string png = (dir / (std::string(chart.name) + ".png")).string();
+    const std::vector<std::string> picture = {KESTGAGV_CLI, "render", command, "--data",
+                                              data,         "-o",     png};
+    std::vector<double> pictures;
+    for (int r = 0; r < repeats; ++r) pictures.push_back(RunProgram(picture).seconds);
+    if (*std::min_element(pictures.begin(), pictures.end()) < 0) {
+      std::fprintf(stderr, "render -o %s.png failed: no render-%s-png ratio\n", chart.name,
+                   chart.name);
+      continue;
+    }
+    std::printf("time render-%s-png %zu %.3f s (json %.3f s)\n", chart.name, n, Median(pictures),
+                Median(ours));
+    std::printf("ratio render-%s-png-vs-json %zu %.2f\n", chart.name, n,
+                Median(pictures) / Median(ours));
   }
 }
 

@@ -13,16 +13,19 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "drawing/picture_files.h"
 #include "drawing/pictures.h"
 #include "host/file_io.h"
 #include "host/strings.h"
@@ -465,7 +468,23 @@ struct RenderArgs {
   bool sql = false;     // --sql: the summary as SQL instead of the drawing
   std::string summary;  // --summary: draw from this summary table
   model::Dialect dialect = model::Dialect::kDuckdb;  // --dialect, of --sql
+  std::string format;  // --format: the file's kind when its name does not say it
+  double scale = 2;    // --scale, of a PNG
+  double width = 0;    // --width, --height: the plot's, 0 for the chart's own
+  double height = 0;
 };
+
+// Kinds of picture people ask for that this program does not write: refused, not written as
+// JSON under their name.
+bool OtherPictureName(const std::string& path) {
+  std::string name = std::filesystem::path(path).extension().string();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* other :
+       {".jpg", ".jpeg", ".gif", ".webp", ".tif", ".tiff", ".bmp", ".eps", ".ps", ".emf", ".wmf"}) {
+    if (name == other) return true;
+  }
+  return false;
+}
 
 // Prints the statements that compute a command's summary (a map's, theme by theme) instead of
 // drawing it.
@@ -510,6 +529,23 @@ int Statements(const Command& command, const model::ChartRead& chart, const Sess
 int Render(const std::vector<std::string>& args, const SessionOptions& source,
            const RenderArgs& how) {
   const std::string& outPath = how.out;
+  // The file's kind: --format, else its name's extension, else Vega-Lite as always.
+  drawing::FileRequest file;
+  file.scale = how.scale;
+  if (!how.format.empty()) {
+    const auto named = drawing::FormatNamed(how.format);
+    if (!named) {
+      return Usage("--format " + how.format + ": " + drawing::FormatNames());
+    }
+    file.format = *named;
+  } else if (const auto byName = drawing::FormatOfPath(outPath)) {
+    file.format = *byName;
+  } else if (OtherPictureName(outPath)) {
+    return Usage("-o " + outPath + ": pictures are written as " + drawing::FormatNames());
+  }
+  if (how.sql && file.format != drawing::FileFormat::kVegaLite) {
+    return Usage("--sql prints statements: it goes with no picture format");
+  }
   // As the checker says it: a command the reader refuses is exit 1.
   ChartInput in;
   if (const int status = ReadChartInput(args, "render", 1, &in, true); status >= 0) {
@@ -569,7 +605,14 @@ int Render(const std::vector<std::string>& args, const SessionOptions& source,
     return kExitBadInput;
   }
   for (const std::string& note : picture.notes) std::cerr << "note: " << note << "\n";
-  return write(render::JsonText(picture.spec) + "\n");
+  nlohmann::json spec = picture.spec;
+  drawing::SetPlotSize(spec, how.width, how.height);
+  std::string bytes, why;
+  if (!drawing::PictureFile(spec, file, &bytes, &why)) {
+    std::cerr << "error: " << why << "\n";
+    return kExitBadInput;
+  }
+  return write(bytes);
 }
 
 }  // namespace
@@ -625,7 +668,18 @@ int Main(int argc, char** argv) {
   auto* render = common(
       app.add_subcommand("render", "writes the Vega-Lite chart of a chart command over the cases"));
   render->add_option("file", options.positional, "the command's file, - for standard input");
-  render->add_option("-o", renderArgs.out, "the file to write (default: standard output)");
+  render->add_option("-o", renderArgs.out,
+                     "the file to write, its kind by its extension: .svg, .png, .pdf, .html or "
+                     ".vl.json (default: Vega-Lite JSON on standard output)");
+  render->add_option("--format", renderArgs.format,
+                     "the file's kind whatever its name: svg, png, pdf, html or vl.json");
+  render->add_option("--scale", renderArgs.scale, "a PNG's pixels per pixel of the chart")
+      ->default_val(2)
+      ->check(CLI::Range(0.1, 16.0));
+  render->add_option("--width", renderArgs.width, "the plot's width in pixels")
+      ->check(CLI::Range(1.0, 20000.0));
+  render->add_option("--height", renderArgs.height, "the plot's height in pixels")
+      ->check(CLI::Range(1.0, 20000.0));
   render->add_flag(
       "--sql", renderArgs.sql,
       "prints the SQL that computes the chart's summary from a table `cases` (or --table)");

@@ -378,26 +378,38 @@ const data::CaseStore* Session::CasesFor(const std::vector<std::string>& variabl
     if (!options_.dataPath.empty() && !reloaded_) {
       // The chart's columns, read once in the process and shared: the next chart, and the
       // other sheets of a server, take them from there.
-      cases_ = sources::SharedCases(options_.dataPath, variables, error);
+      cases_ = ChartCases(options_, variables, error);
       if (cases_ == nullptr) return nullptr;
     }
     if (cases_ == nullptr) *error = "the dataset has no cases";
     return cases_.get();
   }
   if (cases_ == nullptr || variables != casesFor_) {
-    sources::LoadOptions load;
-    load.stamp = false;
-    load.columns = &variables;
-    sources::DatasetResult read = sources::LoadEngineDataset(options_.engine, load, true);
-    if (!read.ok) {
-      cases_.reset();
-      *error = read.error;
-      return nullptr;
-    }
-    cases_ = std::move(read.dataset.cases);
+    cases_ = ChartCases(options_, variables, error);
+    if (cases_ == nullptr) return nullptr;
     casesFor_ = variables;
   }
   return cases_.get();
+}
+
+std::shared_ptr<const data::CaseStore> ChartCases(const SessionOptions& options,
+                                                  const std::vector<std::string>& variables,
+                                                  std::string* error) {
+  if (!options.engine.Given()) {
+    if (!options.dataPath.empty()) return sources::SharedCases(options.dataPath, variables, error);
+    sources::DatasetResult sample = sources::SampleDataset();
+    if (!sample.ok) *error = sample.error;
+    return sample.ok ? std::move(sample.dataset.cases) : nullptr;
+  }
+  sources::LoadOptions load;
+  load.stamp = false;
+  load.columns = &variables;
+  sources::DatasetResult read = sources::LoadEngineDataset(options.engine, load, true);
+  if (!read.ok) {
+    *error = read.error;
+    return nullptr;
+  }
+  return std::move(read.dataset.cases);
 }
 
 bool Session::Flux(const std::string& path, std::string* error) {

@@ -150,4 +150,11 @@ int RunScript(const DialogInfo& dialog, const SessionOptions& options,
 std::string DefaultSettingsPath();
 std::string DefaultScratchDir();
 
+// The cases of `variables` a chart draws from, read as a session reads them: a file's columns
+// (shared by every session of the process), an engine table's fetched for them, or the bundled
+// sample's. Null with `error` set.
+std::shared_ptr<const data::CaseStore> ChartCases(const SessionOptions& options,
+                                                  const std::vector<std::string>& variables,
+                                                  std::string* error);
+
 }  // namespace kestgagv::session

@@ -25,11 +25,15 @@
 #include <sstream>
 #include <thread>
 
+#include "drawing/picture_files.h"
+#include "drawing/pictures.h"
 #include "host/file_io.h"
 #include "host/strings.h"
 #include "host/text.h"
 #include "platform/files.h"
 #include "render/json_text.h"
+#include "session/session.h"
+#include "syntaxcheck/command_reader.h"
 #include "web/sheet_worker.h"
 
 namespace kestgagv::web {
@@ -539,6 +543,46 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
                 reply.status = 201;
                 Reply(res, id, std::move(reply));
               }));
+
+  // A result's chart as a file the page cannot make itself (a PDF): drawn from its command over
+  // the server's dataset by the program's own picture files, one at a time and within a minute.
+  std::mutex drawingFile;
+  server.Post(
+      "/api/picture", whole([&](const httplib::Request& req, httplib::Response& res) {
+        json body;
+        if (!ParseBody(req, res, &body)) return;
+        std::string text, format = "pdf";
+        if (!StringMember(body, "command", &text))
+          return SendError(res, 400, "\"command\" is missing");
+        if (body.contains("format") && !StringMember(body, "format", &format))
+          return SendError(res, 400, "\"format\" is a string");
+        static const std::map<std::string, std::pair<drawing::FileFormat, const char*>> kFiles = {
+            {"pdf", {drawing::FileFormat::kPdf, "application/pdf"}},
+            {"svg", {drawing::FileFormat::kSvg, "image/svg+xml"}},
+            {"png", {drawing::FileFormat::kPng, "image/png"}}};
+        const auto kind = kFiles.find(format);
+        if (kind == kFiles.end()) return SendError(res, 400, "\"format\" is pdf, svg or png");
+        std::unique_lock<std::mutex> one(drawingFile, std::try_to_lock);
+        if (!one.owns_lock())
+          return SendError(res, 503, "another picture is being drawn: try again");
+        std::shared_ptr<const data::CaseStore> cases;
+        const drawing::Source source{
+            options.session.engine, options.session.geosetsPath,
+            [&](const std::vector<std::string>& columns, std::string* why) {
+              cases = session::ChartCases(options.session, columns, why);
+              return cases.get();
+            }};
+        const drawing::Picture picture = pictures.Draw(ReadCommand(text), source);
+        if (!picture.ok) return SendError(res, 422, picture.error);
+        drawing::FileRequest file;
+        file.format = kind->second.first;
+        file.seconds = 60;
+        std::string bytes, why;
+        if (!drawing::PictureFile(picture.spec, file, &bytes, &why))
+          return SendError(res, 500, why);
+        res.set_header("Content-Disposition", "attachment; filename=\"chart." + format + "\"");
+        res.set_content(std::move(bytes), kind->second.second);
+      }));
 
   // A request on one open sheet: finds it, reads the body of a POST, and lets `work` answer
   // (nothing when it has sent an error itself).

@@ -140,6 +140,16 @@ test('a reload keeps the sheet; OK keeps its chart with exports; edit again reop
     await page.click(button);
     assert.equal((await download).suggestedFilename(), name);
   }
+  // The PDF is drawn by the server from the command: one page, its texts as text.
+  const pdf = page.waitForEvent('download');
+  await page.click('#export-pdf');
+  assert.equal((await pdf).suggestedFilename(), 'chart.pdf');
+  const pdfFile = path.join(folder.dir, 'chart.pdf');
+  await (await pdf).saveAs(pdfFile);
+  assert.match(execFileSync('pdfinfo', [pdfFile], { encoding: 'utf8' }), /^Pages:\s+1$/m);
+  const pdfText = execFileSync('pdftotext', [pdfFile, '-'], { encoding: 'utf8' });
+  for (const text of ['Sales region', 'Household income']) assert.ok(pdfText.includes(text), `the PDF says ${text}`);
+  assert.match(await page.locator('#copied').textContent(), /chart\.pdf/);
   // Edit again: the same sheet, every setting as it was.
   await page.click('#edit-again');
   await page.waitForSelector('#sheet:not([hidden])');

@@ -93,8 +93,21 @@ function download(name, href) {
   a.remove();
 }
 
-export async function exportResult(kind) {
+// True when exported; false when there is no chart; the reason when the server could not draw it.
+export async function exportResult(kind, command) {
   await result.drawing;
+  if (kind === 'pdf') {
+    // Drawn by the server from the command, as `kestgagv render -o chart.pdf` draws it.
+    if (!result.spec) return false;
+    const res = await fetch('/api/picture', {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ command, format: 'pdf' }),
+    });
+    if (!res.ok) return (await res.json().catch(() => ({}))).error || res.statusText;
+    const href = URL.createObjectURL(await res.blob());
+    download('chart.pdf', href);
+    setTimeout(() => URL.revokeObjectURL(href), 1000);
+    return true;
+  }
   if (kind === 'spec') {
     if (!result.spec) return false;
     const blob = new Blob([JSON.stringify(result.spec, null, 1) + '\n'], { type: 'application/json' });

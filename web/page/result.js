@@ -30,8 +30,11 @@ $('save').addEventListener('click', () => {
 });
 
 for (const [id, kind, done] of [['export-svg', 'svg', '已导出 · Exported chart.svg'],
-  ['export-png', 'png', '已导出 · Exported chart.png'], ['export-spec', 'spec', '已导出 · Exported chart.vl.json']]) {
+  ['export-png', 'png', '已导出 · Exported chart.png'], ['export-pdf', 'pdf', '已导出 · Exported chart.pdf'],
+  ['export-spec', 'spec', '已导出 · Exported chart.vl.json']]) {
   $(id).addEventListener('click', async () => {
-    $('copied').textContent = (await exportResult(kind)) ? done : '无图表 · No chart to export';
+    const exported = await exportResult(kind, $('command').textContent);
+    $('copied').textContent = exported === true ? done
+      : exported ? `无法导出 · Not exported: ${exported}` : '无图表 · No chart to export';
   });
 }
