@@ -108,12 +108,12 @@ class Records {
     while (true) {
       const void* q = std::memchr(data + i, '"', n - i);
       if (q == nullptr) {
-        for (; i < n; ++i) line_ += data[i] == '\n';
+        line_ += Breaks(i, n);
         pos_ = n;
         return false;
       }
       const std::size_t at = static_cast<const char*>(q) - data;
-      for (std::size_t k = i; k < at; ++k) line_ += data[k] == '\n';
+      line_ += Breaks(i, at);
       if (at + 1 < n && data[at + 1] == '"') {
         if (s == nullptr) {
           s = &Scratch();
@@ -147,6 +147,18 @@ class Records {
     *out = s != nullptr ? std::string_view(*s) : std::string_view(data + start, i - 1 - start);
     Finish(endOfRecord);
     return true;
+  }
+
+  // The line ends among bytes [from, to) of a quoted field, as an editor counts them: "\n",
+  // "\r\n" and a lone "\r" each end one line.
+  std::size_t Breaks(std::size_t from, std::size_t to) const {
+    const char* data = text_.data();
+    std::size_t lines = 0;
+    for (std::size_t k = from; k < to; ++k) {
+      lines +=
+          data[k] == '\n' || (data[k] == '\r' && (k + 1 >= text_.size() || data[k + 1] != '\n'));
+    }
+    return lines;
   }
 
   // The slow end of a cell: characters up to the separator or the line's end.
@@ -347,6 +359,14 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool last, bool at
       double v = 0;
       NumberRead read = NumberRead::kNotNumber;
       if (info.numeric && cell.find(',') == std::string_view::npos) read = ReadNumber(cell, &v);
+      if (read == NumberRead::kNumber && f.declared != Column::Kind::kScale &&
+          IsWideInteger(cell, v)) {
+        read = NumberRead::kNotNumber;  // two ids must not become one number
+        if (info.wideInteger.empty()) {
+          info.wideInteger = std::string(cell);
+          info.wideIntegerLine = line;
+        }
+      }
       if (!f.text && read != NumberRead::kNumber && read != NumberRead::kNotNumber) {
         // A word for a missing value, or a number no statistic can take: the column stays
         // one of numbers, the first kept for a note, the second for a refusal.
@@ -361,10 +381,13 @@ void ParseChunk(std::string_view body, std::size_t firstLine, bool last, bool at
         } else {
           const std::string why = read == NumberRead::kInfinite ? "which is no finite number"
                                                                 : "which is too large for a number";
-          const std::string refusal = LineText(line) + "column " + ShownText(info.header) +
-                                      " holds " + ShownText(cell) + ", " + why;
-          if (f.declared == Column::Kind::kScale) return fail(refusal);
-          if (info.refusal.empty()) info.refusal = refusal;
+          const std::string refusal =
+              "column " + ShownText(info.header) + " holds " + ShownText(cell) + ", " + why;
+          if (f.declared == Column::Kind::kScale) return fail(LineText(line) + refusal);
+          if (info.refusal.empty()) {
+            info.refusal = refusal;
+            info.refusalLine = line;
+          }
         }
         f.anyCell = true;
         if (keep) f.values.push_back(std::nan(""));
@@ -469,14 +492,23 @@ void Ready(Chunk& second, const Chunk& all) {
   }
 }
 
-// Joins the second half's cases onto the whole.
-void Append(Chunk& a, Chunk& b) {
+// Joins the second half's cases onto the whole; its lines, counted from 0, follow `lines`.
+void Append(Chunk& a, Chunk& b, std::size_t lines) {
   for (std::size_t c = 0; c < a.fill.size(); ++c) {
     if (!a.wanted[c]) continue;
     Filling& fa = a.fill[c];
     Filling& fb = b.fill[c];
-    a.info[c].numeric = a.info[c].numeric && b.info[c].numeric;
-    if (a.info[c].refusal.empty()) a.info[c].refusal = b.info[c].refusal;
+    CsvColumn& ia = a.info[c];
+    const CsvColumn& ib = b.info[c];
+    ia.numeric = ia.numeric && ib.numeric;
+    if (ia.refusal.empty() && !ib.refusal.empty()) {
+      ia.refusal = ib.refusal;
+      ia.refusalLine = ib.refusalLine + lines;
+    }
+    if (ia.wideInteger.empty() && !ib.wideInteger.empty()) {
+      ia.wideInteger = ib.wideInteger;
+      ia.wideIntegerLine = ib.wideIntegerLine + lines;
+    }
     for (const auto& missing : b.info[c].missingWords) {
       auto it = std::find_if(a.info[c].missingWords.begin(), a.info[c].missingWords.end(),
                              [&](const auto& w) { return w.first == missing.first; });
@@ -688,7 +720,7 @@ CsvRead ReadCsv(CsvText& text, const CsvOptions& options) {
       if (all.error.empty() && all.turned.empty() && all.consumed == split + 1 &&
           second.error.empty() && second.turned.empty()) {
         const std::size_t firstLines = all.endLine;
-        Append(all, second);
+        Append(all, second, firstLines);
         all.consumed = split + 1 + second.consumed;
         all.endLine = firstLines + second.endLine;  // the second half counted from 0
         done = true;
@@ -724,7 +756,9 @@ CsvRead ReadCsv(CsvText& text, const CsvOptions& options) {
     Column col;
     col.name = result.columns[c].header;
     Filling& f = all.fill[c];
-    if (!f.text && !result.columns[c].refusal.empty()) return fail(result.columns[c].refusal);
+    if (!f.text && !result.columns[c].refusal.empty()) {
+      return fail(LineText(result.columns[c].refusalLine) + result.columns[c].refusal);
+    }
     if (!f.text && !result.columns[c].missingWords.empty()) {
       std::size_t count = 0;
       std::string words;
@@ -739,6 +773,12 @@ CsvRead ReadCsv(CsvText& text, const CsvOptions& options) {
     const DateRule rule = c < options.dates.size() ? options.dates[c] : DateRule{};
     const bool declaredText =
         c < options.kinds.size() && options.kinds[c] == Column::Kind::kCategorical && !rule.inText;
+    if (f.text && !declaredText && !result.columns[c].wideInteger.empty()) {
+      result.notes.push_back("column " + ShownText(result.columns[c].header) +
+                             " holds integers beyond 2^53 (" + result.columns[c].wideInteger +
+                             " at line " + std::to_string(result.columns[c].wideIntegerLine) +
+                             "), which numbers cannot keep apart: it is read as text");
+    }
     if (f.text && (rule.declared != Temporal::kNone || !declaredText)) {
       TemporalColumn dates = ReadTemporal(f.levels, rule.declared, rule.order);
       const std::string& name = result.columns[c].header;

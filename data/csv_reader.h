@@ -22,8 +22,13 @@ struct CsvColumn {
   // Words a column of numbers writes for missing values ("NA", "."), each with its count.
   std::vector<std::pair<std::string, std::size_t>> missingWords;
   // The first cell of a column of numbers that no number stands for (inf, 1e400), as the
-  // message that refuses the file where the column stays one of numbers.
+  // message that refuses the file where the column stays one of numbers (after "line N: ").
   std::string refusal;
+  std::size_t refusalLine = 0;
+  // The first integer too long for a number to keep exactly (beyond 2^53), and its line: such a
+  // column is read as text, so that ids stay apart.
+  std::string wideInteger;
+  std::size_t wideIntegerLine = 0;
 };
 
 struct CsvRead {

@@ -135,4 +135,22 @@ inline int DecimalsOf(std::string_view text) {
   return d;
 }
 
+// An integer written with more digits than a double keeps exactly (beyond 2^53) whose value
+// `v` read is not the integer written: such integers are ids, and two of them may read as one.
+inline bool IsWideInteger(std::string_view text, double v) {
+  if (text.size() < 16) return false;
+  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  while (i < text.size() && text[i] == '0') ++i;
+  const std::string_view digits = text.substr(i);
+  if (digits.size() < 16) return false;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+  }
+  if (digits.size() > 19) return true;
+  std::uint64_t u = 0;
+  for (const char c : digits) u = u * 10 + static_cast<std::uint64_t>(c - '0');
+  const double a = std::fabs(v);
+  return !(a < 18446744073709551616.0) || static_cast<std::uint64_t>(a) != u;
+}
+
 }  // namespace kestgagv::data

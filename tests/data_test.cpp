@@ -168,6 +168,51 @@ TEST(CsvReader, NumbersMissingWordsAndWhatNoNumberStandsFor) {
   EXPECT_TRUE(ReadCsv("x\ninf\nred\n").ok);
 }
 
+// Ids beyond 2^53 are read as text, so that two of them never become one number; within it, or
+// written with a point, or declared scale, numbers stay numbers.
+TEST(CsvReader, IntegersBeyondTwoToThe53StayApart) {
+  const CsvRead r = ReadCsv(
+      "order,amount\n9007199254740993,1\n9007199254740992,2\n-12345678901234567890123,3\n"
+      "9007199254740993,4\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  const Column& order = *r.store.Find("order");
+  EXPECT_FALSE(order.IsScale());
+  EXPECT_EQ(order.levels, (std::vector<std::string>{"9007199254740993", "9007199254740992",
+                                                    "-12345678901234567890123"}));
+  EXPECT_EQ(order.codes[3], order.codes[0]);
+  EXPECT_EQ(r.notes, (std::vector<std::string>{
+                         "column \"order\" holds integers beyond 2^53 (9007199254740993 at line "
+                         "2), which numbers cannot keep apart: it is read as text"}));
+  const CsvRead within = ReadCsv("id\n9007199254740992\n-9007199254740991\n1234567890123456.5\n");
+  ASSERT_TRUE(within.ok) << within.error;
+  EXPECT_TRUE(within.store.Find("id")->IsScale());
+  EXPECT_TRUE(within.notes.empty());
+  CsvOptions scale;
+  scale.kinds = {Column::Kind::kScale};
+  const CsvRead declared = ReadCsv("amount\n9007199254740993\n", scale);
+  ASSERT_TRUE(declared.ok) << declared.error;
+  EXPECT_TRUE(declared.store.Find("amount")->IsScale());
+}
+
+// A cell's line is the line an editor shows, in whichever half of a stretch the cell lies.
+TEST(CsvReader, TheLineOfACellInEitherHalfOfAStretch) {
+  for (const int at : {10, 600000, 900000}) {
+    std::string refused = "id,x\n", wide = "id,x\n";
+    for (int i = 0; i < 1000000; ++i) {
+      refused += std::to_string(i) + "," + (i == at ? "inf" : "1.5") + "\n";
+      wide += (i == at ? std::string("90071992547409931") : std::to_string(i)) + ",1\n";
+    }
+    const std::string line = std::to_string(at + 2);
+    EXPECT_EQ(ReadCsv(refused).error,
+              "line " + line + ": column \"x\" holds \"inf\", which is no finite number");
+    const CsvRead ids = ReadCsv(wide);
+    ASSERT_TRUE(ids.ok) << ids.error;
+    ASSERT_EQ(ids.notes.size(), 1u);
+    EXPECT_NE(ids.notes[0].find("(90071992547409931 at line " + line + ")"), std::string::npos)
+        << ids.notes[0];
+  }
+}
+
 // Plain decimals take a shorter way than from_chars; they must come out bit for bit the same.
 TEST(Numbers, PlainDecimalsReadAsTheStandardReaderReadsThem) {
   std::vector<std::string> texts = {"0",
@@ -218,6 +263,12 @@ TEST(CsvReader, EveryKindOfLineEnd) {
     EXPECT_EQ(r.store.Rows(), 2u) << text;
     EXPECT_EQ(r.store.Find("a")->values, (data::CaseDoubles{1, 2})) << text;
     EXPECT_EQ(Texts(*r.store.Find("b")), (std::vector<std::string>{"x", "y"})) << text;
+  }
+  // A fault's line counts the line ends inside quoted cells too, of every kind.
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    const std::string e = end;
+    const std::string text = "a,b" + e + "1,\"x" + e + "y\"" + e + "2,z" + e + "3,w,extra" + e;
+    EXPECT_EQ(ReadCsv(text).error, "line 5: 3 fields where the header has 2") << text;
   }
 }
 
