@@ -2,6 +2,7 @@
 // the final columns, percentiles, moments, and the keys of the fit lines' passes.
 #include "model/sql/builder.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,8 +50,20 @@ namespace sql {
 Builder MakeBuilder(const Chart& chart, const SqlSource& source, Dialect dialect,
                     SqlPurpose purpose, std::vector<const RoleVar*> keys, const RoleVar* measure,
                     const RoleVar* along) {
-  Builder b{chart, source, Dialect_{dialect}, purpose, std::move(keys), "", measure, along};
-  for (const RoleVar* k : b.keys) b.K += (b.K.empty() ? "" : ", ") + b.D.Id(k->name);
+  Builder b{chart, source, Dialect_{dialect}, purpose, std::move(keys), "", "", measure, along};
+  // The shortest of kq_, kq1_, kq2_ ... that no column read begins with, in any case.
+  std::vector<std::string> names;
+  for (const SqlColumn& c : source.columns) names.push_back(ToLowerAscii(c.column));
+  for (const std::string& v : {source.weight, source.filter}) names.push_back(ToLowerAscii(v));
+  for (const RoleVar& r : chart.roles) names.push_back(ToLowerAscii(r.name));
+  for (int n = 0;; ++n) {
+    b.P = n == 0 ? "kq_" : "kq" + std::to_string(n) + "_";
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string& name) { return name.starts_with(b.P); })) {
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < b.keys.size(); ++i) b.K += (i == 0 ? "" : ", ") + b.KeyName(i);
   return b;
 }
 

@@ -49,6 +49,9 @@ struct Builder {
   Dialect_ D;
   SqlPurpose purpose;
   std::vector<const RoleVar*> keys;
+  // What begins every name the statement gives a key or a column it reads: no column the
+  // statement reads begins so, so no name of the table can meet a name of the statement.
+  std::string P;
   std::string K;                     // the keys' names, for GROUP BY, PARTITION BY and USING
   const RoleVar* measure = nullptr;  // whose values are y; none for counts
   const RoleVar* along = nullptr;    // whose values are x: a scatter's fit
@@ -63,6 +66,8 @@ struct Builder {
     return c != nullptr ? c->temporal : data::Temporal::kNone;
   }
   bool Run() const { return purpose == SqlPurpose::kRun; }
+  // The statement's own name of the i-th key, from the valid cases up to the answer.
+  std::string KeyName(std::size_t i) const { return P + "k" + std::to_string(i + 1); }
   // A variable's values as doubles: a date's its seconds.
   std::string Number(const std::string& variable) const {
     const data::Temporal t = TemporalOf(variable);
@@ -72,10 +77,29 @@ struct Builder {
   // The valid cases: filter, positive weight, no missing value in any variable the chart uses;
   // each with its keys, its value y and its weight w.
   std::string Valid(const RoleVar* measure) const {
+    // ClickHouse reads a name in a SELECT as the alias it gives (in its other expressions and in
+    // its WHERE): the cases are chosen below, and the columns read there under names of the
+    // statement's own, so that a column named w or y is never read as the alias w or y.
+    const bool renamed = D.d == Dialect::kClickhouse;
+    std::vector<std::pair<std::string, std::string>> read;  // a column, and the name it is read by
+    auto ref = [&](const std::string& variable) {
+      const std::string column = Col(variable);
+      if (!renamed) return column;
+      for (const auto& [c, name] : read) {
+        if (c == column) return name;
+      }
+      read.emplace_back(column, P + "c" + std::to_string(read.size() + 1));
+      return read.back().second;
+    };
+    auto number = [&](const std::string& variable) {
+      const data::Temporal t = TemporalOf(variable);
+      return t != data::Temporal::kNone ? D.Epoch(ref(variable), t) : D.Double(ref(variable));
+    };
     std::string select;
-    for (const RoleVar* k : keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const RoleVar* k = keys[i];
       const SqlColumn* c = Find(k->name);
-      std::string e = Col(k->name);
+      std::string e = ref(k->name);
       if (Run() && c != nullptr && c->temporal != data::Temporal::kNone) {
         e = D.Epoch(e, c->temporal);
       } else if (Run() && (c == nullptr || c->number)) {
@@ -83,11 +107,11 @@ struct Builder {
       } else if (D.d == Dialect::kClickhouse) {
         e = "assumeNotNull(" + e + ")";
       }
-      select += e + " AS " + D.Id(k->name) + ", ";
+      select += e + " AS " + KeyName(i) + ", ";
     }
-    if (along != nullptr) select += Number(along->name) + " AS x, ";
-    select += (measure == nullptr ? std::string("0.0") : Number(measure->name)) + " AS y, ";
-    select += (source.weight.empty() ? std::string("1.0") : D.Double(Col(source.weight))) + " AS w";
+    if (along != nullptr) select += number(along->name) + " AS x, ";
+    select += (measure == nullptr ? std::string("0.0") : number(measure->name)) + " AS y, ";
+    select += (source.weight.empty() ? std::string("1.0") : D.Double(ref(source.weight))) + " AS w";
     std::vector<std::string> where;
     if (!source.filter.empty()) {
       where.push_back(Col(source.filter) + " IS NOT NULL AND " + Col(source.filter) + " <> 0");
@@ -107,10 +131,15 @@ struct Builder {
     for (std::size_t i = 0; i < where.size(); ++i) {
       conditions += (i == 0 ? "\n  WHERE " : "\n    AND ") + where[i];
     }
-    // ClickHouse reads a name in WHERE as the SELECT's alias of it: the cases are chosen below.
     const std::string from = source.from.empty() ? D.Table(source.table) : source.from;
-    if (D.d == Dialect::kClickhouse && !conditions.empty()) {
-      return "SELECT " + select + "\n  FROM (SELECT * FROM " + from + conditions + ") AS c";
+    if (renamed) {
+      std::string columns;
+      for (const auto& [column, name] : read) {
+        columns += (columns.empty() ? "" : ", ") + column + " AS " + name;
+      }
+      if (columns.empty()) columns = "1 AS " + P + "c0";
+      return "SELECT " + select + "\n  FROM (SELECT " + columns + " FROM " + from + conditions +
+             ") AS c";
     }
     return "SELECT " + select + "\n  FROM " + from + conditions;
   }
@@ -120,16 +149,29 @@ struct Builder {
   // The groups in the command's order of their values.
   std::string OrderBy() const {
     std::string order;
-    for (const RoleVar* k : keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const RoleVar* k = keys[i];
       bool descending = false;
       for (const CategoryOrder& o : chart.orders) {
         if (EqualsNoCase(o.variable, k->name) && o.by == CategoryOrder::By::kValues) {
           descending = !o.ascending;
         }
       }
-      order += (order.empty() ? "" : ", ") + D.Id(k->name) + (descending ? " DESC" : "");
+      order += (order.empty() ? "" : ", ") + KeyName(i) + (descending ? " DESC" : "");
     }
     return order.empty() ? "" : "\nORDER BY " + order;
+  }
+  // The answer of `inner` (which leaves out ORDER BY): the keys under their variables' names,
+  // then `columns` (as `inner` names them), in the groups' order. Only here do the variables'
+  // names stand, in a SELECT that reads no alias of the statement's.
+  std::string Answer(const std::string& inner, const std::vector<std::string>& columns) const {
+    if (keys.empty()) return inner;
+    std::string select;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      select += (i == 0 ? "" : ", ") + KeyName(i) + " AS " + D.Id(keys[i]->name);
+    }
+    for (const std::string& c : columns) select += ", " + c;
+    return "SELECT " + select + "\nFROM (" + inner + ") AS o" + OrderBy();
   }
   // The grouped level: each group's weight (the sum of `weight`) and the named aggregates.
   std::string Grouped(const std::string& rows, const std::vector<Agg>& aggs,
@@ -147,7 +189,7 @@ struct Builder {
       const std::string literal = IsText(Find(keys[k]->name))
                                       ? D.String(cell)
                                       : Literal(data::ParseNumber(cell, &v) ? v : NAN);
-      match += (match.empty() ? "" : " AND ") + D.Id(keys[k]->name) + " = " + literal;
+      match += (match.empty() ? "" : " AND ") + KeyName(k) + " = " + literal;
     }
     return match;
   }

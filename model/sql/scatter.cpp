@@ -87,10 +87,12 @@ std::string FitStatement(const Builder& b) {
   }
   const std::string inner = b.Grouped(rows, aggs);
   std::string statement = "SELECT " + b.Keys();
+  std::vector<std::string> names;
   for (std::size_t i = 0; i < finals.size(); ++i) {
-    statement += (i == 0 ? "" : ", ") + finals[i].expr + " AS " + b.D.Id(finals[i].name);
+    names.push_back(b.D.Id(finals[i].name));
+    statement += (i == 0 ? "" : ", ") + finals[i].expr + " AS " + names.back();
   }
-  return statement + "\nFROM (" + inner + ") AS g\nWHERE " + having + b.OrderBy();
+  return b.Answer(statement + "\nFROM (" + inner + ") AS g\nWHERE " + having, names);
 }
 
 }  // namespace sql

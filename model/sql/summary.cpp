@@ -262,20 +262,27 @@ std::string BoxStatement(const Builder& b, const std::string& V, const Dated& da
                                   ") AS q1, max(" + b.PercentileOf(50, "2") + ") AS q2, max(" +
                                   b.PercentileOf(75, "3") + ") AS q3, max(sw) AS sw\nFROM (" +
                                   inner + ") AS g\nWHERE sw > 0" + b.GroupBy() + ") AS q";
-    return "SELECT " + b.Keys() + dated("q1", stats::ValueKind::kValue) + " AS " + b.D.Id("Q1") +
-           ", " + dated("q2", stats::ValueKind::kValue) + " AS " + b.D.Id("MEDIAN") + ", " +
-           dated("q3", stats::ValueKind::kValue) + " AS " + b.D.Id("Q3") + ",\n  " +
-           dated("COALESCE(min(CASE WHEN " + Inside("y") + " THEN y END), q1)",
-                 stats::ValueKind::kValue) +
-           " AS " + b.D.Id("WHISKER_LOW") + ",\n  " +
-           dated("COALESCE(max(CASE WHEN " + Inside("y") + " THEN y END), q3)",
-                 stats::ValueKind::kValue) +
-           " AS " + b.D.Id("WHISKER_HIGH") + ",\n  " + b.D.List(Outlier("y")) + " AS " +
-           b.D.Id("OUTLIERS") + ",\n  " + b.D.List(Extreme("y")) + " AS " + b.D.Id("EXTREMES") +
-           ", sw AS " + b.D.Id("N") + "\nFROM " + V +
-           (b.K.empty() ? "\nCROSS JOIN " + quartiles
-                        : "\nJOIN " + quartiles + " USING (" + b.K + ")") +
-           "\nGROUP BY " + b.Keys() + "q1, q2, q3, sw";
+    const std::string statement =
+        "SELECT " + b.Keys() + dated("q1", stats::ValueKind::kValue) + " AS " + b.D.Id("Q1") +
+        ", " + dated("q2", stats::ValueKind::kValue) + " AS " + b.D.Id("MEDIAN") + ", " +
+        dated("q3", stats::ValueKind::kValue) + " AS " + b.D.Id("Q3") + ",\n  " +
+        dated("COALESCE(min(CASE WHEN " + Inside("y") + " THEN y END), q1)",
+              stats::ValueKind::kValue) +
+        " AS " + b.D.Id("WHISKER_LOW") + ",\n  " +
+        dated("COALESCE(max(CASE WHEN " + Inside("y") + " THEN y END), q3)",
+              stats::ValueKind::kValue) +
+        " AS " + b.D.Id("WHISKER_HIGH") + ",\n  " + b.D.List(Outlier("y")) + " AS " +
+        b.D.Id("OUTLIERS") + ",\n  " + b.D.List(Extreme("y")) + " AS " + b.D.Id("EXTREMES") +
+        ", sw AS " + b.D.Id("N") + "\nFROM " + V +
+        (b.K.empty() ? "\nCROSS JOIN " + quartiles
+                     : "\nJOIN " + quartiles + " USING (" + b.K + ")") +
+        "\nGROUP BY " + b.Keys() + "q1, q2, q3, sw";
+    std::vector<std::string> names;
+    for (const char* name :
+         {"Q1", "MEDIAN", "Q3", "WHISKER_LOW", "WHISKER_HIGH", "OUTLIERS", "EXTREMES", "N"}) {
+      names.push_back(b.D.Id(name));
+    }
+    return b.Answer(statement, names);
   } else {
     plan->rows = V;
     plan->aggs.push_back({"q1", b.PercentileOf(25, "1")});
@@ -391,13 +398,14 @@ SummaryStatements SummarySql(const Chart& chart, const SqlSource& source, Dialec
   if (statement.empty()) {
     const std::string inner = b.Grouped(plan.rows, plan.aggs, plan.weight);
     statement = "SELECT " + b.Keys();
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < plan.finals.size(); ++i) {
-      statement +=
-          (i == 0 ? "" : ", ") + plan.finals[i].expr + " AS " + b.D.Id(plan.finals[i].name);
+      names.push_back(b.D.Id(plan.finals[i].name));
+      statement += (i == 0 ? "" : ", ") + plan.finals[i].expr + " AS " + names.back();
     }
-    statement += "\nFROM (" + inner + ") AS g\nWHERE " + plan.having;
+    statement = b.Answer(statement + "\nFROM (" + inner + ") AS g\nWHERE " + plan.having, names);
   }
-  out.statements.push_back(statement + b.OrderBy());
+  out.statements.push_back(statement);
   out.ok = true;
   return out;
 }

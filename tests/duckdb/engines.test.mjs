@@ -33,9 +33,16 @@ before(async () => {
   await duck.run(`COPY (SELECT id, rate, CAST(id // 1000 AS INTEGER) AS state, lpad(CAST(id // 1000 AS VARCHAR), 2, '0') AS st,
                    CASE WHEN rate >= 0.09 THEN 'high' ELSE 'low' END AS band
                    FROM read_csv('${DATA}unemployment.tsv', delim = '\t', header = true)) TO '${join(folder, 'counties.csv')}' (HEADER)`);
+  // Columns named as a statement's own names could be (w, y, sw, k1, xs ...) and as SQL's words.
+  const texts = ['v', 'sw', 'k', 'a', 'n', 'place', 'order', 'c', 'e'];
+  const numbers = ['w', 'x', 'y', 'b', 'lo', 'hi', 'mu', 'cum', 'k1', 'q1', 'xs', 'ys', 'ws', 'inside', 'select', 's', 'm'];
+  await duck.run(`COPY (SELECT ['p', 'q', 'r'][1 + i % 3] AS g,
+                   ${texts.map((t, j) => `['alpha', 'beta', 'gamma', 'delta'][1 + (i // ${j + 1}) % 4] AS "${t}"`).join(', ')},
+                   ${numbers.map((t, j) => `round(((i * ${7919 + j * 104729}) % 1000) / 10.0 + ${t === 'w' ? 1 : 0}, 1) AS "${t}"`).join(', ')}
+                   FROM range(400) AS t(i)) TO '${join(folder, 'names.csv')}' (HEADER)`);
   pg = await startPostgres(folder);
   ch = await startClickhouse(folder);
-  for (const name of ['penguins', 'cars', 'carsw', 'cloud', 'counties']) {
+  for (const name of ['penguins', 'cars', 'carsw', 'cloud', 'counties', 'names']) {
     await loadTable(duck, { pg, ch }, name, join(folder, name + '.csv'), folder);
   }
 });
@@ -128,6 +135,48 @@ test('every chart of penguins and cars: the same table from PostgreSQL, ClickHou
       assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
       assertSameTable(r.out, local.out, `${what} in ${engine}`);
       assert.match(r.err, pushed ? new RegExp(`summarised in ${engine}`) : /distinct rows/, `${what} in ${engine}: ${r.err}`);
+    }
+  }
+});
+
+// Every family over columns named as the statements' own names: none is read as another.
+const NAMED = [
+  ['mean bars', 'bar', 'drag v x1; drag w y; drag sw color; set summary MEAN; ok'],
+  ['median bars', 'bar', 'drag k x1; drag x y; drag a color; set summary MEDIAN; ok'],
+  ['percentile bars', 'bar', 'drag n x1; drag y y; set summary PTILE; set arg1 10; ok'],
+  ['modes', 'dot', 'drag place x1; drag lo y; set summary MODE; ok'],
+  ['spread', 'line', 'drag order x1; drag hi y; set summary STDDEV; ok'],
+  ['kurtosis', 'line', 'drag c x1; drag mu y; drag e color; set summary KURTOSIS; ok'],
+  ['shares within', 'area', 'drag v x1; drag cum y; set summary PGT; set arg1 50; ok'],
+  ['boxes', 'box', 'drag sw x1; drag k1 y; drag k color; ok'],
+  ['error bars', 'error-bar', 'drag a x1; drag q1 y; ok'],
+  ['histogram', 'histogram', 'drag xs x1; page 直方图; set 正态曲线 on; ok'],
+  ['cumulative polygon', 'frequency-polygon', 'drag ys x1; set 累积直方图 on; ok'],
+  ['pie of counts', 'pie', 'drag n slice; ok'],
+  ['pie of sums', 'pie', 'drag place slice; drag ws summaryvar; ok'],
+  ['bars by a number', 'bar', 'drag inside x1; drag select y; ok'],
+  ['scatter', 'scatter', 'drag s x1; drag m y; drag order color; ok'],
+  ['regression', null, named('x', 'y', 'REGRESSION LINEAR INTERVAL(95.0) = MEAN LINE = TOTAL MEFFECT')],
+  ['regression of x', null, named('y', 'x', 'REGRESSION LINEAR LINE = MEFFECT')],
+  ['through the origin', null, named('w', 'b', 'ORIGIN LINE = MEFFECT')],
+  ['mean lines', null, named('lo', 'hi', 'MEAN INTERVAL(95.0) LINE = TOTAL MEFFECT')],
+];
+
+function named(x, y, method) {
+  return `IGRAPH /VIEWNAME='散点图' /X1 = VAR(${x}) TYPE = SCALE /Y = VAR(${y}) TYPE = SCALE /COLOR = VAR(v) TYPE = CATEGORICAL ` +
+    `/COORDINATE = VERTICAL /FITLINE METHOD = ${method} SPIKE=OFF /CATORDER VAR(v) (ASCENDING VALUES OMITEMPTY) /SCATTER COINCIDENT = NONE.\n`;
+}
+
+test('columns named as the statements\' own names: the same tables from both engines and the CSV', () => {
+  for (const [what, dialog, script] of NAMED) {
+    const file = join(folder, 'named.sps');
+    writeFileSync(file, dialog ? command(dialog, script, 'names.csv') : script);
+    const local = run(['summary', file, '--data', join(folder, 'names.csv')]);
+    assert.equal(local.status, 0, `${what}: ${local.err}`);
+    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+      const r = run(['summary', file, '--engine', url, '--table', 'names']);
+      assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
+      assertSameTable(r.out, local.out, `${what} in ${engine}`);
     }
   }
 });
@@ -439,7 +488,7 @@ test('refusals: exit 2 with the engine\'s reason and the statement, never the pa
   pg.psql(`CREATE VIEW broken AS SELECT "Species", "Body Mass (g)" / (CASE WHEN "Species" = 'Gentoo' THEN 0 ELSE 1 END) AS "Body Mass (g)" FROM penguins`);
   const r = run(['summary', file, '--engine', pg.url, '--table', 'broken']);
   assert.equal(r.status, 2);
-  assert.match(r.err, /PostgreSQL refused: ERROR: +division by zero\nthe statement:\nSELECT "Species", v AS "MEAN"\nFROM \(SELECT "Species", sum\(w\) AS sw, sum\(w \* y\) \/ sum\(w\) AS v\n/);
+  assert.match(r.err, /PostgreSQL refused: ERROR: +division by zero\nthe statement:\nSELECT kq_k1 AS "Species", "MEAN"\nFROM \(SELECT kq_k1, v AS "MEAN"\nFROM \(SELECT kq_k1, sum\(w\) AS sw, sum\(w \* y\) \/ sum\(w\) AS v\n/);
 });
 
 test('a server killed mid-query ends the summary with exit 2 and the reason, not a hang', async () => {

@@ -1,12 +1,13 @@
-SELECT "region", CASE WHEN (m2 / (sw - 1)) > 0 THEN sw * (sw + 1) * m4 / ((sw - 1) * (sw - 2) * (sw - 3) * (m2 / (sw - 1)) * (m2 / (sw - 1))) - 3 * (sw - 1) * (sw - 1) / ((sw - 2) * (sw - 3)) END AS "KURTOSIS"
-FROM (SELECT "region", sum(w) AS sw, sum(w * y) / sum(w) AS mu, sum(w * (y - mu0) * (y - mu0)) AS m2, sum(w * (y - mu0) * (y - mu0) * (y - mu0)) AS m3, sum(w * (y - mu0) * (y - mu0) * (y - mu0) * (y - mu0)) AS m4
-FROM (SELECT v.*, sum(w * y) OVER (PARTITION BY "region") / sum(w) OVER (PARTITION BY "region") AS mu0
-  FROM (SELECT "region" AS "region", CAST("salary" AS DOUBLE PRECISION) AS y, CAST("wt" AS DOUBLE PRECISION) AS w
+SELECT kq_k1 AS "region", "KURTOSIS"
+FROM (SELECT kq_k1, CASE WHEN (m2 / (sw - 1)) > 0 THEN sw * (sw + 1) * m4 / ((sw - 1) * (sw - 2) * (sw - 3) * (m2 / (sw - 1)) * (m2 / (sw - 1))) - 3 * (sw - 1) * (sw - 1) / ((sw - 2) * (sw - 3)) END AS "KURTOSIS"
+FROM (SELECT kq_k1, sum(w) AS sw, sum(w * y) / sum(w) AS mu, sum(w * (y - mu0) * (y - mu0)) AS m2, sum(w * (y - mu0) * (y - mu0) * (y - mu0)) AS m3, sum(w * (y - mu0) * (y - mu0) * (y - mu0) * (y - mu0)) AS m4
+FROM (SELECT v.*, sum(w * y) OVER (PARTITION BY kq_k1) / sum(w) OVER (PARTITION BY kq_k1) AS mu0
+  FROM (SELECT "region" AS kq_k1, CAST("salary" AS DOUBLE PRECISION) AS y, CAST("wt" AS DOUBLE PRECISION) AS w
   FROM "cases"
   WHERE "keep" IS NOT NULL AND "keep" <> 0
     AND "wt" > 0
     AND "region" IS NOT NULL
     AND "salary" IS NOT NULL) AS v) AS m
-GROUP BY "region") AS g
-WHERE sw > 3
-ORDER BY "region";
+GROUP BY kq_k1) AS g
+WHERE sw > 3) AS o
+ORDER BY kq_k1;

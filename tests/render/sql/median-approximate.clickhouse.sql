@@ -1,10 +1,11 @@
-SELECT `region`, v AS `MEDIAN`
-FROM (SELECT `region`, sum(w) AS sw, quantile(0.5)(y) AS v
-FROM (SELECT assumeNotNull(`region`) AS `region`, toFloat64(assumeNotNull(`income`)) AS y, 1.0 AS w
-  FROM (SELECT * FROM `cases`
+SELECT kq_k1 AS `region`, `MEDIAN`
+FROM (SELECT kq_k1, v AS `MEDIAN`
+FROM (SELECT kq_k1, sum(w) AS sw, quantile(0.5)(y) AS v
+FROM (SELECT assumeNotNull(kq_c1) AS kq_k1, toFloat64(assumeNotNull(kq_c2)) AS y, 1.0 AS w
+  FROM (SELECT `region` AS kq_c1, `income` AS kq_c2 FROM `cases`
   WHERE `keep` IS NOT NULL AND `keep` <> 0
     AND `region` IS NOT NULL
     AND `income` IS NOT NULL) AS c) AS v
-GROUP BY `region`) AS g
-WHERE sw > 0
-ORDER BY `region`;
+GROUP BY kq_k1) AS g
+WHERE sw > 0) AS o
+ORDER BY kq_k1;

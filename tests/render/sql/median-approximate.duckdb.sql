@@ -1,10 +1,11 @@
-SELECT "region", v AS "MEDIAN"
-FROM (SELECT "region", sum(w) AS sw, approx_quantile(y, 0.5) AS v
-FROM (SELECT "region" AS "region", CAST("income" AS DOUBLE) AS y, 1.0 AS w
+SELECT kq_k1 AS "region", "MEDIAN"
+FROM (SELECT kq_k1, v AS "MEDIAN"
+FROM (SELECT kq_k1, sum(w) AS sw, approx_quantile(y, 0.5) AS v
+FROM (SELECT "region" AS kq_k1, CAST("income" AS DOUBLE) AS y, 1.0 AS w
   FROM "cases"
   WHERE "keep" IS NOT NULL AND "keep" <> 0
     AND "region" IS NOT NULL
     AND "income" IS NOT NULL) AS v
-GROUP BY "region") AS g
-WHERE sw > 0
-ORDER BY "region";
+GROUP BY kq_k1) AS g
+WHERE sw > 0) AS o
+ORDER BY kq_k1;

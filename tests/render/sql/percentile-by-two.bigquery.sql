@@ -1,13 +1,14 @@
-SELECT `region`, `gender`, CASE WHEN k < 1 THEN lo WHEN k >= sw THEN hi WHEN ((sw + 1) * 90 / 100 - k) = 0 THEN COALESCE(a, hi) ELSE COALESCE(a, hi) + ((sw + 1) * 90 / 100 - k) * (COALESCE(b, hi) - COALESCE(a, hi)) END AS `PTILE(90)`
-FROM (SELECT `region`, `gender`, sum(w) AS sw, min(y) AS lo, max(y) AS hi, max(k) AS k, min(CASE WHEN cum >= k THEN y END) AS a, min(CASE WHEN cum >= k + 1 THEN y END) AS b
-FROM (SELECT v.*, sum(w) OVER (PARTITION BY `region`, `gender` ORDER BY y ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS cum, floor((sum(w) OVER (PARTITION BY `region`, `gender`) + 1) * 90 / 100) AS k
-  FROM (SELECT `region` AS `region`, `gender` AS `gender`, CAST(`income` AS FLOAT64) AS y, CAST(`wt` AS FLOAT64) AS w
+SELECT kq_k1 AS `region`, kq_k2 AS `gender`, `PTILE(90)`
+FROM (SELECT kq_k1, kq_k2, CASE WHEN k < 1 THEN lo WHEN k >= sw THEN hi WHEN ((sw + 1) * 90 / 100 - k) = 0 THEN COALESCE(a, hi) ELSE COALESCE(a, hi) + ((sw + 1) * 90 / 100 - k) * (COALESCE(b, hi) - COALESCE(a, hi)) END AS `PTILE(90)`
+FROM (SELECT kq_k1, kq_k2, sum(w) AS sw, min(y) AS lo, max(y) AS hi, max(k) AS k, min(CASE WHEN cum >= k THEN y END) AS a, min(CASE WHEN cum >= k + 1 THEN y END) AS b
+FROM (SELECT v.*, sum(w) OVER (PARTITION BY kq_k1, kq_k2 ORDER BY y ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS cum, floor((sum(w) OVER (PARTITION BY kq_k1, kq_k2) + 1) * 90 / 100) AS k
+  FROM (SELECT `region` AS kq_k1, `gender` AS kq_k2, CAST(`income` AS FLOAT64) AS y, CAST(`wt` AS FLOAT64) AS w
   FROM `cases`
   WHERE `keep` IS NOT NULL AND `keep` <> 0
     AND `wt` > 0
     AND `region` IS NOT NULL
     AND `income` IS NOT NULL
     AND `gender` IS NOT NULL) AS v) AS r
-GROUP BY `region`, `gender`) AS g
-WHERE sw > 0
-ORDER BY `region` DESC, `gender`;
+GROUP BY kq_k1, kq_k2) AS g
+WHERE sw > 0) AS o
+ORDER BY kq_k1 DESC, kq_k2;

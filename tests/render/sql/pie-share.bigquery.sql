@@ -1,14 +1,15 @@
-SELECT `gender`, v AS `$pct`
-FROM (SELECT `gender`, sum(w) AS sw, 100.0 * sum(w) / (SELECT sum(w) FROM (SELECT `gender` AS `gender`, 0.0 AS y, CAST(`wt` AS FLOAT64) AS w
+SELECT kq_k1 AS `gender`, `$pct`
+FROM (SELECT kq_k1, v AS `$pct`
+FROM (SELECT kq_k1, sum(w) AS sw, 100.0 * sum(w) / (SELECT sum(w) FROM (SELECT `gender` AS kq_k1, 0.0 AS y, CAST(`wt` AS FLOAT64) AS w
   FROM `cases`
   WHERE `keep` IS NOT NULL AND `keep` <> 0
     AND `wt` > 0
     AND `gender` IS NOT NULL) AS t) AS v
-FROM (SELECT `gender` AS `gender`, 0.0 AS y, CAST(`wt` AS FLOAT64) AS w
+FROM (SELECT `gender` AS kq_k1, 0.0 AS y, CAST(`wt` AS FLOAT64) AS w
   FROM `cases`
   WHERE `keep` IS NOT NULL AND `keep` <> 0
     AND `wt` > 0
     AND `gender` IS NOT NULL) AS v
-GROUP BY `gender`) AS g
-WHERE sw > 0
-ORDER BY `gender`;
+GROUP BY kq_k1) AS g
+WHERE sw > 0) AS o
+ORDER BY kq_k1;
