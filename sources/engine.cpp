@@ -31,12 +31,12 @@ std::string Engine::Identifier(const std::string& name, bool dotted) const {
 
 std::string ShownUrl(const std::string& url) {
   std::string out = url;
-  // user:PASSWORD@ in the authority.
+  // user:PASSWORD@ in the authority. A password may hold "/", "?" or "@" as typed (the readers
+  // take it up to the last "@"), so everything from the first ":" to the last "@" goes.
   const std::size_t scheme = out.find("://");
   if (scheme != std::string::npos) {
     const std::size_t start = scheme + 3;
-    const std::size_t end = out.find_first_of("/?", start);
-    const std::size_t at = out.rfind('@', end == std::string::npos ? out.size() : end);
+    const std::size_t at = out.rfind('@');
     if (at != std::string::npos && at > start) {
       const std::size_t colon = out.find(':', start);
       if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, "***");

@@ -1,6 +1,7 @@
 // ClickHouse over its HTTP interface: statements posted, answers as TabSeparated text.
 #include <httplib.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "sources/engines.h"
@@ -182,6 +183,13 @@ EngineResult OpenClickhouse(const std::string& url) {
     const std::size_t colon = credentials.find(':');
     user = Decoded(credentials.substr(0, colon));
     if (colon != std::string::npos) password = Decoded(credentials.substr(colon + 1));
+  }
+  // A password kept out of the command line (where `ps` shows it), as PGPASSWORD is for
+  // PostgreSQL.
+  if (password.empty()) {
+    if (const char* env = std::getenv("KESTGAGV_CLICKHOUSE_PASSWORD"); env != nullptr) {
+      password = env;
+    }
   }
   const std::size_t slash = rest.find('/');
   const std::string hostPort = rest.substr(0, slash);

@@ -468,6 +468,8 @@ test('refusals: exit 2 with the engine\'s reason and the statement, never the pa
     [['--engine', pg.url, '--table', 'nosuch'], /nosuch: no such table/],
     [['--engine', ch.url, '--table', 'nosuch'], /nosuch: .*(doesn't exist|does not exist)/],
     [['--engine', ch.url.replace(encodeURIComponent(CH_PASSWORD), 'wrong'), '--table', 'penguins'], /password/i],
+    // A password as typed, with "/" and "?" in it: never shown.
+    [['--engine', ch.url.replace(encodeURIComponent(CH_PASSWORD), 'wr/ong?pw'), '--table', 'penguins'], /password/i],
     [['--engine', pg.url, '--table', 'penguins', '--weight', 'nope'], /--weight "nope" names no column/],
     [['--engine', 'mysql://x/y', '--table', 't'], /an engine is postgresql/],
     [['--engine', pg.url], /--engine needs --table/],
@@ -478,7 +480,15 @@ test('refusals: exit 2 with the engine\'s reason and the statement, never the pa
     assert.equal(r.status, 2, `${args.join(' ')}: ${r.err}`);
     assert.match(r.err, reason);
     assert.ok(!r.err.includes(CH_PASSWORD) && !r.err.includes(encodeURIComponent(CH_PASSWORD)), r.err);
+    assert.ok(!r.err.includes('ong?pw'), r.err);
   }
+  // ClickHouse's password from the environment, kept off the command line.
+  const bare = ch.url.replace(`:${encodeURIComponent(CH_PASSWORD)}@`, '@');
+  assert.notEqual(bare, ch.url);
+  const fromEnv = spawnSync(KESTGAGV, ['summary', file, '--engine', bare, '--table', 'penguins'],
+    { encoding: 'utf8', env: { ...process.env, KESTGAGV_CLICKHOUSE_PASSWORD: CH_PASSWORD } });
+  assert.equal(fromEnv.status, 0, fromEnv.stderr);
+  assert.equal(run(['summary', file, '--engine', bare, '--table', 'penguins']).status, 2);
   // The file's order is no order of an engine's rows.
   writeFileSync(join(folder, 'first.sps'), command(...bar('FIRST'), 'penguins.csv'));
   const first = run(['summary', join(folder, 'first.sps'), '--engine', pg.url, '--table', 'penguins']);
