@@ -113,10 +113,23 @@ struct Builder {
     select += (measure == nullptr ? std::string("0.0") : number(measure->name)) + " AS y, ";
     select += (source.weight.empty() ? std::string("1.0") : D.Double(ref(source.weight))) + " AS w";
     std::vector<std::string> where;
+    // NaN and the infinities are missing values, as in a file: a bar, a mean or a weight never
+    // takes one. (NaN compares greater than every number in some engines, false in others.)
+    auto finite = [&](const std::string& variable) {
+      return " AND " + D.Double(Col(variable)) + " BETWEEN -1.7976931348623157e308 AND " +
+             "1.7976931348623157e308";
+    };
+    // A column of numbers the source lists (of one it does not, the kind is not known).
+    auto numeric = [&](const std::string& variable) {
+      const SqlColumn* c = Find(variable);
+      return c != nullptr && c->number && c->temporal == data::Temporal::kNone;
+    };
     if (!source.filter.empty()) {
-      where.push_back(Col(source.filter) + " IS NOT NULL AND " + Col(source.filter) + " <> 0");
+      where.push_back(Col(source.filter) + " IS NOT NULL AND " + Col(source.filter) + " <> 0" +
+                      finite(source.filter));
     }
-    if (!source.weight.empty()) where.push_back(Col(source.weight) + " > 0");
+    if (!source.weight.empty())
+      where.push_back(Col(source.weight) + " > 0" + finite(source.weight));
     for (const RoleVar& r : chart.roles) {
       if (r.builtin || r.role == "POINTLABEL" || r.role == "CASELABEL") continue;
       std::string cond = Col(r.name) + " IS NOT NULL";
@@ -124,6 +137,11 @@ struct Builder {
       const SqlColumn* c = Find(r.name);
       if (Run() && IsText(c)) {
         cond += " AND " + Col(r.name) + " <> ''";
+      } else if (numeric(r.name) && (Run() || std::none_of(keys.begin(), keys.end(), [&](auto k) {
+                                       return EqualsNoCase(k->name, r.name);
+                                     }))) {
+        // A key is read as a number when run; printed, as the column is.
+        cond += finite(r.name);
       }
       if (std::find(where.begin(), where.end(), cond) == where.end()) where.push_back(cond);
     }

@@ -40,9 +40,17 @@ before(async () => {
                    ${texts.map((t, j) => `['alpha', 'beta', 'gamma', 'delta'][1 + (i // ${j + 1}) % 4] AS "${t}"`).join(', ')},
                    ${numbers.map((t, j) => `round(((i * ${7919 + j * 104729}) % 1000) / 10.0 + ${t === 'w' ? 1 : 0}, 1) AS "${t}"`).join(', ')}
                    FROM range(400) AS t(i)) TO '${join(folder, 'names.csv')}' (HEADER)`);
+  // NaN and the infinities in a table; in the file the same cells empty.
+  const odd = (i, empty) => `CASE WHEN i % 11 = 0 THEN ${empty ? 'NULL' : "'nan'"} WHEN i % 13 = 0 THEN ${empty ? 'NULL' : "'inf'"}
+                   WHEN i % 17 = 0 THEN ${empty ? 'NULL' : "'-inf'"} ELSE CAST((i * 37) % 100 AS VARCHAR) END`;
+  for (const [name, empty] of [['odd', false], ['oddfile', true]]) {
+    await duck.run(`COPY (SELECT ['a', 'b', 'c'][1 + i % 3] AS g, CAST(${odd(0, empty)} AS DOUBLE) AS y,
+                     CAST(CASE WHEN i % 19 = 0 THEN ${empty ? 'NULL' : "'nan'"} ELSE CAST(1 + i % 4 AS VARCHAR) END AS DOUBLE) AS wt
+                     FROM range(300) AS t(i)) TO '${join(folder, name + '.csv')}' (HEADER)`);
+  }
   pg = await startPostgres(folder);
   ch = await startClickhouse(folder);
-  for (const name of ['penguins', 'cars', 'carsw', 'cloud', 'counties', 'names']) {
+  for (const name of ['penguins', 'cars', 'carsw', 'cloud', 'counties', 'names', 'odd']) {
     await loadTable(duck, { pg, ch }, name, join(folder, name + '.csv'), folder);
   }
 });
@@ -178,6 +186,38 @@ test('columns named as the statements\' own names: the same tables from both eng
       assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
       assertSameTable(r.out, local.out, `${what} in ${engine}`);
     }
+  }
+});
+
+test('NaN and the infinities in a table are missing values, as empty cells in a file', () => {
+  for (const [dialog, script] of [['bar', 'drag g x1; drag y y; set summary MEAN; ok'],
+    ['bar', 'drag g x1; drag y y; set summary MEDIAN; ok'], ['box', 'drag g x1; drag y y; ok'],
+    ['pie', 'drag g slice; drag y summaryvar; ok']]) {
+    const file = join(folder, 'odd.sps');
+    writeFileSync(file, command(dialog, script, 'oddfile.csv'));
+    const local = run(['summary', file, '--data', join(folder, 'oddfile.csv')]);
+    assert.equal(local.status, 0, local.err);
+    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+      const r = run(['summary', file, '--engine', url, '--table', 'odd']);
+      assert.equal(r.status, 0, `${script} in ${engine}: ${r.err}`);
+      assertSameTable(r.out, local.out, `${script} in ${engine}`);
+    }
+  }
+  // A NaN weight leaves its case out: the weighted mean of the table is the file's over the
+  // cases whose weight is a number.
+  const file = join(folder, 'odd.sps');
+  writeFileSync(file, command('bar', 'drag g x1; drag y y; set summary MEAN; ok', 'oddfile.csv'));
+  const pgMean = run(['summary', file, '--engine', pg.url, '--table', 'odd', '--weight', 'wt']);
+  const chMean = run(['summary', file, '--engine', ch.url, '--table', 'odd', '--weight', 'wt']);
+  assert.equal(pgMean.status, 0, pgMean.err);
+  assert.equal(chMean.status, 0, chMean.err);
+  assertSameTable(chMean.out, pgMean.out, 'weighted means');
+  const rows = readFileSync(join(folder, 'oddfile.csv'), 'utf8').trim().split('\n').slice(1).map((l) => l.split(','));
+  for (const line of pgMean.out.trim().split('\n').slice(1)) {
+    const [g, mean] = line.split(',');
+    const kept = rows.filter(([k, y, w]) => k === g && y !== '' && w !== '');
+    const expected = kept.reduce((s, [, y, w]) => s + Number(y) * Number(w), 0) / kept.reduce((s, [, , w]) => s + Number(w), 0);
+    assert.ok(Math.abs(Number(mean) - expected) < 1e-9 * Math.abs(expected), `${g}: ${mean} vs ${expected}`);
   }
 });
 

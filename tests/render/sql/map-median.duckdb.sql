@@ -5,10 +5,10 @@ FROM (SELECT v.*, sum(w) OVER (PARTITION BY kq_k1 ORDER BY y ROWS BETWEEN UNBOUN
   FROM (SELECT "_place" AS kq_k1, CAST("income" AS DOUBLE) AS y, CAST("wt" AS DOUBLE) AS w
   FROM (SELECT t.*, m.p AS "_place" FROM "cases" AS t
   JOIN (VALUES ('north', 'North'), ('O''Brien', 'O''Brien County')) AS m(k, p) ON t."region" = m.k) AS p
-  WHERE "keep" IS NOT NULL AND "keep" <> 0
-    AND "wt" > 0
+  WHERE "keep" IS NOT NULL AND "keep" <> 0 AND CAST("keep" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
+    AND "wt" > 0 AND CAST("wt" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
     AND "_place" IS NOT NULL
-    AND "income" IS NOT NULL) AS v) AS r
+    AND "income" IS NOT NULL AND CAST("income" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308) AS v) AS r
 GROUP BY kq_k1) AS g
 WHERE sw > 0) AS o
 ORDER BY kq_k1;

@@ -3,9 +3,9 @@ FROM (SELECT kq_k1, v AS "MEDIAN"
 FROM (SELECT kq_k1, sum(w) AS sw, approx_percentile(y, 0.5) AS v
 FROM (SELECT "region" AS kq_k1, CAST("income" AS DOUBLE) AS y, 1.0 AS w
   FROM "cases"
-  WHERE "keep" IS NOT NULL AND "keep" <> 0
+  WHERE "keep" IS NOT NULL AND "keep" <> 0 AND CAST("keep" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
     AND "region" IS NOT NULL
-    AND "income" IS NOT NULL) AS v
+    AND "income" IS NOT NULL AND CAST("income" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308) AS v
 GROUP BY kq_k1) AS g
 WHERE sw > 0) AS o
 ORDER BY kq_k1;

@@ -4,8 +4,8 @@ FROM (SELECT kq_k1, sum(w) AS sw, min(y) AS lo, max(y) AS hi, max(k) AS k, min(C
 FROM (SELECT v.*, sum(w) OVER (PARTITION BY kq_k1 ORDER BY y ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS cum, floor((sum(w) OVER (PARTITION BY kq_k1) + 1) * 50 / 100) AS k
   FROM (SELECT "region" AS kq_k1, DATE_PART(EPOCH_MICROSECOND, "hired") / 1e6 AS y, CAST("wt" AS DOUBLE) AS w
   FROM "cases"
-  WHERE "keep" IS NOT NULL AND "keep" <> 0
-    AND "wt" > 0
+  WHERE "keep" IS NOT NULL AND "keep" <> 0 AND CAST("keep" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
+    AND "wt" > 0 AND CAST("wt" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
     AND "region" IS NOT NULL
     AND "hired" IS NOT NULL) AS v) AS r
 GROUP BY kq_k1) AS g

@@ -3,10 +3,10 @@ FROM (SELECT kq_k1, kq_k2, CASE WHEN k < 1 THEN lo WHEN k >= sw THEN hi WHEN ((s
 FROM (SELECT kq_k1, kq_k2, sum(w) AS sw, arraySort(e -> e.1, groupArray((y, w))) AS s, arrayMap(e -> e.1, s) AS xs, arrayCumSum(arrayMap(e -> e.2, s)) AS c, xs[1] AS lo, xs[length(xs)] AS hi, floor((sw + 1) * 90 / 100) AS k, arrayFirstIndex((e, j) -> e >= j, c, arrayResize(emptyArrayFloat64(), length(c), k)) AS ia, xs[if(ia = 0, length(xs), ia)] AS a, arrayFirstIndex((e, j) -> e >= j, c, arrayResize(emptyArrayFloat64(), length(c), k + 1)) AS ib, xs[if(ib = 0, length(xs), ib)] AS b
 FROM (SELECT assumeNotNull(kq_c1) AS kq_k1, assumeNotNull(kq_c2) AS kq_k2, toFloat64(assumeNotNull(kq_c3)) AS y, toFloat64(assumeNotNull(kq_c4)) AS w
   FROM (SELECT `region` AS kq_c1, `gender` AS kq_c2, `income` AS kq_c3, `wt` AS kq_c4 FROM `cases`
-  WHERE `keep` IS NOT NULL AND `keep` <> 0
-    AND `wt` > 0
+  WHERE `keep` IS NOT NULL AND `keep` <> 0 AND toFloat64(assumeNotNull(`keep`)) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
+    AND `wt` > 0 AND toFloat64(assumeNotNull(`wt`)) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
     AND `region` IS NOT NULL
-    AND `income` IS NOT NULL
+    AND `income` IS NOT NULL AND toFloat64(assumeNotNull(`income`)) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
     AND `gender` IS NOT NULL) AS c) AS v
 GROUP BY kq_k1, kq_k2) AS g
 WHERE sw > 0) AS o

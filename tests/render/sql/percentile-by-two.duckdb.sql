@@ -4,10 +4,10 @@ FROM (SELECT kq_k1, kq_k2, sum(w) AS sw, min(y) AS lo, max(y) AS hi, max(k) AS k
 FROM (SELECT v.*, sum(w) OVER (PARTITION BY kq_k1, kq_k2 ORDER BY y ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS cum, floor((sum(w) OVER (PARTITION BY kq_k1, kq_k2) + 1) * 90 / 100) AS k
   FROM (SELECT "region" AS kq_k1, "gender" AS kq_k2, CAST("income" AS DOUBLE) AS y, CAST("wt" AS DOUBLE) AS w
   FROM "cases"
-  WHERE "keep" IS NOT NULL AND "keep" <> 0
-    AND "wt" > 0
+  WHERE "keep" IS NOT NULL AND "keep" <> 0 AND CAST("keep" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
+    AND "wt" > 0 AND CAST("wt" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
     AND "region" IS NOT NULL
-    AND "income" IS NOT NULL
+    AND "income" IS NOT NULL AND CAST("income" AS DOUBLE) BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308
     AND "gender" IS NOT NULL) AS v) AS r
 GROUP BY kq_k1, kq_k2) AS g
 WHERE sw > 0) AS o
