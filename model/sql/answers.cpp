@@ -98,6 +98,35 @@ TableResult TableFromAnswer(const Chart& chart, const SqlSource& source, const S
     }
     t.rows.push_back(std::move(line));
   }
+  // Rows ordered by their keys' values as the file's are (numbers as numbers, before texts;
+  // texts by their bytes), not in the engine's collation ("1", "10", "2"). Orders by counts or
+  // another statistic are left to the drawing, which orders its categories itself.
+  std::vector<int> direction;  // 1 ascending, -1 descending, 0 by other than value
+  for (const RoleVar* k : keys) {
+    int d = 1;
+    for (const CategoryOrder& o : chart.orders) {
+      if (EqualsNoCase(o.variable, k->name)) {
+        d = o.by == CategoryOrder::By::kValues ? (o.ascending ? 1 : -1) : 0;
+      }
+    }
+    direction.push_back(d);
+  }
+  if (std::find(direction.begin(), direction.end(), 0) == direction.end()) {
+    auto less = [](const std::string& a, const std::string& b) {
+      double x = 0, y = 0;
+      const bool na = data::ParseNumber(a, &x), nb = data::ParseNumber(b, &y);
+      if (na && nb) return x < y;
+      if (na != nb) return na;
+      return a < b;
+    };
+    std::stable_sort(t.rows.begin(), t.rows.end(), [&](const auto& a, const auto& b) {
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (a[k] == b[k]) continue;
+        return direction[k] > 0 ? less(a[k], b[k]) : less(b[k], a[k]);
+      }
+      return false;
+    });
+  }
   out = TableFromSummary(chart, ToCsv(t));
   if (!out.ok) return out;
   // The value columns hold dates where the local table's do.

@@ -48,9 +48,11 @@ before(async () => {
                      CAST(CASE WHEN i % 19 = 0 THEN ${empty ? 'NULL' : "'nan'"} ELSE CAST(1 + i % 4 AS VARCHAR) END AS DOUBLE) AS wt
                      FROM range(300) AS t(i)) TO '${join(folder, name + '.csv')}' (HEADER)`);
   }
+  // Text keys whose collation is not their order by value.
+  writeFileSync(join(folder, 'keys.csv'), 'k,y\n10,1\n2,2\n1,3\nb,4\nB,5\na,6\n10,7\n');
   pg = await startPostgres(folder);
   ch = await startClickhouse(folder);
-  for (const name of ['penguins', 'cars', 'carsw', 'cloud', 'counties', 'names', 'odd']) {
+  for (const name of ['penguins', 'cars', 'carsw', 'cloud', 'counties', 'names', 'odd', 'keys']) {
     await loadTable(duck, { pg, ch }, name, join(folder, name + '.csv'), folder);
   }
 });
@@ -218,6 +220,21 @@ test('NaN and the infinities in a table are missing values, as empty cells in a 
     const kept = rows.filter(([k, y, w]) => k === g && y !== '' && w !== '');
     const expected = kept.reduce((s, [, y, w]) => s + Number(y) * Number(w), 0) / kept.reduce((s, [, , w]) => s + Number(w), 0);
     assert.ok(Math.abs(Number(mean) - expected) < 1e-9 * Math.abs(expected), `${g}: ${mean} vs ${expected}`);
+  }
+});
+
+test('text keys come back in the order of their values, as from the file, not the engine\'s collation', () => {
+  const file = join(folder, 'keys.sps');
+  for (const [dialog, script] of [['bar', 'drag k x1; drag y y; set summary MEDIAN; ok'], ['pie', 'drag k slice; ok']]) {
+    writeFileSync(file, command(dialog, script, 'keys.csv'));
+    const local = run(['summary', file, '--data', join(folder, 'keys.csv')]);
+    assert.equal(local.status, 0, local.err);
+    assert.deepEqual(local.out.trim().split('\n').map((l) => l.split(',')[0]), ['k', '1', '2', '10', 'B', 'a', 'b']);
+    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+      const r = run(['summary', file, '--engine', url, '--table', 'keys']);
+      assert.equal(r.status, 0, r.err);
+      assertSameTable(r.out, local.out, `${script} in ${engine}`);
+    }
   }
 });
 
