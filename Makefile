@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 OWN_FLAGS := -DKESTGAGV_WERROR=ON
 
 PACKAGES := cmake make g++ libgtest-dev libgmock-dev nlohmann-json3-dev libcli11-dev locales libpq-dev \
-  libcpp-httplib-dev pkg-config
+  libcpp-httplib-dev pkg-config zlib1g-dev libzstd-dev
 # The browser tests: Debian's chromium and a font that draws the Chinese texts; rsvg-convert
 # makes picture files' PNG and PDF, pdftotext reads them back. Node.js and npm come with the machine (Debian's nodejs and npm packages conflict with them).
 BROWSER_PACKAGES := chromium fonts-wqy-microhei librsvg2-bin poppler-utils

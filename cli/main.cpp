@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -624,6 +625,7 @@ int Main(int argc, char** argv) {
 
   Options options;
   options.session.settingsPath = DefaultSettingsPath();
+  std::string encoding, delimiter;
   // The common options, on every subcommand so that they may stand after its own words.
   auto common = [&](CLI::App* sub) {
     sub->add_option("--data", options.session.dataPath,
@@ -639,6 +641,12 @@ int Main(int argc, char** argv) {
     sub->add_option("--table", options.session.engine.table, "--engine: the table of the cases");
     sub->add_option("--weight", options.session.engine.weight, "--engine: the weight column");
     sub->add_option("--filter", options.session.engine.filter, "--engine: the filter column");
+    sub->add_option("--encoding", encoding,
+                    "the data file's encoding when it is not UTF-8: latin1, windows-1252, "
+                    "utf-16le ... (UTF-16 with a byte-order mark is found alone)");
+    sub->add_option("--delimiter", delimiter,
+                    "what parts a CSV file's cells: , ; | or tab (default: a comma, a tab for "
+                    ".tsv, or what the file's first lines show)");
     sub->add_flag("--approximate", options.session.engine.approximate,
                   "--engine, --sql: medians and percentiles by the engine's approximate function");
     return sub;
@@ -746,6 +754,19 @@ int Main(int argc, char** argv) {
     return Usage(e.what());
   }
   options.haveInline = run->count("-e") > 0;
+  {
+    sources::FileReading reading;
+    reading.encoding = encoding;
+    static const std::pair<const char*, char> kDelimiters[] = {
+        {",", ','}, {";", ';'}, {"|", '|'}, {"tab", '\t'}, {"\t", '\t'}, {"\\t", '\t'}};
+    if (!delimiter.empty()) {
+      for (const auto& [name, c] : kDelimiters) {
+        if (EqualsNoCase(delimiter, name)) reading.delimiter = c;
+      }
+      if (reading.delimiter == 0) return Usage("--delimiter " + delimiter + ": , ; | or tab");
+    }
+    sources::SetFileReading(reading);
+  }
   if (const auto d = model::DialectNamed(dialectName)) {
     renderArgs.dialect = *d;
   } else {
@@ -842,7 +863,20 @@ class CheckedOutput : public std::streambuf {
 int main(int argc, char** argv) {
   CheckedOutput output;
   std::streambuf* const console = std::cout.rdbuf(&output);
-  const int status = Main(argc, argv);
+  int status = kExitBadInput;
+  try {
+    status = Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory left is said so, with its name, never an abort.
+    std::string data;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view arg = argv[i];
+      if (arg == "--data" && i + 1 < argc) data = argv[i + 1];
+      if (arg.starts_with("--data=")) data = std::string(arg.substr(7));
+    }
+    std::cout.flush();
+    std::cerr << "error: out of memory" << (data.empty() ? "" : " reading " + data) << "\n";
+  }
   std::cout.flush();
   std::cout.rdbuf(console);
   if (output.failure() != 0) {

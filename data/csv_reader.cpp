@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <thread>
 #include <unordered_map>
 
@@ -273,7 +274,8 @@ std::string NotUtf8(std::string_view text, std::size_t at) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
   return " holds the byte " + std::string(byte) + " (at its byte " + std::to_string(at + 1) +
-         "), which is not UTF-8: the file must be saved as UTF-8";
+         "), which is not UTF-8: the file must be saved as UTF-8, or its encoding given "
+         "(--encoding latin1, windows-1252 ...)";
 }
 
 // The cases read so far, or those of a stretch's second half.
@@ -551,6 +553,16 @@ constexpr std::size_t kStretchBytes = std::size_t{8} << 20;
 // The first stretch: small, so that the columns' kinds are known before the halves part.
 constexpr std::size_t kFirstStretchBytes = std::size_t{64} << 10;
 
+// Where the last whole line of `text` ends: its last "\n", or a lone "\r" (old spreadsheets'
+// files have no other line end) whose next byte is known not to be "\n"; npos when none.
+std::size_t LastLineEnd(std::string_view text) {
+  for (std::size_t i = text.size(); i-- > 0;) {
+    if (text[i] == '\n') return i;
+    if (text[i] == '\r' && i + 1 < text.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
 // The bytes from `offset` that end where a record can end (after a line end); `last` when they
 // run to the text's end. Grows `want` past a record longer than it.
 bool NextStretch(CsvText& text, std::size_t offset, std::size_t& want, std::string_view* stretch,
@@ -560,12 +572,12 @@ bool NextStretch(CsvText& text, std::size_t offset, std::size_t& want, std::stri
     if (!text.Read(offset, want, &got, error)) return false;
     *last = got.size() < want;
     if (got.size() > want) got = got.substr(0, want);  // a text in memory gives all it has
-    const std::size_t cut = *last ? got.size() : got.rfind('\n');
+    const std::size_t cut = *last ? got.size() : LastLineEnd(got);
     if (cut != std::string_view::npos) {
       *stretch = got.substr(0, *last ? cut : cut + 1);
       return true;
     }
-    want *= 2;  // one line longer than a stretch (or lines parted by a lone "\r" only)
+    want *= 2;  // one line longer than a stretch
   }
 }
 
@@ -578,7 +590,10 @@ bool ReadHeaderAt(CsvText& text, char separator, std::vector<std::string>* heade
     const bool last = got.size() < want;
     Records records(got, separator);
     std::vector<std::string_view> cells;
-    const bool read = !records.AtEnd() && records.Next(cells);
+    bool read = !records.AtEnd() && records.Next(cells);
+    // Blank lines above the header (as some exports write them) hold nothing.
+    while (read && IsBlankRecord(cells) && !records.AtEnd()) read = records.Next(cells);
+    if (read && IsBlankRecord(cells)) read = false;
     // A record cut by the stretch's end might go on: it is whole once something follows it.
     if (read && (last || records.Position() < got.size())) {
       for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -640,6 +655,43 @@ bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std:
                    char separator) {
   CsvTextView view(text);
   return ReadCsvHeader(view, header, error, separator);
+}
+
+char SniffSeparator(std::string_view sample, char preferred) {
+  // The records of its first 64 KB, a record cut by the end left out.
+  if (sample.size() > (std::size_t{1} << 16)) {
+    sample = sample.substr(0, std::size_t{1} << 16);
+    if (const std::size_t end = sample.rfind('\n'); end != std::string_view::npos) {
+      sample = sample.substr(0, end + 1);
+    }
+  }
+  auto fields = [&](char separator) -> std::size_t {
+    Records records(sample, separator);
+    std::vector<std::string_view> cells;
+    std::size_t count = 0, seen = 0;
+    while (!records.AtEnd() && seen < 100) {
+      if (!records.Next(cells)) break;
+      if (IsBlankRecord(cells)) continue;
+      if (seen++ == 0) {
+        count = cells.size();
+      } else if (cells.size() != count) {
+        return 0;
+      }
+    }
+    return seen > 0 && count > 1 ? count : 0;
+  };
+  if (fields(preferred) > 0) return preferred;
+  char best = preferred;
+  std::size_t most = 0;
+  for (const char c : {',', ';', '\t', '|'}) {
+    if (c == preferred) continue;
+    const std::size_t n = fields(c);
+    if (n > most) {
+      most = n;
+      best = c;
+    }
+  }
+  return best;
 }
 
 CsvRead ReadCsv(std::string_view text, const CsvOptions& options) {
@@ -714,7 +766,14 @@ CsvRead ReadCsv(CsvText& text, const CsvOptions& options) {
         secondRoomMade = true;
       }
       const std::string_view tail = stretch.substr(split + 1);
-      std::thread other([&] { ParseChunk(tail, 0, last, false, second); });
+      std::thread other([&] {
+        // Memory that runs out on this thread is met again on the first, which says so.
+        try {
+          ParseChunk(tail, 0, last, false, second);
+        } catch (const std::bad_alloc&) {
+          second.error = "out of memory";
+        }
+      });
       ParseChunk(stretch.substr(0, split + 1), line, false, atStart, all);
       other.join();
       if (all.error.empty() && all.turned.empty() && all.consumed == split + 1 &&

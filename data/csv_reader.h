@@ -103,4 +103,9 @@ bool ReadCsvHeader(CsvText& text, std::vector<std::string>* header, std::string*
 bool ReadCsvHeader(std::string_view text, std::vector<std::string>* header, std::string* error,
                    char separator = ',');
 
+// What parts the cells of the text that `sample` begins: `preferred` where its first records
+// have the same number of fields, more than one; else the one of comma, semicolon, tab and pipe
+// that gives them the same number, the most; else `preferred`.
+char SniffSeparator(std::string_view sample, char preferred);
+
 }  // namespace kestgagv::data

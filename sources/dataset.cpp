@@ -14,6 +14,7 @@
 #include "data/numbers.h"
 #include "host/syntax.h"
 #include "host/text.h"
+#include "sources/file_decoding.h"
 #include "sources/readers.h"
 
 namespace kestgagv::sources {
@@ -173,37 +174,112 @@ bool IsRecordLines(std::string_view text) {
   return !first.is_discarded() && first.is_object() && !first.contains("variables");
 }
 
+namespace {
+
+FileReading& Reading() {
+  static FileReading reading;
+  return reading;
+}
+
+// What parts the cells: as given, else as the file's first lines show (a note says so where it
+// is not what the file's name suggests).
+// The file's fault in `error` where its first bytes cannot be read.
+char SeparatorOf(data::CsvText& text, const std::string& path, const LoadOptions& options,
+                 char byName, std::vector<std::string>* notes, std::string* error) {
+  if (options.delimiter != 0) return options.delimiter;
+  std::string_view head;
+  if (!text.Read(0, std::size_t{1} << 16, &head, error)) return byName;
+  const char found = data::SniffSeparator(head, byName);
+  if (found != byName) {
+    const char* name = found == ';'    ? "semicolons"
+                       : found == '\t' ? "tabs"
+                       : found == '|'  ? "pipes"
+                                       : "commas";
+    notes->push_back(path + ": its cells are parted by " + std::string(name) +
+                     ", as its first lines show (--delimiter says otherwise)");
+  }
+  return found;
+}
+
+// The whole decoded text of a file that is read whole (JSON).
+bool ReadWhole(DecodedText& text, std::string* out, std::string* error) {
+  constexpr std::size_t kStep = std::size_t{8} << 20;
+  while (true) {
+    std::string_view got;
+    if (!text.Read(out->size(), kStep, &got, error)) return false;
+    out->append(got.substr(0, std::min(got.size(), kStep)));
+    if (got.size() < kStep) return true;
+  }
+}
+
+}  // namespace
+
+void SetFileReading(const FileReading& reading) {
+  Reading() = reading;
+}
+const FileReading& CurrentFileReading() {
+  return Reading();
+}
+
 DatasetResult LoadDataset(const std::string& path, const LoadOptions& options) {
+  // A compressed file is read as the file its name holds (data.csv.gz as data.csv).
+  FileForm form;
+  std::string error;
+  if (!FormOf(path, options.encoding, &form, &error)) return Fail(path, error);
   auto endsWith = [&](const char* ext) {
     const std::string e(ext);
-    return path.size() >= e.size() && EqualsNoCase(path.substr(path.size() - e.size()), e);
+    return form.name.size() >= e.size() &&
+           EqualsNoCase(form.name.substr(form.name.size() - e.size()), e);
   };
-  LoadOptions csv = options;
-  if (endsWith(".tsv")) csv.separator = '\t';
-  if (endsWith(".csv") || endsWith(".tsv")) {
-    FileStretches text(options.stamp);
-    if (!text.Open(path)) return Fail(path, "cannot be read");
-    DatasetResult result = ReadCsvDataset(text, path, csv);
-    if (result.ok && options.stamp) result.dataset.stamp = text.Stamp();
+  const bool json = endsWith(".json") || endsWith(".ndjson") || endsWith(".jsonl");
+  if (endsWith(".csv") || endsWith(".tsv") || (!json && !form.Plain() && form.name != path)) {
+    LoadOptions csv = options;
+    const char byName = endsWith(".tsv") ? '\t' : ',';
+    std::vector<std::string> notes;
+    DatasetResult result;
+    if (form.Plain()) {
+      FileStretches text(options.stamp);
+      if (!text.Open(path)) return Fail(path, "cannot be read");
+      csv.separator = SeparatorOf(text, path, options, byName, &notes, &error);
+      if (!error.empty()) return Fail(path, error);
+      result = ReadCsvDataset(text, path, csv);
+      if (result.ok && options.stamp) result.dataset.stamp = text.Stamp();
+    } else {
+      std::unique_ptr<DecodedText> text = OpenDecoded(path, form, &error);
+      if (text == nullptr) return Fail(path, error);
+      csv.separator = SeparatorOf(*text, path, options, byName, &notes, &error);
+      if (!error.empty()) return Fail(path, error);
+      result = ReadCsvDataset(*text, path, csv);
+      if (result.ok && options.stamp) result.dataset.stamp = text->Stamp();
+    }
+    if (result.ok) result.notes.insert(result.notes.begin(), notes.begin(), notes.end());
     return result;
   }
+  if (!json)
+    return Fail(path,
+                "a dataset is a .json, .csv or tab-separated .tsv file (or one "
+                "compressed: .csv.gz, .csv.zst)");
   FileText file;
-  if (!file.Open(path)) return Fail(path, "cannot be read");
-  const std::string_view text = file.Text();
-  if (endsWith(".ndjson") || endsWith(".jsonl")) return ParseJsonRecords(text, path, true, options);
-  if (endsWith(".json")) {
-    // A list of records, or records a line, rather than a dictionary.
-    const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    if (first != std::string_view::npos && text[first] == '[') {
-      return ParseJsonRecords(text, path, false, options);
-    }
-    if (first != std::string_view::npos && text[first] == '{' &&
-        IsRecordLines(text.substr(first))) {
-      return ParseJsonRecords(text, path, true, options);
-    }
-    return ParseJsonDataset(text, path, options);
+  std::string decoded;
+  std::string_view text;
+  if (form.Plain()) {
+    if (!file.Open(path)) return Fail(path, "cannot be read");
+    text = file.Text();
+  } else {
+    std::unique_ptr<DecodedText> read = OpenDecoded(path, form, &error);
+    if (read == nullptr || !ReadWhole(*read, &decoded, &error)) return Fail(path, error);
+    text = decoded;
   }
-  return Fail(path, "a dataset is a .json, .csv or tab-separated .tsv file");
+  if (endsWith(".ndjson") || endsWith(".jsonl")) return ParseJsonRecords(text, path, true, options);
+  // A list of records, or records a line, rather than a dictionary.
+  const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (first != std::string_view::npos && text[first] == '[') {
+    return ParseJsonRecords(text, path, false, options);
+  }
+  if (first != std::string_view::npos && text[first] == '{' && IsRecordLines(text.substr(first))) {
+    return ParseJsonRecords(text, path, true, options);
+  }
+  return ParseJsonDataset(text, path, options);
 }
 
 bool FillDictionary(const Dataset& dataset, MemoryDictionary& dictionary) {

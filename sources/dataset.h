@@ -48,6 +48,17 @@ struct DatasetResult {
   Dataset dataset;
 };
 
+// How the files a host is given are read where nothing else says: their encoding (iconv's name;
+// "" for UTF-8, or UTF-16 by its byte-order mark) and what parts a CSV file's cells (0: a comma,
+// a tab for .tsv, or what the first lines show). The command line sets it from --encoding and
+// --delimiter for every file it reads.
+struct FileReading {
+  std::string encoding;
+  char delimiter = 0;
+};
+void SetFileReading(const FileReading& reading);
+const FileReading& CurrentFileReading();
+
 // `name` is the file's path: a dictionary's cases are found beside it.
 struct LoadOptions {
   // Derive the content's stamp: the dialogs need it to tell a changed dataset; a summary does
@@ -60,6 +71,9 @@ struct LoadOptions {
   const std::vector<std::string>* columns = nullptr;
   // What parts the cells of a CSV text: ',' or, for a .tsv file, a tab.
   char separator = ',';
+  // A file's encoding and delimiter, as the host was told (see FileReading).
+  std::string encoding = CurrentFileReading().encoding;
+  char delimiter = CurrentFileReading().delimiter;
   // The kind each CSV column must have, by position (JSON records' texts stay texts); none:
   // scale when every cell is a number.
   std::vector<std::optional<data::Column::Kind>> kinds;

@@ -46,7 +46,10 @@ json FileKey(const std::string& path) {
   return {{"path", path},
           {"size", static_cast<std::int64_t>(st.st_size)},
           {"mtime", static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec},
-          {"sample", std::to_string(Fnv1a(head))}};
+          {"sample", std::to_string(Fnv1a(head))},
+          // Read with another encoding or delimiter, the same file is another dataset.
+          {"reading", CurrentFileReading().encoding + "/" +
+                          std::to_string(static_cast<int>(CurrentFileReading().delimiter))}};
 }
 
 // The cache stays small: past kMostEntries, the entries written longest ago go (files named by

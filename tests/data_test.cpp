@@ -98,11 +98,12 @@ TEST(CsvReader, RefusesWithTheLineOfTheFault) {
       {"Gr\xf6\xdf"
        "e,b\n1,2\n",
        "line 1: the header's column 1 holds the byte 0xF6 (at its byte 3), which is not UTF-8: "
-       "the file must be saved as UTF-8"},
+       "the file must be saved as UTF-8, or its encoding given (--encoding latin1, windows-1252 "
+       "...)"},
       {"a,b\n1,x\n2,Gr\xf6\xdf"
        "e\n",
        "line 3: column \"b\" holds the byte 0xF6 (at its byte 3), which is not UTF-8: the file "
-       "must be saved as UTF-8"},
+       "must be saved as UTF-8, or its encoding given (--encoding latin1, windows-1252 ...)"},
   };
   for (const auto& c : kCases) {
     const CsvRead r = ReadCsv(c.text);
@@ -166,6 +167,35 @@ TEST(CsvReader, NumbersMissingWordsAndWhatNoNumberStandsFor) {
   for (const auto& c : kRefused) EXPECT_EQ(ReadCsv(c.text).error, c.error) << c.text;
   // Among words the same cells are texts like the others.
   EXPECT_TRUE(ReadCsv("x\ninf\nred\n").ok);
+}
+
+// A text that notes the most it was asked for at once.
+class Counted : public data::CsvText {
+ public:
+  explicit Counted(std::string_view text) : text_(text) {}
+  bool Read(std::size_t offset, std::size_t want, std::string_view* bytes, std::string*) override {
+    most = std::max(most, want);
+    *bytes = text_.substr(std::min(offset, text_.size()), want);
+    return true;
+  }
+  std::size_t Size() const override { return text_.size(); }
+  std::size_t most = 0;
+
+ private:
+  std::string_view text_;
+};
+
+// A file whose lines end in a lone CR is read in stretches as one of LF is, never whole.
+TEST(CsvReader, LoneCarriageReturnsAreReadAStretchAtATime) {
+  std::string csv = "id,x\r";
+  for (int i = 0; i < 1500000; ++i) csv += std::to_string(i) + "," + std::to_string(i % 7) + "\r";
+  ASSERT_GT(csv.size(), std::size_t{12} << 20);
+  Counted text(csv);
+  const CsvRead r = ReadCsv(text);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.store.Rows(), 1500000u);
+  EXPECT_EQ(r.store.Find("id")->values.back(), 1499999);
+  EXPECT_LE(text.most, std::size_t{8} << 20);
 }
 
 // Ids beyond 2^53 are read as text, so that two of them never become one number; within it, or
