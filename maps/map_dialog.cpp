@@ -296,9 +296,12 @@ void CtMapMainPage::FindReferenceTables() {
   tables->ResetContent();
   const ui::DirectoryListing listing = ui::ListDirectory("maps", ".tab");
   for (const std::string& name : listing.names) {
+    // Only tables the host lets the dialog read: one offered and then refused is a dead end.
+    const std::string path = (std::filesystem::path("maps") / name).string();
+    if (!ui::MayRead(path)) continue;
     tables->AddString(name);
     std::error_code ec;
-    tablePath_ = std::filesystem::absolute(std::filesystem::path("maps") / name, ec).string();
+    tablePath_ = std::filesystem::absolute(path, ec).string();
   }
   if (tables->GetCount() > 0) tables->SetCurSel(0);
 }

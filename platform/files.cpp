@@ -77,6 +77,10 @@ void SetReadableFolders(std::optional<std::vector<std::string>> folders) {
   Readable() = std::move(folders);
 }
 
+bool MayRead(const std::string& path) {
+  return Outside(path).empty();
+}
+
 bool ReadNamedFile(const std::string& path, std::size_t maxBytes, std::string* text,
                    std::string* why) {
   if (std::string outside = Outside(path); !outside.empty()) {

@@ -28,6 +28,10 @@ DirectoryListing ListDirectory(const std::string& directory, std::string_view ex
 // nullopt, the default, for a host whose person names their own files (the command line).
 void SetReadableFolders(std::optional<std::vector<std::string>> folders);
 
+// Whether a file lies under the readable folders (or every folder is readable): a list of
+// files a person may choose from offers only those.
+bool MayRead(const std::string& path);
+
 // A file the dialogs name, read whole: a regular file only (a FIFO would hang the reader, a
 // device never end) of at most `maxBytes`, and under the readable folders. False with the
 // reason in `why` ("is not under the folders this server may read: /data").

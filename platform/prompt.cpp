@@ -60,8 +60,9 @@ int ScriptedResponder::Answer(Prompt& prompt) {
   if (!queue_.empty()) {
     Queued queued = std::move(queue_.front());
     queue_.pop_front();
-    answer = -2;
-    for (std::size_t i = 0; i < prompt.buttons.size(); ++i) {
+    // No button named: the prompt closed without a choice (a menu dismissed), as its default.
+    answer = queued.button.empty() ? prompt.defaultButton : -2;
+    for (std::size_t i = 0; i < prompt.buttons.size() && answer == -2; ++i) {
       const bool choosable = prompt.enabled.empty() || prompt.enabled[i];
       if (!prompt.buttons[i].empty() && choosable &&
           LabelMatches(prompt.buttons[i], queued.button)) {

@@ -221,6 +221,10 @@ TEST(NamedFiles, OnlyRegularFilesUnderTheReadableFolders) {
     EXPECT_FALSE(ReadNamedFile(outside.string(), 1 << 20, &text, &why)) << outside;
     EXPECT_EQ(why, "is not under the folders this server may read: " + dir.string()) << outside;
   }
+  // A list to choose from offers only what may be read.
+  EXPECT_TRUE(MayRead((dir / "sub" / "points.csv").string()));
+  EXPECT_FALSE(MayRead((dir / "passwd").string()));
+  EXPECT_FALSE(MayRead("/etc/passwd"));
   SetReadableFolders(std::vector<std::string>{});
   EXPECT_FALSE(ReadNamedFile((dir / "sub" / "points.csv").string(), 1 << 20, &text, &why));
   EXPECT_EQ(why, "is not under the folders this server may read (none: start it with --files DIR)");

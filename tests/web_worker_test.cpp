@@ -50,6 +50,10 @@ TEST_F(SheetWorkerTest, APromptWaitsForItsAnswerWhileAnotherSheetGoesOn) {
   EXPECT_EQ(refused.status, 422);
   EXPECT_NE(refused.body["error"].get<std::string>().find("browser:1:"), std::string::npos);
   EXPECT_EQ(bar->Act("flux /etc/passwd").status, 422) << "the browser names no files";
+  // A refusal quotes a long input's beginning, not all of it.
+  const auto huge = bar->Act("drag " + std::string(60000, 'x') + " y");
+  EXPECT_EQ(huge.status, 422);
+  EXPECT_LT(huge.body["error"].get<std::string>().size(), 600u);
 
   const auto handed = bar->Act("ok");
   EXPECT_TRUE(handed.body["ended"].get<bool>());

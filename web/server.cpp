@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -104,6 +105,18 @@ class Sheets {
         SheetWorker::Clock::time_point when = SheetWorker::Clock::time_point::max();
         for (const auto& [id, sheet] : sheets_) {
           if (!sheet->Held() && sheet->lastUsed() < when) {
+            when = sheet->lastUsed();
+            oldest = id;
+          }
+        }
+        // Held ones too, where nothing but heartbeats came for the unheld time: a script that
+        // only says it holds its sheets could lock a person out for ever. A page whose sheet
+        // went says so and reopens it with its history.
+        const auto now = SheetWorker::Clock::now();
+        const bool unheldFound = !oldest.empty();
+        for (const auto& [id, sheet] : sheets_) {
+          if (!unheldFound && sheet->Held() && now - sheet->lastUsed() > options_.unheld &&
+              sheet->lastUsed() < when) {
             when = sheet->lastUsed();
             oldest = id;
           }
@@ -335,48 +348,44 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
        // No other site may load the page's scripts, nor any cache keep a sheet's answers.
        {"Cross-Origin-Resource-Policy", "same-origin"},
        {"Cache-Control", "no-store"},
+       // Nothing of an address (a sheet's, a token's) goes on to another site.
+       {"Referrer-Policy", "no-referrer"},
        {"Content-Security-Policy",
         "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
         "img-src 'self' data: blob:; object-src 'none'; base-uri 'none'; form-action 'none'; "
         "frame-ancestors 'none'"}});
 
-  std::set<std::string> hosts;  // filled once the port is known
+  std::set<std::string> hosts;  // filled once the port is known, in lower case
   // Beyond this machine's own loopback address anyone who reaches the port could use the
-  // dialogs and read the dataset: a secret in the address the server prints is then asked of
-  // every request (as notebook servers do), and the page keeps it as a cookie.
+  // dialogs and read the dataset: a secret in the address the server prints (after "#", which
+  // no browser sends on) is then asked of every request to the interface, in a header the page
+  // adds (as notebook servers ask theirs). Not a cookie: a browser sends those to every port of
+  // the host, to other servers as well. The page and its scripts hold nothing secret.
   const bool loopback =
       options.bind == "127.0.0.1" || options.bind == "::1" || options.bind == "localhost";
   const std::string token = loopback ? std::string() : NewSheetId() + NewSheetId();
-  const std::string cookie = "kestgagv_token=" + token;
   auto tokenGiven = [&](const httplib::Request& req) {
-    const std::string given = req.has_param("token") ? req.get_param_value("token") : "";
-    const std::string cookies = req.get_header_value("Cookie");
-    std::string fromCookie;
-    for (std::size_t at = cookies.find("kestgagv_token="); at != std::string::npos;
-         at = cookies.find("kestgagv_token=", at + 1)) {
-      if (at == 0 || cookies[at - 1] == ' ' || cookies[at - 1] == ';') {
-        const std::size_t from = at + 15;
-        fromCookie = cookies.substr(from, cookies.find(';', from) - from);
-      }
-    }
+    const std::string given = req.has_header("X-Kestgagv-Token")
+                                  ? req.get_header_value("X-Kestgagv-Token")
+                              : req.has_param("token") ? req.get_param_value("token")
+                                                       : "";
     // Compared in full whatever differs, so that the time taken tells nothing of the secret.
-    auto same = [&](const std::string& t) {
-      if (t.size() != token.size()) return false;
-      unsigned diff = 0;
-      for (std::size_t i = 0; i < t.size(); ++i) diff |= static_cast<unsigned>(t[i] ^ token[i]);
-      return diff == 0;
-    };
-    return std::make_pair(same(given), same(fromCookie));
+    if (given.size() != token.size()) return false;
+    unsigned diff = 0;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      diff |= static_cast<unsigned>(given[i] ^ token[i]);
+    }
+    return diff == 0;
   };
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+    std::string host = req.get_header_value("Host");
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!token.empty()) {
-      const auto [inAddress, inCookie] = tokenGiven(req);
-      if (!inAddress && !inCookie) {
+      if (req.path.rfind("/api/", 0) == 0 && !tokenGiven(req)) {
         SendError(res, 403, "this server asks for its token: open the address it printed");
         return httplib::Server::HandlerResponse::Handled;
       }
-      if (inAddress) res.set_header("Set-Cookie", cookie + "; Path=/; HttpOnly; SameSite=Strict");
-    } else if (hosts.count(req.get_header_value("Host")) == 0) {
+    } else if (hosts.count(host) == 0) {
       // Only requests addressed to this server by its own name: a page of another site that
       // resolved its name to this address (DNS rebinding) is refused.
       SendError(res, 403, "this server answers to its own address only");
@@ -395,7 +404,15 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
       const std::string length = req.get_header_value("Content-Length");
       std::size_t stated = 0;
       const auto parsed = std::from_chars(length.data(), length.data() + length.size(), stated);
-      if (!length.empty() && (parsed.ec != std::errc() || stated > options.maxBody)) {
+      // One length, all digits: two that differ, or "1e3", would be read one way here and
+      // another by whatever stands between.
+      if (req.get_header_value_count("Content-Length") > 1 ||
+          (!length.empty() &&
+           (parsed.ec != std::errc() || parsed.ptr != length.data() + length.size()))) {
+        SendError(res, 400, "a request states one length, in digits");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (!length.empty() && stated > options.maxBody) {
         SendError(res, 413,
                   "a request body is at most " + std::to_string(options.maxBody) + " bytes");
         return httplib::Server::HandlerResponse::Handled;
@@ -666,13 +683,14 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return session::kExitBadInput;
   }
   const std::string suffix = ":" + std::to_string(port);
-  for (const std::string& name :
+  for (std::string name :
        {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), options.bind}) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     hosts.insert(name + suffix);
   }
   errno = 0;
   out << "kestgagv serve: http://" << (options.bind == "0.0.0.0" ? "127.0.0.1" : options.bind)
-      << suffix << "/" << (token.empty() ? "" : "?token=" + token) << std::endl;
+      << suffix << "/" << (token.empty() ? "" : "#token=" + token) << std::endl;
   if (!token.empty()) {
     err << "warning: listening on " << options.bind
         << ", not this machine's loopback address: whoever reaches the port and knows the "

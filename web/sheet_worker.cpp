@@ -21,6 +21,16 @@ using nlohmann::json;
 // How long a request waits for its work before it answers with the sheet still busy.
 constexpr auto kSettleTimeout = std::chrono::seconds(30);
 
+// A refusal as the page shows it: one that quotes a long input (a name of 60 000 characters)
+// quotes its beginning, never all of it again.
+std::string Shortened(const std::string& text) {
+  constexpr std::size_t kMost = 400;
+  if (text.size() <= kMost) return text;
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
 // Answers from the queue when a script queued answers (`answer ...`), else asks the person.
 class PersonResponder : public ui::ScriptedResponder {
  public:
@@ -29,8 +39,12 @@ class PersonResponder : public ui::ScriptedResponder {
   int Answer(ui::Prompt& prompt) override {
     if (Pending() == 0) {
       auto answer = worker_->AskPerson(prompt);
-      // A menu the person closed without choosing (Escape, a click beside it).
-      if (answer && answer->button.empty()) return prompt.defaultButton;
+      // A menu the person closed without choosing (Escape, a click beside it): kept with the
+      // action, so that an undo or a reload replays it closed, not open again.
+      if (answer && answer->button.empty()) {
+        session_->NoteAnswer("", {});
+        return prompt.defaultButton;
+      }
       if (answer) {
         session_->NoteAnswer(answer->button, answer->fields);
         Queue(std::move(*answer));
@@ -213,7 +227,7 @@ SheetWorker::Reply SheetWorker::Snapshot(int status, const std::string& refusal)
   Reply reply{status, state_};
   reply.body["busy"] = busy_;
   // A refused request says why without touching what the last work reported.
-  reply.body["error"] = refusal.empty() ? workError_ : refusal;
+  reply.body["error"] = Shortened(refusal.empty() ? workError_ : refusal);
   reply.body["prompt"] = prompt_ ? PromptJson(*prompt_) : json(nullptr);
   return reply;
 }

@@ -4,7 +4,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import { rmSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { startServer, launchBrowser, scratchFolder, runScript, call } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, runScript, call, waitUntil } from './helpers.mjs';
 
 let folder, server, browser;
 
@@ -35,7 +35,7 @@ function reference(dialog, script) {
 }
 
 async function openSheet(dialog) {
-  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 900 } });
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
   const page = await context.newPage();
   await page.goto(server.url);
   await page.click(`button[data-dialog="${dialog}"]`);
@@ -48,7 +48,7 @@ async function settled(page, gesture) {
   const answered = page.waitForResponse((r) => /\/api\/sheets\/[0-9a-f]+\/(actions|answer)$/.test(r.url()));
   await gesture();
   await answered;
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  await waitUntil(page, () => document.body.dataset.busy === 'no');
 }
 
 async function drag(page, name, from, to, button = 'left') {
@@ -145,7 +145,7 @@ async function arrowTo(page, name) {
 }
 
 test('the keyboard alone: open, select, send to targets, OK', async () => {
-  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 900 } });
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
   const page = await context.newPage();
   await page.goto(server.url);
   await page.waitForSelector('button[data-dialog="pie"]');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, binary, dragVariable, playChartSteps, chartDrops } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, binary, dragVariable, playChartSteps, chartDrops, waitUntil } from './helpers.mjs';
 
 let server, browser, folder;
 
@@ -22,7 +22,7 @@ after(async () => {
 });
 
 async function openSheet(base, dialog) {
-  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 1400 } });
+  const context = await browser.newContext({ viewport: { width: 1100, height: 1400 } });
   const page = await context.newPage();
   await page.goto(base);
   await page.click(`button[data-dialog="${dialog}"]`);
@@ -34,7 +34,7 @@ const drag = dragVariable;
 
 // Waits until the chart of the current preview is drawn; the number of marks of a kind.
 async function marks(page, selector) {
-  await page.waitForFunction(() => {
+  await waitUntil(page, () => {
     const s = window.kestgagvState;
     return s && s.chart && s.chart.spec && window.kestgagvCharts > 0 &&
       document.querySelector('#chart svg') !== null;
@@ -111,7 +111,7 @@ test('under the policy the server sends, without eval, the chart draws through t
 async function openMap(dialog) {
   const page = await openSheet(server.url, dialog);
   await page.getByLabel('Geoset').selectOption({ label: 'United States' });
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  await waitUntil(page, () => document.body.dataset.busy === 'no');
   return page;
 }
 
@@ -179,7 +179,7 @@ test('a chart not yet possible says why, and a CSV of ones own draws', async () 
   try {
     // A histogram without its variable has no command, and says so where the chart would be.
     const empty = await openSheet(own.url, 'histogram');
-    await empty.waitForFunction(() => window.kestgagvState && window.kestgagvState.chart);
+    await waitUntil(empty, () => window.kestgagvState && window.kestgagvState.chart);
     assert.match(await empty.locator('#chart-why').textContent(), /not drawn/);
     await empty.context().close();
     const p = await openSheet(own.url, 'bar');

@@ -29,7 +29,8 @@ function render(sps, out, extra = [], env = process.env) {
 
 // Every chart and map of the demo, each as its command's file.
 function demoCommands() {
-  const out = execFileSync(binary, ['demo'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const out = execFileSync(binary, ['demo', '--settings', path.join(folder.dir, 'demo-settings.json')],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   return out.split('\n').map((line) => line.match(/^([\w-]+): ((?:IGRAPH|MAPS) .*)$/)).filter(Boolean)
     .map(([, name, command]) => {
       const sps = path.join(folder.dir, `${name}.sps`);
@@ -158,8 +159,9 @@ test('every demo chart and map as SVG, PNG, PDF and HTML through render -o', asy
 
 test('--format, --scale, --width and --height; refusals in words', async () => {
   const sps = path.join(folder.dir, 'bar-sized.sps');
-  writeFileSync(sps, execFileSync(binary, ['run', 'bar', '-e', 'drag region x1; drag income y; ok'],
-    { encoding: 'utf8' }));
+  // Settings of its own: the bar dialog's defaults, a plain bar chart.
+  writeFileSync(sps, execFileSync(binary, ['run', 'bar', '--settings', path.join(folder.dir, 'settings.json'),
+    '-e', 'drag region x1; drag income y; ok'], { encoding: 'utf8' }));
   // --format wins over the name; the size is the plot's, the scale the PNG's.
   const named = path.join(folder.dir, 'sized.picture');
   let r = render(sps, named, ['--format', 'png', '--scale', '1', '--width', '300', '--height', '200']);
@@ -177,23 +179,16 @@ test('--format, --scale, --width and --height; refusals in words', async () => {
     const { vega, vegaLite } = window;
     const view = new vega.View(vega.parse(vegaLite.compile(spec).spec), { renderer: 'none' });
     await view.runAsync();
-    // The chart above its caption: each a group of the concatenation.
-    const groups = {};
-    (function walk(mark) {
-      if (mark.name) groups[mark.name] = { width: mark.items[0]?.width, height: mark.items[0]?.height };
-      for (const item of mark.items) for (const child of item.items || []) walk(child);
-    })(view.scenegraph().root);
-    const plot = groups.concat_0_group;
-    const caption = groups.concat_1_group;
+    const plot = { width: view.width(), height: view.height() };
     view.finalize();
     const root = new DOMParser().parseFromString(svgText, 'image/svg+xml').documentElement;
     const bitmap = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
-    return { plot, caption, svg: [Number(root.getAttribute('width')), Number(root.getAttribute('height'))],
+    return { plot, svg: [Number(root.getAttribute('width')), Number(root.getAttribute('height'))],
       png: [bitmap.width, bitmap.height] };
   }, { spec, svgText: readFileSync(path.join(folder.dir, 'sized.svg'), 'utf8'), bytes: [...readFileSync(named)] });
   await page.close();
+  assert.equal(spec.width, 300);
   assert.deepEqual(drawn.plot, { width: 300, height: 200 });
-  assert.equal(drawn.caption.width, 300, 'the caption as wide as the plot');
   assert.deepEqual(drawn.png, drawn.svg.map(Math.ceil), 'at --scale 1 the PNG is the SVG\'s size');
 
   // Refused in words, and nothing written in place of the file asked for.

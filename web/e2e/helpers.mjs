@@ -42,11 +42,27 @@ export async function startServer(folder, extra = []) {
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 // The serious and critical violations axe finds in the page as it stands, as texts.
 export async function barriers(page, where) {
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ content: axeSource });
+  // Evaluated as the browser's tools run a script, which the page's policy does not govern: no
+  // script tag of the page's own is added, and the policy is kept.
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
   const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
   return violations.map((v) => `${where}: ${v}`);
+}
+
+// Waits until `fn(arg)` is true in the page, polled from here: the page's policy lets it turn no
+// text into code, which the polling of waitForFunction inside the page would.
+export async function waitUntil(page, fn, arg, { timeout = 30000 } = {}) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    // A handle, so that an element found counts as found.
+    const value = await page.evaluateHandle(fn, arg);
+    if (await value.evaluate((v) => !!v)) return value;
+    await value.dispose();
+    if (Date.now() > until) throw new Error(`timed out after ${timeout} ms waiting for ${fn}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
 }
 
 export async function launchBrowser() {
@@ -93,7 +109,7 @@ export async function dragVariable(page, name, to) {
   await page.mouse.move(b.x + b.width / 2, b.y + Math.min(b.height / 2, 8), { steps: 6 });
   await page.mouse.up();
   await answered;
-  await page.waitForFunction(() => document.body.dataset.busy === 'no');
+  await waitUntil(page, () => document.body.dataset.busy === 'no');
 }
 
 // The drops that give each chart dialog a chart worth looking at.
@@ -126,8 +142,8 @@ export async function playChartSteps(page, steps) {
       continue;
     }
     await page.getByRole('tab', { name: step.tab, exact: true }).click();
-    await page.waitForFunction(() => document.body.dataset.busy === 'no');
+    await waitUntil(page, () => document.body.dataset.busy === 'no');
     await page.getByLabel(step.check).check();
-    await page.waitForFunction(() => document.body.dataset.busy === 'no');
+    await waitUntil(page, () => document.body.dataset.busy === 'no');
   }
 }

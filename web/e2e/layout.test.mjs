@@ -3,7 +3,7 @@
 // axe-core finds no serious or critical barrier.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, launchBrowser, scratchFolder, call, barriers } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, call, barriers, waitUntil } from './helpers.mjs';
 
 let folder, server, browser, page;
 
@@ -11,7 +11,7 @@ before(async () => {
   folder = scratchFolder();
   server = await startServer(folder);
   browser = await launchBrowser();
-  page = await browser.newPage({ bypassCSP: true, viewport: { width: 1100, height: 900 } });
+  page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
 });
 
 after(async () => {
@@ -88,7 +88,7 @@ test('every page of every dialog: all controls there, none overlapping, no text 
     const tabs = await page.locator('#tabs [role=tab]').count();
     for (let t = 0; t < tabs; ++t) {
       await page.locator('#tabs [role=tab]').nth(t).click();
-      await page.waitForFunction((i) => document.body.dataset.busy === 'no' &&
+      await waitUntil(page, (i) => document.body.dataset.busy === 'no' &&
         window.kestgagvState.view.active === i, t);
       for (const p of await page.evaluate(problems)) found.push(`${d.name} page ${t + 1}: ${p}`);
       found.push(...await barriers(page, `${d.name} page ${t + 1}`));
@@ -98,7 +98,7 @@ test('every page of every dialog: all controls there, none overlapping, no text 
     // One size across the tabs, as a property sheet has.
     const own = [...sizes].filter(([k]) => k.startsWith(`${d.name}:`)).map(([, v]) => v);
     await page.locator('#tabs [role=tab]').nth(0).click();
-    await page.waitForFunction(() => document.body.dataset.busy === 'no' && window.kestgagvState.view.active === 0);
+    await waitUntil(page, () => document.body.dataset.busy === 'no' && window.kestgagvState.view.active === 0);
     const back = await page.locator('#page').boundingBox();
     if (`${back.width}x${back.height}` !== own[own.length - 1]) found.push(`${d.name}: the sheet changes size between tabs`);
     await page.click('button[data-verb="cancel"]');

@@ -3,7 +3,7 @@
 // (sheet and chart side by side) at 1400x900 and 1024x700.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, call, playChartSteps, chartDrops } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, call, playChartSteps, chartDrops, waitUntil } from './helpers.mjs';
 
 const out = path.resolve(process.argv[2] || '../../docs/screenshots');
 mkdirSync(out, { recursive: true });
@@ -12,11 +12,11 @@ const server = await startServer(folder);
 const browser = await launchBrowser();
 try {
   const { body: dialogs } = await call(server.url, 'GET', '/api/dialogs');
-  const page = await browser.newPage({ bypassCSP: true, viewport: { width: 560, height: 1150 }, deviceScaleFactor: 1 });
+  const page = await browser.newPage({ viewport: { width: 560, height: 1150 }, deviceScaleFactor: 1 });
   // The gallery with its pictures, as wide as a desktop window.
   await page.setViewportSize({ width: 1400, height: 900 });
   await page.goto(server.url);
-  await page.waitForFunction(() => document.body.dataset.pictures);
+  await waitUntil(page, () => document.body.dataset.pictures);
   await page.screenshot({ path: path.join(out, 'gallery.png'), fullPage: true });
   for (const d of dialogs) {
     // A map with its legend is wider than a chart.
@@ -27,11 +27,11 @@ try {
     const drops = chartDrops[d.name];
     if (drops && d.name.includes('map')) {
       await page.getByLabel('Geoset').selectOption({ label: 'United States' });
-      await page.waitForFunction(() => document.body.dataset.busy === 'no');
+      await waitUntil(page, () => document.body.dataset.busy === 'no');
     }
     if (drops) {
       await playChartSteps(page, drops);
-      await page.waitForFunction(() => window.kestgagvCharts > 0);
+      await waitUntil(page, () => window.kestgagvCharts > 0);
       await page.waitForTimeout(200);
     }
     await page.locator('#sheet').screenshot({ path: path.join(out, `${d.name}.png`) });
@@ -39,7 +39,7 @@ try {
     const options = { bar: '选项', pie: '饼图' }[d.name];
     if (options) {
       await page.getByRole('tab', { name: options, exact: true }).click();
-      await page.waitForFunction((t) => document.body.dataset.busy === 'no' &&
+      await waitUntil(page, (t) => document.body.dataset.busy === 'no' &&
         document.querySelector('#tabs [aria-selected="true"]')?.textContent.trim() === t, options);
       await page.locator('.sheet-frame').screenshot({ path: path.join(out, `${d.name}-options.png`) });
     }
@@ -53,7 +53,7 @@ try {
     await page.click('button[data-dialog="bar"]');
     await page.waitForSelector('#tabs [role=tab]');
     await playChartSteps(page, chartDrops.bar);
-    await page.waitForFunction(() => document.querySelector('#chart svg'));
+    await waitUntil(page, () => document.querySelector('#chart svg'));
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(out, `workbench-${width}x${height}.png`) });
     await page.click('button[data-verb="cancel"]');

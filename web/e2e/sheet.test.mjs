@@ -5,7 +5,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import { rmSync, readFileSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import net from 'node:net';
-import { startServer, launchBrowser, scratchFolder, call } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, call, waitUntil } from './helpers.mjs';
 
 let folder, server, browser;
 
@@ -22,7 +22,7 @@ after(async () => {
 });
 
 async function openSheet(dialog, base = server.url) {
-  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 900 } });
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -33,7 +33,7 @@ async function openSheet(dialog, base = server.url) {
   return page;
 }
 
-const idle = (page) => page.waitForFunction(() => document.body.dataset.busy === 'no');
+const idle = (page) => waitUntil(page, () => document.body.dataset.busy === 'no');
 const openSheets = async (base = server.url) => (await call(base, 'GET', '/api/sheets')).body.open;
 const focusedKey = (page) => page.evaluate(() => document.activeElement?.dataset?.key ||
   document.activeElement?.closest('[data-key]')?.dataset.key || null);
@@ -79,24 +79,31 @@ test('beyond loopback every request needs the token the server printed', async (
   const own = scratchFolder();
   const srv = await startServer(own, ['--bind', '127.0.0.2']);
   try {
-    const token = new URL(srv.address).searchParams.get('token');
+    // The token after "#": a browser never sends it on, nor keeps it in a Referer.
+    const token = new URLSearchParams(new URL(srv.address).hash.slice(1)).get('token');
     assert.match(token ?? '', /^[0-9a-f]{64}$/);
     for (let i = 0; i < 50 && !srv.stderr().includes('warning'); ++i) await new Promise((r) => setTimeout(r, 40));
     assert.match(srv.stderr(), /warning: listening on 127\.0\.0\.2, not this machine's loopback address/);
     assert.equal((await fetch(new URL('/api/sheets', srv.url))).status, 403);
-    assert.equal((await fetch(new URL('/vendor/vega.min.js', srv.url))).status, 403);
+    assert.equal((await fetch(new URL('/api/dataset', srv.url), { headers: { 'X-Kestgagv-Token': 'f'.repeat(64) } })).status, 403);
     assert.equal((await fetch(new URL('/api/sheets?token=' + 'f'.repeat(64), srv.url))).status, 403);
-    const page = await fetch(srv.address);
+    // A cookie would not do: the browser sends it to every server of the host.
+    assert.equal((await fetch(new URL('/api/sheets', srv.url), { headers: { Cookie: `kestgagv_token=${token}` } })).status, 403);
+    const page = await fetch(srv.url);
     assert.equal(page.status, 200);
-    assert.match(page.headers.getSetCookie().join('\n'), /^kestgagv_token=[0-9a-f]{64}; Path=\/; HttpOnly; SameSite=Strict/);
-    const withCookie = await fetch(new URL('/api/sheets', srv.url), { headers: { Cookie: `kestgagv_token=${token}` } });
-    assert.equal(withCookie.status, 200);
-    // The page opened from the printed address works on: its requests carry the cookie.
+    assert.deepEqual(page.headers.getSetCookie(), []);
+    assert.equal(page.headers.get('referrer-policy'), 'no-referrer');
+    assert.equal((await fetch(new URL('/api/sheets', srv.url), { headers: { 'X-Kestgagv-Token': token } })).status, 200);
+    assert.equal((await fetch(new URL('/api/sheets?token=' + token, srv.url))).status, 200);
+    // The page opened from the printed address works on, its requests carrying the token, and
+    // the address bar no longer shows it.
     const context = await browser.newContext();
     const tab = await context.newPage();
     await tab.goto(srv.address);
     await tab.click('button[data-dialog="bar"]');
     await tab.waitForSelector('#tabs [role=tab]');
+    assert.ok(!tab.url().includes(token), tab.url());
+    assert.deepEqual(await context.cookies(), []);
     await context.close();
   } finally {
     await srv.stop();
@@ -120,12 +127,32 @@ test('sheets scripts open and never hold cannot lock a person out', async () => 
     assert.equal((await call(srv.url, 'GET', `/api/sheets/${first.body.id}`)).status, 404);
     assert.equal((await call(srv.url, 'GET', `/api/sheets/${second.body.id}`)).status, 200);
     assert.equal((await call(srv.url, 'GET', `/api/sheets/${held.body.id}`)).status, 200);
-    // Places all held: the limit stands.
+    // Places all held and in use: the limit stands.
     for (const s of [second, next]) await call(srv.url, 'POST', `/api/sheets/${s.body.id}/alive`, {});
     assert.equal((await open('area')).status, 503);
   } finally {
     await srv.stop();
     own.remove();
+  }
+  // Held by heartbeats alone, with no action for the unheld time, a sheet gives its place:
+  // a script that only says it holds its sheets cannot lock a person out either.
+  const other = scratchFolder();
+  const held = await startServer(other, ['--max-sheets', '2', '--unheld-seconds', '1']);
+  try {
+    const open = (dialog) => call(held.url, 'POST', '/api/sheets', { dialog });
+    const a = await open('bar');
+    await new Promise((r) => setTimeout(r, 600));
+    const b = await open('pie');
+    for (const s of [a, b]) assert.equal((await call(held.url, 'POST', `/api/sheets/${s.body.id}/alive`, {})).status, 200);
+    assert.equal((await open('line')).status, 503, 'in use a moment ago');
+    await new Promise((r) => setTimeout(r, 1300));
+    for (const s of [a, b]) await call(held.url, 'POST', `/api/sheets/${s.body.id}/alive`, {});
+    const person = await open('line');
+    assert.equal(person.status, 201);
+    assert.equal((await call(held.url, 'GET', `/api/sheets/${a.body.id}`)).status, 404, 'the longest unused gave its place');
+  } finally {
+    await held.stop();
+    other.remove();
   }
 });
 
@@ -142,7 +169,7 @@ test('a sheet closed on the server, and a server gone, are said in words with a 
     // Reopening gives a new sheet of the same dialog, and it works.
     await page.click('#reopen');
     await page.waitForSelector('#tabs [role=tab]');
-    await page.waitForFunction((old) => window.kestgagvState.id && window.kestgagvState.id !== old, id);
+    await waitUntil(page, (old) => window.kestgagvState.id && window.kestgagvState.id !== old, id);
     assert.equal(await page.locator('#lost').isHidden(), true);
     await page.evaluate(() => window.kestgagvAct('drag region x1\ndrag income y'));
     await idle(page);
@@ -177,6 +204,19 @@ test('menus: arrows move through the items, Escape closes, and the focus comes b
   await idle(page);
   assert.equal(await page.evaluate(() => window.kestgagvState.prompt), null);
   assert.equal(await focusedKey(page), 'c:source');
+  // Closed, it stays closed: the sheet's history holds it answered, so neither a reload (which
+  // replays the history) nor an undo opens it again.
+  await page.evaluate(() => window.kestgagvAct('drag region x1'));
+  await idle(page);
+  await page.reload();
+  await page.waitForSelector('#tabs [role=tab]');
+  await idle(page);
+  assert.equal(await page.evaluate(() => window.kestgagvState.prompt), null, 'after a reload');
+  assert.match(await page.locator('#preview').textContent(), /VAR\(region\)/);
+  await page.click('#undo');
+  await idle(page);
+  assert.equal(await page.evaluate(() => window.kestgagvState.prompt), null, 'after an undo');
+  assert.doesNotMatch(await page.locator('#preview').textContent(), /VAR\(region\)/);
   await page.context().close();
 });
 
@@ -290,6 +330,15 @@ test('the server: bodies of unstated length, exact media types, slow bodies, fra
     'Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n');
   assert.match(chunked.text, /^HTTP\/1\.1 411/);
   assert.ok(chunked.ms < 2000, `answered after ${chunked.ms} ms`);
+  // One length, in digits; the Host read in any case, as names are.
+  const body = JSON.stringify({ dialog: 'bar' });
+  for (const [lengths, status] of [[[`${body.length}`, '3'], 400], [['1e3'], 400], [[` ${body.length}`], 201]]) {
+    const r = await raw(`POST /api/sheets HTTP/1.1\r\nHost: ${host.toUpperCase().replace('LOCALHOST', 'LocalHost')}\r\n` +
+      `Content-Type: application/json\r\n${lengths.map((l) => `Content-Length: ${l}\r\n`).join('')}Connection: close\r\n\r\n${body}`);
+    assert.match(r.text, new RegExp(`^HTTP/1\\.1 ${status}`), `${lengths.join(' and ')}: ${r.text.slice(0, 200)}`);
+    const id = r.text.match(/"id":"([0-9a-f]+)"/)?.[1];
+    if (id) await call(server.url, 'DELETE', `/api/sheets/${id}`, {});
+  }
   // The media type is application/json, with parameters or none, and nothing that merely starts so.
   for (const [type, status] of [['application/json', 201], ['application/json; charset=utf-8', 201],
     ['application/jsonp', 415], ['application/json-patch+json', 415], ['text/plain', 415]]) {
@@ -326,5 +375,6 @@ test('the server: bodies of unstated length, exact media types, slow bodies, fra
     assert.match(res.headers.get('content-security-policy'), /script-src 'self';.*frame-ancestors 'none'/, route);
     assert.equal(res.headers.get('cross-origin-resource-policy'), 'same-origin', route);
     assert.equal(res.headers.get('cache-control'), 'no-store', route);
+    assert.equal(res.headers.get('referrer-policy'), 'no-referrer', route);
   }
 });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startServer, launchBrowser, scratchFolder, dragVariable, barriers } from './helpers.mjs';
+import { startServer, launchBrowser, scratchFolder, dragVariable, barriers, waitUntil } from './helpers.mjs';
 
 let folder, server, browser;
 
@@ -23,13 +23,13 @@ after(async () => {
 });
 
 async function newPage(viewport, deviceScaleFactor = 1) {
-  const context = await browser.newContext({ bypassCSP: true, viewport, deviceScaleFactor, acceptDownloads: true });
+  const context = await browser.newContext({ viewport, deviceScaleFactor, acceptDownloads: true });
   const page = await context.newPage();
   await page.goto(server.url);
   return page;
 }
 
-const idle = (page) => page.waitForFunction(() => document.body.dataset.busy !== 'yes');
+const idle = (page) => waitUntil(page, () => document.body.dataset.busy !== 'yes');
 const preview = (page) => page.locator('#preview').textContent();
 async function open(page, dialog) {
   await page.click(`button[data-dialog="${dialog}"]`);
@@ -38,7 +38,7 @@ async function open(page, dialog) {
 }
 // The chart drawn, as the page holds it: its box, and how much of it the window shows.
 async function chartInView(page) {
-  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  await waitUntil(page, () => document.querySelector('#chart svg'));
   return page.evaluate(() => {
     const frame = document.querySelector('#sheet .sheet-frame').getBoundingClientRect();
     const chart = document.querySelector('#chart svg').getBoundingClientRect();
@@ -60,17 +60,52 @@ test('the chart stands beside the sheet, or under it where both cannot fit', asy
     assert.ok(at.visible >= 300 && at.scrollY === 0, `300 px of chart without scrolling at ${viewport.width}: ${JSON.stringify(at)}`);
     await page.context().close();
   }
-  // 150% zoom of 1024x700: 683x467 CSS pixels, too narrow for both; the page goes to the chart.
+  // 150% zoom of 1024x700: 683x467 CSS pixels, too narrow for both; the chart under the sheet,
+  // and the page stays where the person drags (going to the chart took them from the next drag).
   const page = await newPage({ width: 683, height: 467 }, 1.5);
   await open(page, 'bar');
   await dragVariable(page, 'region', 'x1');
   await dragVariable(page, 'income', 'y');
-  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  await waitUntil(page, () => document.querySelector('#chart svg'));
   await page.waitForTimeout(200);
   const at = await chartInView(page);
   assert.equal(at.layout, 'stacked');
   assert.ok(at.chartTop >= at.frameBottom - 1, JSON.stringify(at));
-  assert.ok(at.visible >= 200, `the page went to the chart: ${JSON.stringify(at)}`);
+  assert.equal(at.scrollY, 0, `the page stayed: ${JSON.stringify(at)}`);
+  await page.context().close();
+  // Many bars keep their size and scroll in their place; the result stacks at 1024 px, its
+  // exports on the screen.
+  // (A dialog the other tests leave alone: OK remembers its assignments.)
+  const wide = await newPage({ width: 1024, height: 700 }, 1);
+  await open(wide, 'error-bar');
+  await dragVariable(wide, 'state', 'x1');
+  await dragVariable(wide, 'income', 'y');
+  await waitUntil(wide, () => document.querySelector('#chart svg'));
+  const chart = await wide.evaluate(() => {
+    const svg = document.querySelector('#chart svg');
+    return { drawn: svg.getBoundingClientRect().width, own: Number(svg.getAttribute('width')) };
+  });
+  assert.ok(Math.abs(chart.drawn - chart.own) < 1, `drawn at its own width: ${JSON.stringify(chart)}`);
+  await wide.getByRole('button', { name: /^确定/ }).click();
+  await wide.waitForSelector('#result:not([hidden])');
+  const pageWidth = await wide.evaluate(() => document.documentElement.scrollWidth);
+  assert.ok(pageWidth <= 1024, `the page is ${pageWidth} px wide`);
+  for (const id of ['export-svg', 'export-png', 'export-pdf']) {
+    const box = await wide.locator(`#${id}`).boundingBox();
+    assert.ok(box && box.x >= 0 && box.x + box.width <= 1024, `${id} on the screen: ${JSON.stringify(box)}`);
+  }
+  await wide.context().close();
+});
+
+test('at 1920 px help stands beside the sheet, on the screen', async () => {
+  const page = await newPage({ width: 1920, height: 1080 });
+  await open(page, 'bar');
+  await page.click('button[data-key="button:9"]');
+  await page.waitForSelector('#help:not([hidden])');
+  const [help, frame] = await Promise.all([page.locator('#help').boundingBox(),
+    page.locator('#sheet .sheet-frame').boundingBox()]);
+  assert.ok(help.x >= frame.x + frame.width && help.y < 1080 && help.x + help.width <= 1920,
+    `help ${JSON.stringify(help)}, sheet ${JSON.stringify(frame)}`);
   await page.context().close();
 });
 
@@ -121,16 +156,16 @@ test('a reload keeps the sheet; OK keeps its chart with exports; edit again reop
   await dragVariable(page, 'region', 'x1');
   await dragVariable(page, 'income', 'y');
   const before = await preview(page);
-  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  await waitUntil(page, () => document.querySelector('#chart svg'));
   assert.deepEqual(await barriers(page, 'sheet with its chart'), []);
   await page.reload();
   await page.waitForSelector('#tabs [role=tab]');
   await idle(page);
-  await page.waitForFunction((text) => document.getElementById('preview').textContent === text, before);
+  await waitUntil(page, (text) => document.getElementById('preview').textContent === text, before);
   // OK: the command with its chart, which exports.
   await page.getByRole('button', { name: /^确定/ }).click();
   await page.waitForSelector('#result:not([hidden])');
-  await page.waitForFunction(() => document.querySelector('#result-chart svg'));
+  await waitUntil(page, () => document.querySelector('#result-chart svg'));
   assert.equal((await page.locator('#command').textContent()).trim(), before.trim());
   const marks = await page.locator('#result-chart svg .mark-rect path').count();
   assert.ok(marks >= 3, `bars drawn: ${marks}`);
@@ -154,11 +189,35 @@ test('a reload keeps the sheet; OK keeps its chart with exports; edit again reop
   await page.click('#edit-again');
   await page.waitForSelector('#sheet:not([hidden])');
   await idle(page);
-  await page.waitForFunction((text) => document.getElementById('preview').textContent === text, before);
+  await waitUntil(page, (text) => document.getElementById('preview').textContent === text, before);
   // Back leaves the sheet for the dialogs, not the page.
   await page.goBack();
   await page.waitForSelector('#gallery:not([hidden])');
   assert.equal(new URL(page.url()).origin, new URL(server.url).origin);
+  await page.context().close();
+});
+
+test('a reload after thousands of actions keeps the sheet: the history goes back in parts', async () => {
+  const page = await newPage({ width: 1400, height: 900 });
+  await open(page, 'bar');
+  // 6 000 actions, more than 64 KiB as one script, sent as a person's would come: a few at a time.
+  for (let i = 0; i < 6; ++i) {
+    const script = Array.from({ length: 1000 }, (_, k) => (k % 2 ? 'drag income y' : 'drag age y')).join('\n');
+    await page.evaluate((s) => window.kestgagvAct(s), script);
+    await idle(page);
+  }
+  const beforeLast = await preview(page);
+  await page.evaluate(() => window.kestgagvAct('drag region x1'));
+  await idle(page);
+  const before = await preview(page);
+  assert.match(before, /X1 = VAR\(region\)/);
+  await page.reload();
+  await page.waitForSelector('#tabs [role=tab]');
+  await waitUntil(page, (text) => document.getElementById('preview').textContent === text, before, { timeout: 120000 });
+  assert.equal(await page.locator('#lost').isHidden(), true);
+  await page.click('#undo');
+  await idle(page);
+  assert.equal(await preview(page), beforeLast);
   await page.context().close();
 });
 
@@ -189,7 +248,7 @@ test('nine ranges: the preview and the chart area refuse them as OK would, and n
   await field.press('Tab');
   await idle(page);
   assert.match(await preview(page), /NUMRANGES = 4/);
-  await page.waitForFunction(() => document.querySelector('#chart svg'));
+  await waitUntil(page, () => document.querySelector('#chart svg'));
   await page.context().close();
 });
 
@@ -228,17 +287,41 @@ test('the gallery tells the dialogs apart, shows each drawn and filters them; a 
   const titles = await page.locator('#gallery-groups button strong').allTextContents();
   assert.equal(new Set(titles).size, titles.length, `distinct: ${titles.join(', ')}`);
   // A picture on every card, drawn by kestgagv from the dialog's demo; no two alike.
-  await page.waitForFunction(() => document.body.dataset.pictures, null, { timeout: 60000 });
+  await waitUntil(page, () => document.body.dataset.pictures, null, { timeout: 60000 });
+  // Read back as a person sees them: their pixels, under the page's own policy.
   const pictures = await page.locator('#gallery-groups img.picture').evaluateAll((imgs) => Promise.all(imgs.map(async (img) => {
     await img.decode().catch(() => {});
-    return { dialog: img.closest('button').dataset.dialog, width: img.naturalWidth, svg: img.src ? await (await fetch(img.src)).text() : '' };
+    const canvas = document.createElement('canvas');
+    canvas.width = 160;
+    canvas.height = 120;
+    const g = canvas.getContext('2d');
+    let inked = 0, hash = 0;
+    if (img.naturalWidth > 0) {
+      g.drawImage(img, 0, 0, canvas.width, canvas.height);
+      const data = g.getImageData(0, 0, canvas.width, canvas.height).data;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i + 3] > 0 && (data[i] < 230 || data[i + 1] < 230 || data[i + 2] < 230)) ++inked;
+        hash = (hash * 31 + data[i] + data[i + 1] * 7 + data[i + 2] * 13 + data[i + 3]) | 0;
+      }
+    }
+    return { dialog: img.closest('button').dataset.dialog, width: img.naturalWidth, inked, hash, alt: img.alt };
   })));
   assert.equal(pictures.length, titles.length);
-  for (const p of pictures) assert.ok(p.width > 100 && /<path|<circle|<rect/.test(p.svg), `${p.dialog} has a picture`);
-  assert.equal(new Set(pictures.map((p) => p.svg)).size, pictures.length);
+  for (const p of pictures) assert.ok(p.width > 100 && p.inked > 200, `${p.dialog} has a picture: ${JSON.stringify(p)}`);
+  assert.equal(new Set(pictures.map((p) => p.hash)).size, pictures.length);
   await page.fill('#gallery-filter', 'pie');
   const shown = await page.locator('#gallery-groups li:not([hidden]) button').evaluateAll((bs) => bs.map((b) => b.dataset.dialog));
   assert.deepEqual(shown.sort(), ['map-pie', 'pie', 'pie-clustered', 'pie-plotted']);
+  // A group's name finds all of it; a word that finds nothing says so.
+  const all = await page.locator('#gallery-groups button[data-dialog^="map-"]').count();
+  for (const word of ['地图', 'maps']) {
+    await page.fill('#gallery-filter', word);
+    const maps = await page.locator('#gallery-groups li:not([hidden]) button').evaluateAll((bs) => bs.map((b) => b.dataset.dialog));
+    assert.ok(maps.length >= all && maps.filter((m) => m.startsWith('map-')).length === all, `${word}: ${maps.join(', ')}`);
+  }
+  assert.equal(await page.locator('#gallery-none').textContent(), '');
+  await page.fill('#gallery-filter', 'zzz');
+  assert.match(await page.locator('#gallery-none').textContent(), /No dialog matches "zzz"/);
   await page.fill('#gallery-filter', '');
   await open(page, 'error-bar');
   const readout = page.locator('#page .slider output').first();
@@ -251,11 +334,17 @@ test('controls are named by the words a person reads, not by their scripts\' nam
   const page = await newPage({ width: 1400, height: 900 });
   for (const dialog of ['bar', 'pie', 'error-bar', 'map-range']) {
     await open(page, dialog);
-    const names = await page.evaluate(() => [...document.querySelectorAll('#page [aria-label]')]
-      .filter((e) => e.tagName !== 'LI').map((e) => e.getAttribute('aria-label')));
-    assert.ok(names.length > 3, dialog);
-    const scripted = names.filter((n) => /^[a-z][a-z0-9-]*( \S+)?$/.test(n));
-    assert.deepEqual(scripted, [], `${dialog}: ${names.join(', ')}`);
+    // Every page of the sheet, the options' picture buttons and spin boxes among them.
+    const tabs = page.getByRole('tab');
+    for (let t = 0; t < await tabs.count(); ++t) {
+      await tabs.nth(t).click();
+      await idle(page);
+      const names = await page.evaluate(() => [...document.querySelectorAll('#page [aria-label]')]
+        .filter((e) => e.tagName !== 'LI').map((e) => e.getAttribute('aria-label')));
+      if (t === 0) assert.ok(names.length > 3, dialog);
+      const scripted = names.filter((n) => /^[a-z0-9][a-z0-9-]*( \S+)?$/.test(n));
+      assert.deepEqual(scripted, [], `${dialog}, page ${t + 1}: ${names.join(', ')}`);
+    }
     await page.click('button[data-verb="cancel"]');
     await page.waitForSelector('#gallery:not([hidden])');
   }
@@ -267,7 +356,7 @@ test('the point-table prompt reads only regular files under the folders given', 
   writeFileSync(path.join(files.dir, 'points.csv'), 'key,lon,lat\nCalifornia,-119.4,36.8\nTexas,-99.9,31.9\n');
   execFileSync('mkfifo', [path.join(files.dir, 'points.fifo')]);
   const own = await startServer(files, ['--files', files.dir]);
-  const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1400, height: 900 } });
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
   try {
     await page.goto(own.url);

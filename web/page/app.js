@@ -47,7 +47,8 @@ async function showGallery() {
       picture.className = 'picture';
       if (pictures.has(d.name)) picture.src = pictures.get(d.name);
       b.append(picture, title, small);
-      b.dataset.search = `${d.name} ${d.caption} ${b.textContent}`.toLowerCase();
+      // Its group's name finds it too: "地图" or "map" finds every map.
+      b.dataset.search = `${d.name} ${d.caption} ${b.textContent} ${groups[key]}`.toLowerCase();
       b.addEventListener('click', () => openSheet(d.name));
       li.append(b);
       ul.append(li);
@@ -68,10 +69,14 @@ function drawPictures() {
     for (const [name, { chart }] of Object.entries(data || {})) {
       // Drawn only while the gallery shows: a sheet's live chart comes first.
       while ($('gallery').hidden) await new Promise((resolve) => setTimeout(resolve, 300));
+      const img = document.querySelector(`#gallery-groups button[data-dialog="${name}"] img.picture`);
       try {
         pictures.set(name, await pictureOf(chart));
-      } catch { continue; }  // a card without its picture still opens its dialog
-      const img = document.querySelector(`#gallery-groups button[data-dialog="${name}"] img.picture`);
+      } catch (e) {
+        // A card without its picture still opens its dialog, and says why it has none.
+        if (img) img.alt = `无图 · no picture: ${e.message}`;
+        continue;
+      }
       if (img) img.src = pictures.get(name);
       await new Promise((resolve) => setTimeout(resolve, 0));
     }
@@ -90,6 +95,26 @@ function kept() {
 }
 function forget() {
   try { sessionStorage.removeItem(KEPT); } catch { /* none */ }
+}
+
+// A long history goes back in parts, each well under the server's limit on a request (a whole
+// one of thousands of actions was refused, and the sheet lost); an answer stays with the action
+// it answers.
+async function replayHistory(lines) {
+  const LIMIT = 32 * 1024;
+  const encoder = new TextEncoder();
+  let part = [], size = 0;
+  for (const line of lines) {
+    const bytes = encoder.encode(line).length + 1;
+    if (size + bytes > LIMIT && part.length && !part[part.length - 1].startsWith('answer')) {
+      await act(part.join('\n'));
+      part = [];
+      size = 0;
+    }
+    part.push(line);
+    size += bytes;
+  }
+  if (part.length) await act(part.join('\n'));
 }
 
 async function openSheet(name, replay = []) {
@@ -118,7 +143,7 @@ async function openSheet(name, replay = []) {
   $('help').hidden = true;
   showOnly('sheet');
   show(data);
-  if (replay.length) await act(replay.join('\n'));
+  if (replay.length) await replayHistory(replay);
   const firstTab = document.querySelector('#tabs [aria-selected="true"]');
   if (firstTab) firstTab.focus();
 }
@@ -167,10 +192,9 @@ function show(data) {
     preview.dataset.ok = data.preview.ok ? 'yes' : 'no';
   }
   layout();
-  // Stacked, the page goes to the chart each time it changes.
-  drawChart(data.chart, () => {
-    if (document.body.dataset.layout === 'stacked') $('chart-box').scrollIntoView({ block: 'nearest' });
-  });
+  // The page stays where the person works: stacked, the chart is below the sheet, where they
+  // look when they choose (going there at each drop took them from the next drag).
+  drawChart(data.chart);
   showHelp(data.help);
   if (data.prompt) showModal(data.prompt);
 }
@@ -204,6 +228,8 @@ $('gallery-filter').addEventListener('input', () => {
   for (const g of document.querySelectorAll('#gallery-groups .group')) {
     g.hidden = !g.querySelector('li:not([hidden])');
   }
+  const none = !document.querySelector('#gallery-groups li:not([hidden])');
+  $('gallery-none').textContent = none ? `没有对话框匹配 · No dialog matches "${$('gallery-filter').value}"` : '';
 });
 $('reopen').addEventListener('click', () => {
   delete document.body.dataset.lost;

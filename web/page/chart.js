@@ -1,13 +1,13 @@
 // The live chart beside the sheet: the chart the previewed command describes, or why there is
 // none. vega evaluates the chart's expressions with its interpreter (`ast`), never with eval.
-import { $ } from './state.js';
+import { $, authHeaders } from './state.js';
 
 // A map's shapes by address, fetched once: actions send the marks, not the shapes again.
 const geographies = new Map();
 
 function geography(url) {
   if (!geographies.has(url)) {
-    geographies.set(url, fetch(url).then((r) => {
+    geographies.set(url, fetch(url, { headers: authHeaders() }).then((r) => {
       if (!r.ok) throw new Error(`the geography was not sent (${r.status})`);
       return r.json();
     }).catch((e) => {
@@ -100,7 +100,7 @@ export async function exportResult(kind, command) {
     // Drawn by the server from the command, as `kestgagv render -o chart.pdf` draws it.
     if (!result.spec) return false;
     const res = await fetch('/api/picture', {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ command, format: 'pdf' }),
+      method: 'POST', headers: authHeaders({ 'Content-Type': 'application/json' }), body: JSON.stringify({ command, format: 'pdf' }),
     });
     if (!res.ok) return (await res.json().catch(() => ({}))).error || res.statusText;
     const href = URL.createObjectURL(await res.blob());
@@ -129,13 +129,17 @@ export async function exportResult(kind, command) {
 }
 
 // A small picture of a chart for the gallery: drawn once, off the page, and shown as an image.
+// Through vega-embed, which brings vega's expression interpreter: the page's policy lets no
+// script make functions from text, which vega's own bundle would.
 export async function pictureOf(chart) {
   const spec = chart.spec;
   if (chart.geography) spec.datasets = { ...spec.datasets, geography: await geography(chart.geography) };
-  const { vega, vegaLite } = window;
-  const view = new vega.View(vega.parse(vegaLite.compile(spec).spec, null, { ast: true }),
-    { renderer: 'none', expr: vega.expressionInterpreter });
-  const svg = await view.toSVG();
-  view.finalize();
-  return URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+  const holder = document.createElement('div');
+  const embedded = await window.vegaEmbed(holder, spec, { renderer: 'none', ast: true, actions: false });
+  try {
+    const svg = await embedded.view.toSVG();
+    return URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+  } finally {
+    embedded.finalize();
+  }
 }

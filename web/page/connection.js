@@ -1,7 +1,7 @@
 // The connection to the server: requests one after the other in the order the person made them,
 // a heartbeat while a sheet is open, the sheet closed when the page goes, and a failed request
 // reported instead of silence.
-import { ui } from './state.js';
+import { ui, authHeaders } from './state.js';
 
 let handlers = { onState: () => {}, onLost: () => {} };
 export function connect(h) { handlers = h; }
@@ -9,9 +9,9 @@ export function connect(h) { handlers = h; }
 const JSON_HEADERS = { 'Content-Type': 'application/json' };
 
 export async function api(method, path, body) {
-  const init = { method, headers: {} };
+  const init = { method, headers: authHeaders() };
   if (body !== undefined) {
-    init.headers = JSON_HEADERS;
+    init.headers = authHeaders(JSON_HEADERS);
     init.body = JSON.stringify(body);
   }
   const res = await fetch(path, init);
@@ -83,7 +83,7 @@ export function releaseSheet() {
   const id = ui.sheetId;
   ui.sheetId = null;
   if (!id) return;
-  fetch(`/api/sheets/${id}`, { method: 'DELETE', headers: JSON_HEADERS, keepalive: true }).catch(() => {});
+  fetch(`/api/sheets/${id}`, { method: 'DELETE', headers: authHeaders(JSON_HEADERS), keepalive: true }).catch(() => {});
 }
 
 // Closing, reloading or leaving the page closes its sheet.

@@ -181,6 +181,18 @@ function typedRefusal(el, message) {
 // Words for the controls that have no label on the page, by their script names.
 const SPOKEN = {
   source: '变量 · Variables', x1: 'X1', x2: 'X2', y: 'Y', z: 'Z', panel: '面板 · Panels',
+  '2d': '二维 · 2-D', '3d': '三维 · 3-D', rectangle: '矩形 · Rectangle', pyramid: '棱锥 · Pyramid',
+  obelisk: '方尖碑 · Obelisk', 'cap-simple': 'T 形封装 · T cap', 'cap-fancy': '花式封装 · Fancy cap',
+  'cap-none': '无封装 · No cap', 'cap-width-spin': '封装宽度 · Cap width',
+  'start-slider': '起点 · Start', 'start-spin': '起点 · Start', 'intervals-spin': '区间数 · Intervals',
+  'interval-level-spin': '区间级别 · Interval level', 'mean-level-spin': '均值级别 · Mean level',
+  'collapse-spin': '合并 · Collapse', 'x1-spin': 'X1 长度 · X1 length', 'x2-spin': 'X2 长度 · X2 length',
+  'y-spin': 'Y 长度 · Y length',
+  baseline: '基线 · Baseline', layer: '图层 · Layer', method: '方法 · Method',
+  'sort-summary': '排序统计 · Sort statistic', 'collapse-value': '合并值 · Collapse value',
+  'interval-level': '区间级别 · Interval level', intervals: '区间数 · Intervals',
+  'mean-level': '均值级别 · Mean level', start: '起点 · Start', width: '宽度 · Width',
+  looks: '外观 · Looks',
   'color-mode': '颜色方式 · Colour mode', 'style-mode': '样式方式 · Style mode',
   coordinate: '坐标 · Coordinates', 'level-slider': '级别 · Level', level: '级别 · Level',
   'level-spin': '级别 · Level', vertical: '垂直 · Vertical', horizontal: '水平 · Horizontal',

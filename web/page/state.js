@@ -14,3 +14,22 @@ export const ui = {
 };
 
 export const $ = (id) => document.getElementById(id);
+
+// The server's token, where it asks for one (beyond loopback): taken from the address it printed
+// (`#token=...`), kept for the tab, and taken out of the address bar and its history. It goes in
+// a header of each request, never in a cookie, which would reach every server of the host.
+const TOKEN = 'kestgagv-token';
+{
+  const fromAddress = new URLSearchParams(location.hash.slice(1)).get('token') ||
+    new URLSearchParams(location.search).get('token');
+  if (fromAddress) {
+    try { sessionStorage.setItem(TOKEN, fromAddress); } catch { /* private mode */ }
+    window.kestgagvToken = fromAddress;
+    history.replaceState(history.state, '', location.pathname);
+  }
+}
+export function authHeaders(headers = {}) {
+  let token = window.kestgagvToken;
+  try { token = token || sessionStorage.getItem(TOKEN); } catch { /* none */ }
+  return token ? { ...headers, 'X-Kestgagv-Token': token } : headers;
+}
