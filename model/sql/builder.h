@@ -104,6 +104,8 @@ struct Builder {
         e = D.Epoch(e, c->temporal);
       } else if (Run() && (c == nullptr || c->number)) {
         e = D.Double(e);
+      } else if (Run()) {
+        e = D.AsText(e);
       } else if (D.d == Dialect::kClickhouse) {
         e = "assumeNotNull(" + e + ")";
       }
@@ -136,7 +138,7 @@ struct Builder {
       // A blank text is a missing value, as in a CSV file.
       const SqlColumn* c = Find(r.name);
       if (Run() && IsText(c)) {
-        cond += " AND " + Col(r.name) + " <> ''";
+        cond += " AND " + D.AsText(Col(r.name)) + " <> ''";
       } else if (numeric(r.name) && (Run() || std::none_of(keys.begin(), keys.end(), [&](auto k) {
                                        return EqualsNoCase(k->name, r.name);
                                      }))) {

@@ -80,6 +80,22 @@ struct Dialect_ {
     }
   }
   // Seconds since 1970-01-01 (of the day, for a time), as a double.
+  // A column of texts as text, whatever its type: a boolean as true or false, a char(n) without
+  // its padding, an enum by its names, a fixed string without its zero bytes.
+  std::string AsText(const std::string& e) const {
+    switch (d) {
+      case Dialect::kClickhouse:
+        return "toStringCutToZero(toString(assumeNotNull(" + e + ")))";
+      case Dialect::kPostgresql:
+        return "CAST(" + e + " AS TEXT)";
+      case Dialect::kSpark:
+      case Dialect::kBigquery:
+        return "CAST(" + e + " AS STRING)";
+      default:
+        return "CAST(" + e + " AS VARCHAR)";
+    }
+  }
+
   std::string Epoch(const std::string& e, data::Temporal t) const {
     switch (d) {
       case Dialect::kClickhouse:

@@ -238,6 +238,25 @@ test('text keys come back in the order of their values, as from the file, not th
   }
 });
 
+test('booleans, char(n), enums and fixed strings are categories, written as the file writes them', async () => {
+  pg.psql(`CREATE TABLE typed (flag boolean, code char(5), y double precision);
+           INSERT INTO typed VALUES (true, 'ab', 1), (false, 'cd', 2), (true, 'ab', 3), (false, 'ef', 4)`);
+  await ch.query(0, "CREATE TABLE typed (flag Enum8('false' = 0, 'true' = 1), code FixedString(5), y Float64) ENGINE = MergeTree() ORDER BY tuple()");
+  await ch.query(0, "INSERT INTO typed VALUES ('true', 'ab', 1), ('false', 'cd', 2), ('true', 'ab', 3), ('false', 'ef', 4)");
+  writeFileSync(join(folder, 'typed.csv'), 'flag,code,y\ntrue,ab,1\nfalse,cd,2\ntrue,ab,3\nfalse,ef,4\n');
+  const file = join(folder, 'typed.sps');
+  for (const key of ['flag', 'code']) {
+    writeFileSync(file, command('bar', `drag ${key} x1; drag y y; set summary MEDIAN; ok`, 'typed.csv'));
+    const local = run(['summary', file, '--data', join(folder, 'typed.csv')]);
+    assert.equal(local.status, 0, local.err);
+    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+      const r = run(['summary', file, '--engine', url, '--table', 'typed']);
+      assert.equal(r.status, 0, `${key} in ${engine}: ${r.err}`);
+      assertSameTable(r.out, local.out, `${key} in ${engine}`);
+    }
+  }
+});
+
 test('the statements printed for PostgreSQL and ClickHouse, run there, give the same tables', async () => {
   const unquote = (text) => text.trim().split('\n').map((l) => l.split(',').map((c) => c.replace(/^"(.*)"$/, '$1')).join(',')).join('\n');
   // Of the fit lines, one statement (the total line is a second).
