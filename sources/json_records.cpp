@@ -1,4 +1,6 @@
 // JSON records (a list of objects, or one object a line): a variable a key.
+#include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -16,11 +18,17 @@ namespace kestgagv::sources {
 
 using namespace reading;
 
-DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, bool lines,
-                               const LoadOptions& options) {
-  using Json = nlohmann::ordered_json;  // keys in the order the records give them
-  std::vector<Json> records;
-  std::vector<std::size_t> lineOf;  // each record's line, for messages
+namespace {
+
+using Json = nlohmann::ordered_json;  // keys in the order the records give them
+
+// Each record of the text in turn, never all at once: records a line are parsed a line at a
+// time, a list of records with each record handed over as it is read and then dropped, so that
+// the memory is one record's, not the document's (a 178 MB file took 1.9 GB as one document).
+// `each` returns false with `error` set to stop; false with `error` for text that is no JSON.
+bool EachRecord(std::string_view text, bool lines,
+                const std::function<bool(const Json&, const std::string&, std::string*)>& each,
+                std::string* error) {
   if (lines) {
     std::size_t line = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -30,61 +38,105 @@ DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, b
       const std::string_view one = text.substr(at, end - at);
       at = end + 1;
       if (one.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-      Json record = Json::parse(one, nullptr, false);
-      if (record.is_discarded())
-        return Fail(name, "line " + std::to_string(line) + ": not valid JSON");
-      records.push_back(std::move(record));
-      lineOf.push_back(line);
+      const Json record = Json::parse(one, nullptr, false);
+      if (record.is_discarded()) {
+        *error = "line " + std::to_string(line) + ": not valid JSON";
+        return false;
+      }
+      if (!each(record, "line " + std::to_string(line), error)) return false;
     }
-  } else {
-    try {
-      Json doc = Json::parse(text);
-      if (!doc.is_array()) return Fail(name, "expected a list of records");
-      for (Json& r : doc) records.push_back(std::move(r));
-    } catch (const nlohmann::json::parse_error& e) {
-      return Fail(name, "line " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON");
-    } catch (const nlohmann::json::exception& e) {
-      return Fail(name, std::string("not a dataset (") + e.what() + ")");
-    }
+    return true;
   }
-  auto where = [&](std::size_t i) {
-    return lines ? "line " + std::to_string(lineOf[i]) : "record " + std::to_string(i + 1);
+  std::size_t count = 0;
+  bool stopped = false;
+  const Json::parser_callback_t take = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    // A record read whole: an object (or, refused, any other element) in the list.
+    const bool whole = event == Json::parse_event_t::value ||
+                       event == Json::parse_event_t::object_end ||
+                       event == Json::parse_event_t::array_end;
+    if (depth != 1 || !whole) return true;
+    if (!stopped && !each(parsed, "record " + std::to_string(++count), error)) stopped = true;
+    return false;  // handed over: the document keeps no record
   };
+  try {
+    const Json doc = Json::parse(text, take);
+    if (stopped) return false;
+    if (!doc.is_array()) {
+      *error = "expected a list of records";
+      return false;
+    }
+  } catch (const nlohmann::json::parse_error& e) {
+    *error = "line " + LineOf(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON";
+    return false;
+  } catch (const nlohmann::json::exception& e) {
+    *error = std::string("not a dataset (") + e.what() + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DatasetResult ParseJsonRecords(std::string_view text, const std::string& name, bool lines,
+                               const LoadOptions& options) {
+  // Once to find the columns, in order of first appearance, and which hold texts; once more to
+  // write each record as a line of CSV under them.
   std::vector<std::string> keys;
   std::unordered_map<std::string, std::size_t> column;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!records[i].is_object()) return Fail(name, where(i) + ": a record is an object");
-    for (const auto& [key, value] : records[i].items()) {
-      if (value.is_object() || value.is_array()) {
-        return Fail(name, where(i) + ": " + ShownText(key) +
-                              " holds a list or an object; a record's values are numbers, "
-                              "texts, true, false or null");
-      }
-      if (column.try_emplace(key, keys.size()).second) keys.push_back(key);
-    }
-  }
+  std::vector<bool> texts;
+  std::string error;
+  const bool read = EachRecord(
+      text, lines,
+      [&](const Json& record, const std::string& where, std::string* why) {
+        if (!record.is_object()) {
+          *why = where + ": a record is an object";
+          return false;
+        }
+        for (const auto& [key, value] : record.items()) {
+          if (value.is_object() || value.is_array()) {
+            *why = where + ": " + ShownText(key) +
+                   " holds a list or an object; a record's values are numbers, texts, true, "
+                   "false or null";
+            return false;
+          }
+          if (column.try_emplace(key, keys.size()).second) {
+            keys.push_back(key);
+            texts.push_back(false);
+          }
+          if (value.is_string() || value.is_boolean()) texts[column[key]] = true;
+        }
+        return true;
+      },
+      &error);
+  if (!read) return Fail(name, error);
   if (keys.empty()) return Fail(name, "no record has a value");
   // The records as CSV: one reader then names, types and stores them as it does a file's.
-  model::Table table;
-  table.header = keys;
-  std::vector<bool> texts(keys.size(), false);
-  for (const Json& record : records) {
-    std::vector<std::string> cells(keys.size());
-    for (const auto& [key, value] : record.items()) {
-      const std::size_t k = column[key];
-      if (value.is_number()) {
-        cells[k] = value.dump();
-      } else if (value.is_string()) {
-        cells[k] = value.get<std::string>();
-        texts[k] = true;
-      } else if (value.is_boolean()) {
-        cells[k] = value.get<bool>() ? "true" : "false";
-        texts[k] = true;
-      }
-    }
-    table.rows.push_back(std::move(cells));
-  }
-  const std::string csv = model::ToCsv(table);
+  model::Table header;
+  header.header = keys;
+  std::string csv = model::ToCsv(header);
+  std::vector<std::string> cells(keys.size());
+  EachRecord(
+      text, lines,
+      [&](const Json& record, const std::string&, std::string*) {
+        std::fill(cells.begin(), cells.end(), std::string());
+        for (const auto& [key, value] : record.items()) {
+          const std::size_t k = column[key];
+          if (value.is_number()) {
+            cells[k] = value.dump();
+          } else if (value.is_string()) {
+            cells[k] = value.get<std::string>();
+          } else if (value.is_boolean()) {
+            cells[k] = value.get<bool>() ? "true" : "false";
+          }
+        }
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+          if (k > 0) csv += ',';
+          model::AppendCsvCell(csv, cells[k]);
+        }
+        csv += '\n';
+        return true;
+      },
+      &error);
   LoadOptions asCsv = options;
   asCsv.separator = ',';
   asCsv.kinds.clear();
