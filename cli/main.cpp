@@ -13,7 +13,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -478,8 +477,7 @@ struct RenderArgs {
 // Kinds of picture people ask for that this program does not write: refused, not written as
 // JSON under their name.
 bool OtherPictureName(const std::string& path) {
-  std::string name = std::filesystem::path(path).extension().string();
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string name = ToLowerAscii(std::filesystem::path(path).extension().string());
   for (const char* other :
        {".jpg", ".jpeg", ".gif", ".webp", ".tif", ".tiff", ".bmp", ".eps", ".ps", ".emf", ".wmf"}) {
     if (name == other) return true;

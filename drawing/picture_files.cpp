@@ -12,8 +12,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
+#include "host/text.h"
 #include "render/json_text.h"
 
 extern char** environ;
@@ -31,14 +33,6 @@ constexpr std::array kFormats = {
     Named{"pdf", FileFormat::kPdf},       Named{"html", FileFormat::kHtml},
     Named{"htm", FileFormat::kHtml},      Named{"vl.json", FileFormat::kVegaLite},
     Named{"json", FileFormat::kVegaLite}, Named{"vega-lite", FileFormat::kVegaLite}};
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // The script that draws with the pinned packages: installed beside the program, or in the
 // source tree the program was built from.
@@ -166,7 +160,7 @@ const char* Extension(FileFormat format) {
 }  // namespace
 
 std::optional<FileFormat> FormatNamed(std::string_view name) {
-  const std::string lower = Lower(name);
+  const std::string lower = ToLowerAscii(name);
   for (const Named& f : kFormats) {
     if (lower == f.name) return f.format;
   }
@@ -174,7 +168,7 @@ std::optional<FileFormat> FormatNamed(std::string_view name) {
 }
 
 std::optional<FileFormat> FormatOfPath(std::string_view path) {
-  const std::string name = Lower(std::filesystem::path(path).filename().string());
+  const std::string name = ToLowerAscii(std::filesystem::path(path).filename().string());
   for (const Named& f : kFormats) {
     const std::string dotted = "." + std::string(f.name);
     if (name.size() > dotted.size() && name.ends_with(dotted)) return f.format;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -378,8 +377,7 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return diff == 0;
   };
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-    std::string host = req.get_header_value("Host");
-    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string host = ToLowerAscii(req.get_header_value("Host"));
     if (!token.empty()) {
       if (req.path.rfind("/api/", 0) == 0 && !tokenGiven(req)) {
         SendError(res, 403, "this server asks for its token: open the address it printed");
@@ -683,10 +681,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     return session::kExitBadInput;
   }
   const std::string suffix = ":" + std::to_string(port);
-  for (std::string name :
+  for (const std::string& name :
        {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), options.bind}) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    hosts.insert(name + suffix);
+    hosts.insert(ToLowerAscii(name) + suffix);
   }
   errno = 0;
   out << "kestgagv serve: http://" << (options.bind == "0.0.0.0" ? "127.0.0.1" : options.bind)

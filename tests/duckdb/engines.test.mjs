@@ -149,6 +149,19 @@ test('every chart of penguins and cars: the same table from PostgreSQL, ClickHou
   }
 });
 
+// The chart of `file` summarised by both engines over `table` is the one summarised over the
+// CSV the table holds; the CSV's summary, for checks of its own.
+function sameFromEngines(file, csv, table, what) {
+  const local = run(['summary', file, '--data', join(folder, csv)]);
+  assert.equal(local.status, 0, `${what}: ${local.err}`);
+  for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
+    const r = run(['summary', file, '--engine', url, '--table', table]);
+    assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
+    assertSameTable(r.out, local.out, `${what} in ${engine}`);
+  }
+  return local;
+}
+
 // Every family over columns named as the statements' own names: none is read as another.
 const NAMED = [
   ['mean bars', 'bar', 'drag v x1; drag w y; drag sw color; set summary MEAN; ok'],
@@ -181,13 +194,7 @@ test('columns named as the statements\' own names: the same tables from both eng
   for (const [what, dialog, script] of NAMED) {
     const file = join(folder, 'named.sps');
     writeFileSync(file, dialog ? command(dialog, script, 'names.csv') : script);
-    const local = run(['summary', file, '--data', join(folder, 'names.csv')]);
-    assert.equal(local.status, 0, `${what}: ${local.err}`);
-    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
-      const r = run(['summary', file, '--engine', url, '--table', 'names']);
-      assert.equal(r.status, 0, `${what} in ${engine}: ${r.err}`);
-      assertSameTable(r.out, local.out, `${what} in ${engine}`);
-    }
+    sameFromEngines(file, 'names.csv', 'names', what);
   }
 });
 
@@ -197,13 +204,7 @@ test('NaN and the infinities in a table are missing values, as empty cells in a 
     ['pie', 'drag g slice; drag y summaryvar; ok']]) {
     const file = join(folder, 'odd.sps');
     writeFileSync(file, command(dialog, script, 'oddfile.csv'));
-    const local = run(['summary', file, '--data', join(folder, 'oddfile.csv')]);
-    assert.equal(local.status, 0, local.err);
-    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
-      const r = run(['summary', file, '--engine', url, '--table', 'odd']);
-      assert.equal(r.status, 0, `${script} in ${engine}: ${r.err}`);
-      assertSameTable(r.out, local.out, `${script} in ${engine}`);
-    }
+    sameFromEngines(file, 'oddfile.csv', 'odd', script);
   }
   // A NaN weight leaves its case out: the weighted mean of the table is the file's over the
   // cases whose weight is a number.
@@ -227,14 +228,8 @@ test('text keys come back in the order of their values, as from the file, not th
   const file = join(folder, 'keys.sps');
   for (const [dialog, script] of [['bar', 'drag k x1; drag y y; set summary MEDIAN; ok'], ['pie', 'drag k slice; ok']]) {
     writeFileSync(file, command(dialog, script, 'keys.csv'));
-    const local = run(['summary', file, '--data', join(folder, 'keys.csv')]);
-    assert.equal(local.status, 0, local.err);
+    const local = sameFromEngines(file, 'keys.csv', 'keys', script);
     assert.deepEqual(local.out.trim().split('\n').map((l) => l.split(',')[0]), ['k', '1', '2', '10', 'B', 'a', 'b']);
-    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
-      const r = run(['summary', file, '--engine', url, '--table', 'keys']);
-      assert.equal(r.status, 0, r.err);
-      assertSameTable(r.out, local.out, `${script} in ${engine}`);
-    }
   }
 });
 
@@ -247,13 +242,7 @@ test('booleans, char(n), enums and fixed strings are categories, written as the 
   const file = join(folder, 'typed.sps');
   for (const key of ['flag', 'code']) {
     writeFileSync(file, command('bar', `drag ${key} x1; drag y y; set summary MEDIAN; ok`, 'typed.csv'));
-    const local = run(['summary', file, '--data', join(folder, 'typed.csv')]);
-    assert.equal(local.status, 0, local.err);
-    for (const [engine, url] of [['PostgreSQL', pg.url], ['ClickHouse', ch.url]]) {
-      const r = run(['summary', file, '--engine', url, '--table', 'typed']);
-      assert.equal(r.status, 0, `${key} in ${engine}: ${r.err}`);
-      assertSameTable(r.out, local.out, `${key} in ${engine}`);
-    }
+    sameFromEngines(file, 'typed.csv', 'typed', key);
   }
 });
 
